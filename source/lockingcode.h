@@ -1,0 +1,48 @@
+// The codes that identify this machine, as the letter shows them: the host name and, for the
+// hardware key (0x80), the disk ID (0x4) and the MAC address (0x10), the selector text, the short
+// code (kind 0) and the long code (kind 1).
+#pragma once
+
+#include <QString>
+
+class MachineIdentification;
+
+class LockingCode
+{
+public:
+    // component: the identification component to ask; null for the machine's own.
+    explicit LockingCode(MachineIdentification *component = nullptr);
+    virtual ~LockingCode();
+
+    LockingCode(const LockingCode &) = delete;
+    LockingCode &operator=(const LockingCode &) = delete;
+
+    int Init();
+    int HardwareKeyCount() const;
+
+    QString HostName() const;
+    QString MacAddress() const;
+    QString HardwareKeySelector() const;
+    QString DiskIdSelector() const;
+    QString MacAddressSelector() const;
+    QString HardwareKeyCode(int kind) const;
+    QString DiskIdCode(int kind) const;
+    QString MacAddressCode(int kind) const;
+
+    // Upper bound of HardwareKeyCount for a component that never reports the end of its keys.
+    static constexpr int MaxHardwareKeys = 256;
+
+private:
+    MachineIdentification *m_component;
+
+    QString hostName;
+    QString hardwareKeySelector;
+    QString hardwareKeyShortCode;
+    QString hardwareKeyLongCode;
+    QString diskIdSelector;
+    QString diskIdShortCode;
+    QString diskIdLongCode;
+    QString macAddressSelector;
+    QString macAddressShortCode;
+    QString macAddressLongCode;
+};

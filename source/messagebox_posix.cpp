@@ -1,0 +1,7 @@
+#include "messagebox.h"
+
+void MessageBox::showSystemError(const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    box.exec();
+}

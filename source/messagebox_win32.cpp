@@ -1,0 +1,7 @@
+#include "messagebox.h"
+#include "platform/platform.h"
+
+void MessageBox::showSystemError(const QString &caption, const QString &text)
+{
+    platform::ShowErrorMessageBox(caption.toStdU16String(), text.toStdU16String());
+}

@@ -1,0 +1,93 @@
+// The program's window on the operating system: everything that differs between Windows and the
+// other systems sits behind these calls. Standard C++ types only, so the layer builds and is tested
+// without Qt; one implementation file per platform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// --- Resources -------------------------------------------------------------------------------------
+
+// Loads string resource id of the running executable into text, cut to 159 UTF-16 units as a
+// 160-unit buffer holds it. Returns false when the resource does not exist (text is then untouched).
+bool LoadResourceString(unsigned id, std::u16string &text);
+
+// Full, long-name path of the running executable; empty when it cannot be obtained.
+std::u16string ExecutablePath();
+
+// Product version of the running executable, four 16-bit parts. False when it has none.
+bool ApplicationVersion(uint16_t version[4]);
+
+// --- Network ---------------------------------------------------------------------------------------
+
+enum class AddressFamily { Other, IPv4, IPv6 };
+
+// One entry of the host name lookup, in the lookup's order. text is empty when the address could not
+// be formatted.
+struct HostAddress
+{
+    AddressFamily family = AddressFamily::Other;
+    std::string text;
+};
+
+enum class LookupStatus {
+    Ok,           // entries hold the lookup's list
+    NotStarted,   // the network layer could not be started or the host name is unavailable
+    LookupFailed  // the host name did not resolve
+};
+
+// Resolves the local host name (stream sockets, TCP, any family) into its address list.
+LookupStatus LookupLocalAddresses(std::vector<HostAddress> &entries);
+
+// --- System ----------------------------------------------------------------------------------------
+
+// Native processor architecture as Windows numbers it: 9 AMD64, 6 IA64, 0 x86, anything else other.
+enum : unsigned {
+    ArchitectureIntel = 0,
+    ArchitectureIa64 = 6,
+    ArchitectureAmd64 = 9,
+    ArchitectureUnknown = 0xFFFF
+};
+unsigned NativeProcessorArchitecture();
+
+enum class RegistryRoot { LocalMachine, CurrentUser };
+
+// One REG_SZ or REG_EXPAND_SZ value (taken as stored), read through a 1024-byte buffer. False, and
+// valueText untouched, when the key or value is missing, too long or not a string. Always false
+// where there is no registry.
+bool ReadRegistryString(RegistryRoot root, const std::u16string &subKey, const std::u16string &valueName,
+                        std::u16string &valueText);
+
+// Operating system name and version text; each false (output untouched) when unknown.
+bool OperatingSystemName(std::u16string &name);
+bool OperatingSystemVersion(std::u16string &version);
+// Service pack major number 0 to 19, or -1 when none matches or the system has none.
+int ServicePackMajor();
+
+// Full path of the vendor's shared products file ("Varnel Shared/VarnelProducts.xml" under the
+// common program files folder, the 32-bit one on a 64-bit system).
+std::u16string ProductsFilePath(bool is64Bit);
+
+// --- User interface and mail (Windows only) --------------------------------------------------------
+
+// A system modal error box with one OK button, no owner window.
+void ShowErrorMessageBox(const std::u16string &caption, const std::u16string &text);
+
+// One message for the mail program, texts in UTF-8.
+struct MailMessage
+{
+    std::string recipient;
+    std::string subject;
+    std::string noteText;
+    bool hasAttachment = false;
+    std::string attachmentPath;
+};
+
+// Hands the message to the Simple MAPI mail program's compose window. True only when the mail
+// program reported success.
+bool SendMapiMail(const MailMessage &message);
+
+} // namespace platform

@@ -1,0 +1,26 @@
+// Facts about the machine for the full letter: application version, addresses, architecture,
+// operating system and the vendor's installed products. Every text output is set to its fallback
+// text first, so it holds something printable on every path. Virtual, so tests can supply facts.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QString>
+#include <QStringList>
+
+class SystemProbes
+{
+public:
+    virtual ~SystemProbes() = default;
+
+    virtual void GetApplicationVersion(QString &appVersion);
+    virtual bool GetIpAddresses(QString &ipv4, QString &ipv6);
+    virtual void GetArchitecture(QString &archText, bool &is64Bit);
+    virtual bool ReadRegistryString(platform::RegistryRoot rootKey, QString subKey, QString valueName,
+                                    QString &valueText);
+    virtual void GetOperatingSystem(QString &osName, QString &osVersion);
+    virtual void GetInstalledProducts(QStringList &products);
+
+    // The machine's own probes.
+    static SystemProbes *system();
+};
