@@ -1,0 +1,153 @@
+// Stand-ins for the machine in tests: a scripted identification component and fixed system facts.
+#pragma once
+
+#include "machineidentification.h"
+#include "systemprobes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <cstring>
+
+// Answers every operation from a script: a status and value per call, defaulting to a machine with
+// working codes. Records every call in order ("QueryItems 0x80", "TextCode 0x10", ...).
+class ScriptedComponent : public MachineIdentification
+{
+public:
+    struct Answer
+    {
+        int status = 0;
+        uint32_t value = 0;  // found mask or numeric code
+        QByteArray text;     // text code, or host name / address text
+    };
+
+    // Defaults: host "WS-0417", address "XXXXXXXXXXXX", no hardware key, all codes present.
+    int prepareStatus = 0;
+    Answer queryAll{0, MID_SELECTOR_DISK_ID | MID_SELECTOR_MAC_ADDRESS, "WS-0417"};
+    QByteArray adapterAddress = "XXXXXXXXXXXX";
+    // Per selector, a queue of answers for QueryItems; when empty, status 0 and the selector found.
+    QMap<uint32_t, QList<Answer>> queryAnswers;
+    QMap<uint32_t, Answer> numeric{{0x80, {0, 0xBEEF, {}}}, {0x4, {0, 0xABCDE, {}}}, {0x10, {0, 0x1234567, {}}}};
+    QMap<uint32_t, Answer> textCodes{{0x80, {0, 0, "keylongcode00001"}},
+                                     {0x4, {0, 0, "DISKLONGCODE0001"}},
+                                     {0x10, {0, 0, "MACLONGCODE00001"}}};
+    // Statuses of EnumerateKeys for index 0, 1, ...; past the end: 211.
+    QList<int> keyStatuses;
+
+    QStringList calls;
+
+    int PrepareRecord(IdentificationRecord *record) override
+    {
+        calls << QStringLiteral("PrepareRecord");
+        std::memset(record, 0, sizeof *record);
+        return prepareStatus;
+    }
+
+    int QueryItems(uint32_t mask, IdentificationRecord *record, uint32_t *found) override
+    {
+        calls << QStringLiteral("QueryItems 0x%1").arg(mask, 0, 16);
+        if (mask == MID_SELECTOR_ALL) {
+            if (queryAll.status == 0) {
+                *found = queryAll.value;
+                copy(record->hostName, sizeof record->hostName, queryAll.text);
+            }
+            return queryAll.status;
+        }
+        Answer answer{0, mask, {}};
+        if (!queryAnswers.value(mask).isEmpty())
+            answer = queryAnswers[mask].takeFirst();
+        if (answer.status == 0) {
+            *found = answer.value;
+            if (mask == MID_SELECTOR_MAC_ADDRESS)
+                copy(record->adapterAddress, sizeof record->adapterAddress, adapterAddress);
+        }
+        return answer.status;
+    }
+
+    int NumericCode(IdentificationRecord *, uint32_t selector, uint32_t *value) override
+    {
+        calls << QStringLiteral("NumericCode 0x%1").arg(selector, 0, 16);
+        const Answer answer = numeric.value(selector);
+        if (answer.status == 0)
+            *value = answer.value;
+        return answer.status;
+    }
+
+    int TextCode(IdentificationRecord *, uint32_t selector, char *buffer, uint32_t length, void *reserved) override
+    {
+        calls << QStringLiteral("TextCode 0x%1 %2 %3").arg(selector, 0, 16).arg(length).arg(reserved ? "ptr" : "null");
+        const Answer answer = textCodes.value(selector);
+        if (answer.status == 0)
+            copy(buffer, length, answer.text);
+        return answer.status;
+    }
+
+    int EnumerateKeys(uint32_t selector, IdentificationRecord *, uint32_t *, uint32_t mode, uint32_t index,
+                      uint32_t reserved) override
+    {
+        calls << QStringLiteral("EnumerateKeys 0x%1 %2 %3 %4").arg(selector, 0, 16).arg(mode).arg(index).arg(reserved);
+        return int(index) < keyStatuses.size() ? keyStatuses.at(int(index)) : MID_NO_KEY_AT_INDEX;
+    }
+
+private:
+    static void copy(char *target, size_t size, const QByteArray &text)
+    {
+        const size_t n = qMin(size - 1, size_t(text.size()));
+        std::memcpy(target, text.constData(), n);
+        target[n] = '\0';
+    }
+};
+
+// Fixed system facts; counts the calls so tests can tell which probes ran.
+class FakeProbes : public SystemProbes
+{
+public:
+    QString appVersion = QStringLiteral("1.4.2.0");
+    bool addressesOk = true;
+    QString ipv4 = QStringLiteral("192.0.2.10");
+    QString ipv6 = QStringLiteral("2001:db8::10");
+    QString archText = QStringLiteral("64-bit");
+    bool is64Bit = true;
+    QString osName = QStringLiteral("Windows 7 Professional");
+    QString osVersion = QStringLiteral("6.11");
+    QStringList products{QStringLiteral("\nAlpha Viewer 4.1"), QStringLiteral("\nBeta Analyzer 2.0")};
+
+    QStringList calls;
+
+    void GetApplicationVersion(QString &version) override
+    {
+        calls << QStringLiteral("GetApplicationVersion");
+        version = appVersion;
+    }
+    bool GetIpAddresses(QString &v4, QString &v6) override
+    {
+        calls << QStringLiteral("GetIpAddresses");
+        v4 = ipv4;
+        v6 = ipv6;
+        return addressesOk;
+    }
+    void GetArchitecture(QString &text, bool &flag) override
+    {
+        calls << QStringLiteral("GetArchitecture");
+        text = archText;
+        flag = is64Bit;
+    }
+    bool ReadRegistryString(platform::RegistryRoot, QString, QString, QString &) override
+    {
+        calls << QStringLiteral("ReadRegistryString");
+        return false;
+    }
+    void GetOperatingSystem(QString &name, QString &version) override
+    {
+        calls << QStringLiteral("GetOperatingSystem");
+        name = osName;
+        version = osVersion;
+    }
+    void GetInstalledProducts(QStringList &list) override
+    {
+        calls << QStringLiteral("GetInstalledProducts");
+        list += products;
+    }
+};
