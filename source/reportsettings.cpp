@@ -1,1 +1,118 @@
-// placeholder, to be written
+#include "reportsettings.h"
+
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+const QString EnterEmailAddress = QStringLiteral("<enter email address here>");
+
+// A string-table flag is off only when its text begins with the digit 0; any other text, even an
+// empty one, switches it on.
+void loadFlag(bool &flag, unsigned id, const Settings::StringLoader &loadString)
+{
+    QString text;
+    if (loadString(id, text))
+        flag = !text.startsWith(QLatin1Char('0'));
+}
+
+// A file flag is on only for the exact value "1".
+bool applyFlag(ReportSettings &settings, const QString &key, bool on)
+{
+    // clang-format off
+    static const struct { const char *key; bool ReportSettings::*field; } flags[] = {
+        {"FULLMODE",           &ReportSettings::fullMode},
+        {"LONG_LOCKINGCODES",  &ReportSettings::longLockingCodes},
+        {"SHORT_LOCKINGCODES", &ReportSettings::shortLockingCodes},
+        {"DISK_ID",            &ReportSettings::diskId},
+        {"MAC_ADDRESS",        &ReportSettings::macAddress},
+        {"IDKEY",              &ReportSettings::idKey},
+        {"SEND_MAIL",          &ReportSettings::sendMail},
+    };
+    // clang-format on
+    for (const auto &flag : flags) {
+        if (key == QLatin1String(flag.key)) {
+            settings.*flag.field = on;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+namespace Settings {
+
+StringLoader resourceStringLoader()
+{
+    return [](unsigned id, QString &text) {
+        std::u16string loaded;
+        if (!platform::LoadResourceString(id, loaded))
+            return false;
+        text = QString::fromStdU16String(loaded);
+        return true;
+    };
+}
+
+void LoadDefaults(ReportSettings &settings, const StringLoader &loadString)
+{
+    loadFlag(settings.fullMode, 1007, loadString);
+    loadFlag(settings.longLockingCodes, 1000, loadString);
+    loadFlag(settings.shortLockingCodes, 1001, loadString);
+    loadFlag(settings.diskId, 1002, loadString);
+    loadFlag(settings.macAddress, 1003, loadString);
+    loadFlag(settings.idKey, 1004, loadString);
+    loadFlag(settings.sendMail, 1005, loadString);
+
+    QString mailTo;
+    if (loadString(1006, mailTo))
+        settings.mailTo = mailTo;
+}
+
+QString SettingsFilePath(const QString &executablePath)
+{
+    if (executablePath.isEmpty())
+        return QString();
+    const QString folder = QFileInfo(QDir::cleanPath(executablePath)).absolutePath();
+    return QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("KyrTessra.tcf")));
+}
+
+void ParseSettings(ReportSettings &settings, QTextStream &stream)
+{
+    while (!stream.atEnd()) {
+        QString line = stream.readLine();
+        line.remove(QLatin1Char(' '));
+        line.remove(QLatin1Char('\t'));
+
+        const QStringList pieces = line.split(QLatin1Char('='), Qt::KeepEmptyParts);
+        if (pieces.size() < 2)
+            continue;
+
+        const QString &key = pieces.at(0);
+        const QString &value = pieces.at(1);
+        if (!applyFlag(settings, key, value == QLatin1String("1")) && key == QLatin1String("MAILTO"))
+            settings.mailTo = value;
+
+        if (settings.mailTo.isEmpty())
+            settings.mailTo = EnterEmailAddress;
+    }
+}
+
+void ReadSettingsFile(ReportSettings &settings, const QString &path)
+{
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return;
+    // No Text mode: the stream drops the CR of a CR LF line end itself.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QTextStream stream(&file);
+    ParseSettings(settings, stream);
+}
+
+} // namespace Settings
