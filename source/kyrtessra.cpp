@@ -1,10 +1,14 @@
 #include "kyrtessra.h"
 
+#include "filedialog.h"
+#include "lettersaver.h"
 #include "machineidentification.h"
+#include "mapiclient.h"
 #include "messagebox.h"
 #include "reportcomposer.h"
 #include "systemprobes.h"
 
+#include <QDir>
 #include <QFont>
 
 KyrTessra::KyrTessra(bool &showDialog, QWidget *parent, Qt::WindowFlags flags)
@@ -106,10 +110,24 @@ void KyrTessra::GetInstalledProducts(QStringList &products)
 
 void KyrTessra::OnSaveText()
 {
-    // Saving the letter: see the delivery code.
+    const QString chosen = FileDialog::getSaveFileName(this, QStringLiteral("Save to file"), QString(),
+                                                       QStringLiteral("Text (*.txt);;All Files (*.*)"));
+    if (chosen.isEmpty())
+        return;
+    const QString path = LetterSaver::TargetPath(chosen);
+    QString reason;
+    if (!LetterSaver::Save(path, m_text->toPlainText(), reason)) {
+        // A failed save must not pass for one that worked.
+        MessageBox::warning(this, QStringLiteral("KYR Tessra"),
+                            QStringLiteral("The letter could not be saved to %1.\n%2")
+                                .arg(QDir::toNativeSeparators(path), reason));
+    }
 }
 
 void KyrTessra::OnMailText()
 {
-    // Mailing the letter: see the delivery code.
+    // The outcome is not shown: a user who cancels in the mail program must not get an error.
+    MapiClient client;
+    client.SendMail(m_settings.mailTo, QStringLiteral("Locking code for %1").arg(m_lockingCode.HostName()),
+                    m_text->toPlainText(), QString());
 }

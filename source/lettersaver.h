@@ -1,1 +1,35 @@
-// placeholder, to be written
+// Writes the letter to a text file for the vendor's Windows support desk: CR LF line ends on every
+// platform, the local 8-bit code page, and through a QSaveFile, so a save that fails anywhere leaves
+// an earlier file of that name as it was.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+class QSaveFile;
+class QTextCodec;
+
+class LetterSaver
+{
+public:
+    // The chosen path with ".txt" appended when the whole path, folders included, holds no full stop.
+    static QString TargetPath(const QString &chosenPath);
+
+    // The file's bytes: text plus one line feed, every line feed as CR LF, in codec (no byte-order
+    // mark; characters the code page cannot hold are replaced as its conversion does).
+    static QByteArray Encode(const QString &text, QTextCodec *codec);
+
+    // Writes all of bytes to the open device; false, with the device's reason, when any is missing.
+    static bool Write(QIODevice &device, const QByteArray &bytes, QString &errorText);
+
+    // Opens file (its name set, not yet open), writes the encoded text and commits. On any failure
+    // nothing is committed and errorText holds the system's reason.
+    static bool Save(QSaveFile &file, const QString &text, QTextCodec *codec, QString &errorText);
+
+    // Saves text to path in the locale's code page.
+    static bool Save(const QString &path, const QString &text, QString &errorText);
+
+private:
+    LetterSaver() = delete;
+};

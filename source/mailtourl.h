@@ -1,1 +1,28 @@
-// placeholder, to be written
+// The mailto: URL that hands a message to the desktop's mail program where there is no Simple MAPI.
+// Every character outside the URL's unreserved set is percent-encoded as UTF-8, so nothing in the
+// letter can end a field, start another header or get lost on the way.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class MailToUrl
+{
+public:
+    struct Message
+    {
+        QString recipient;
+        QString subject;
+        QString body;
+    };
+
+    // "mailto:" recipient "?subject=" subject "&body=" body, each part encoded.
+    static QUrl Build(const QString &recipient, const QString &subject, const QString &body);
+
+    // What a mail program reads back from url: the address and the subject and body fields (field
+    // names in any case); '+' stays a plus sign.
+    static Message Parse(const QUrl &url);
+
+private:
+    MailToUrl() = delete;
+};
