@@ -15,14 +15,16 @@
 extern "C" {
 #endif
 
-enum MachineIdSelector {
+enum MachineIdSelector
+{
     MID_SELECTOR_DISK_ID = 0x4,
     MID_SELECTOR_MAC_ADDRESS = 0x10,
     MID_SELECTOR_HARDWARE_KEY = 0x80,
     MID_SELECTOR_ALL = 0x3FFF
 };
 
-enum MachineIdStatus {
+enum MachineIdStatus
+{
     MID_OK = 0,
     MID_ERROR_INVALID_ARGUMENT = 1,
     MID_ERROR_RECORD_NOT_PREPARED = 2,
@@ -39,12 +41,13 @@ enum MachineIdStatus {
 
 /* Caller-owned record. The caller reads hostName and adapterAddress (UTF-8, null-terminated);
  * everything else is the component's own. */
-typedef struct IdentificationRecord {
+typedef struct IdentificationRecord
+{
     uint32_t magic;
     char hostName[MID_HOST_NAME_SIZE];
     char adapterAddress[MID_ADDRESS_SIZE];
-    uint32_t selected;                       /* selector whose identifier is loaded, 0 for none */
-    char identifier[MID_IDENTIFIER_SIZE];    /* raw identifier of the selected item */
+    uint32_t selected; /* selector whose identifier is loaded, 0 for none */
+    char identifier[MID_IDENTIFIER_SIZE]; /* raw identifier of the selected item */
 } IdentificationRecord;
 
 /* Clears the record and marks it ready. */
@@ -65,8 +68,8 @@ int TextCode(IdentificationRecord *record, uint32_t selector, char *buffer, uint
 
 /* Hardware key number index (from 0): MID_NO_KEY_AT_INDEX when there is none, else MID_OK and the
  * record set up for that key. selector must be 0x80; mode 2 is the only mode; reserved must be 0. */
-int EnumerateKeys(uint32_t selector, IdentificationRecord *record, uint32_t *out, uint32_t mode, uint32_t index,
-                  uint32_t reserved);
+int EnumerateKeys(uint32_t selector, IdentificationRecord *record, uint32_t *out, uint32_t mode,
+    uint32_t index, uint32_t reserved);
 
 #ifdef __cplusplus
 }

@@ -1,1 +1,348 @@
-// placeholder, to be written
+// The five operations of the identification component and the code derivation, shared by both
+// platforms; the machine's facts come from machineid_platform.h.
+#include "machineid.h"
+
+#include "kyrtessraconfig.h"
+#include "machineid_derivation.h"
+#include "machineid_platform.h"
+#include "machineid_testing.h"
+#include "sha256.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kRecordMagic = 0x4B594944; // "KYID"
+
+bool IsPrepared(const IdentificationRecord *record)
+{
+    return record->magic == kRecordMagic;
+}
+
+void Prepare(IdentificationRecord *record)
+{
+    std::memset(record, 0, sizeof(*record));
+    record->magic = kRecordMagic;
+}
+
+// Copies text with its terminating null if it fits.
+bool CopyText(const std::string &text, char *target, std::size_t size)
+{
+    if (text.size() >= size)
+        return false;
+    std::memcpy(target, text.c_str(), text.size() + 1);
+    return true;
+}
+
+void Select(IdentificationRecord *record, uint32_t selector, const std::string &identifier)
+{
+    record->selected = selector;
+    // Identifiers longer than the record holds are cut, the same way every time.
+    const std::size_t length = std::min(identifier.size(), sizeof(record->identifier) - 1);
+    std::memcpy(record->identifier, identifier.data(), length);
+    record->identifier[length] = '\0';
+}
+
+void ClearSelection(IdentificationRecord *record)
+{
+    record->selected = 0;
+    std::memset(record->identifier, 0, sizeof(record->identifier));
+}
+
+bool IsItem(uint32_t selector)
+{
+    return selector == MID_SELECTOR_DISK_ID || selector == MID_SELECTOR_MAC_ADDRESS
+        || selector == MID_SELECTOR_HARDWARE_KEY;
+}
+
+// Identifies one item; false when it is not on this machine.
+bool Identify(uint32_t selector, std::string *identifier, std::string *address)
+{
+    switch (selector) {
+    case MID_SELECTOR_DISK_ID:
+        return machineid::DiskIdentifier(identifier);
+    case MID_SELECTOR_MAC_ADDRESS:
+        if (!machineid::AdapterAddress(address))
+            return false;
+        *identifier = *address;
+        return true;
+    case MID_SELECTOR_HARDWARE_KEY: {
+        const std::vector<std::string> keys = machineid::HardwareKeys();
+        if (keys.empty())
+            return false;
+        *identifier = keys.front();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The record's selected item, or a status why there is none for selector.
+int CheckSelection(const IdentificationRecord *record, uint32_t selector)
+{
+    if (!IsPrepared(record))
+        return MID_ERROR_RECORD_NOT_PREPARED;
+    if (!IsItem(selector) || record->selected != selector)
+        return MID_ERROR_NOT_SELECTED;
+    return MID_OK;
+}
+
+std::string RecordIdentifier(const IdentificationRecord *record)
+{
+    return std::string(record->identifier, strnlen(record->identifier, sizeof(record->identifier)));
+}
+
+std::unique_ptr<std::vector<machineid::UsbIdPair>> &KeyIdsOverride()
+{
+    static std::unique_ptr<std::vector<machineid::UsbIdPair>> ids;
+    return ids;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+namespace machineid {
+
+bool ParseUsbId(const std::string &text, uint16_t *value)
+{
+    if (text.size() != 4)
+        return false;
+    unsigned result = 0;
+    for (char c : text) {
+        const int digit = HexDigit(c);
+        if (digit < 0)
+            return false;
+        result = result * 16 + static_cast<unsigned>(digit);
+    }
+    *value = static_cast<uint16_t>(result);
+    return true;
+}
+
+} // namespace machineid
+
+namespace {
+
+std::string Trimmed(const std::string &text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    const std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+namespace machineid {
+
+std::string DerivationInput(uint32_t selector, const std::string &identifier)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    do {
+        hex.insert(hex.begin(), digits[selector & 0xF]);
+        selector >>= 4;
+    } while (selector != 0);
+    return "KYRTessra/" + hex + "/" + identifier;
+}
+
+namespace {
+
+bool Digest(uint32_t selector, const std::string &identifier, uint8_t digest[kSha256Size])
+{
+    const std::string input = DerivationInput(selector, identifier);
+    return Sha256(input.data(), input.size(), digest);
+}
+
+} // namespace
+
+bool DeriveNumericCode(uint32_t selector, const std::string &identifier, uint32_t *code)
+{
+    uint8_t digest[kSha256Size];
+    if (!Digest(selector, identifier, digest))
+        return false;
+    *code = (uint32_t(digest[0]) << 24) | (uint32_t(digest[1]) << 16) | (uint32_t(digest[2]) << 8)
+        | uint32_t(digest[3]);
+    return true;
+}
+
+bool DeriveTextCode(uint32_t selector, const std::string &identifier, std::string *code)
+{
+    uint8_t digest[kSha256Size];
+    if (!Digest(selector, identifier, digest))
+        return false;
+    // Bytes 4..13 as one 80-bit big-endian number, consumed five bits at a time.
+    std::string text;
+    uint32_t buffer = 0;
+    int bits = 0;
+    for (int i = 4; i < 14; ++i) {
+        buffer = (buffer << 8) | digest[i];
+        bits += 8;
+        while (bits >= 5) {
+            bits -= 5;
+            text += kCodeAlphabet[(buffer >> bits) & 0x1F];
+        }
+    }
+    *code = text;
+    return true;
+}
+
+std::vector<UsbIdPair> ParseHardwareKeyIds(const std::string &list)
+{
+    std::vector<UsbIdPair> ids;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string entry = Trimmed(list.substr(start, end - start));
+        const std::size_t colon = entry.find(':');
+        uint16_t vendor = 0;
+        uint16_t product = 0;
+        if (colon != std::string::npos && ParseUsbId(entry.substr(0, colon), &vendor)
+            && ParseUsbId(entry.substr(colon + 1), &product))
+            ids.emplace_back(vendor, product);
+        start = end + 1;
+    }
+    return ids;
+}
+
+const std::vector<UsbIdPair> &HardwareKeyIds()
+{
+    static const std::vector<UsbIdPair> built = ParseHardwareKeyIds(KYRTESSRA_HARDWARE_KEY_IDS);
+    const auto &replaced = KeyIdsOverride();
+    return replaced ? *replaced : built;
+}
+
+std::string HardwareKeyIdentifier(uint16_t vendor, uint16_t product, const std::string &serial)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (uint16_t value : {vendor, product}) {
+        for (int shift = 12; shift >= 0; shift -= 4)
+            text += digits[(value >> shift) & 0xF];
+        text += ':';
+    }
+    return text + serial;
+}
+
+} // namespace machineid
+
+extern "C" {
+
+void MachineIdSetHardwareKeyIdsForTesting(const char *list)
+{
+    if (list)
+        KeyIdsOverride().reset(new std::vector<machineid::UsbIdPair>(machineid::ParseHardwareKeyIds(list)));
+    else
+        KeyIdsOverride().reset();
+}
+
+int PrepareRecord(IdentificationRecord *record)
+{
+    if (!record)
+        return MID_ERROR_INVALID_ARGUMENT;
+    Prepare(record);
+    return MID_OK;
+}
+
+int QueryItems(uint32_t mask, IdentificationRecord *record, uint32_t *found)
+{
+    if (!record || !found || mask == 0 || (mask & ~uint32_t(MID_SELECTOR_ALL)) != 0)
+        return MID_ERROR_INVALID_ARGUMENT;
+    if (!IsPrepared(record))
+        Prepare(record);
+    *found = 0;
+    ClearSelection(record);
+    std::memset(record->adapterAddress, 0, sizeof(record->adapterAddress));
+
+    if (IsItem(mask)) {
+        std::string identifier;
+        std::string address;
+        if (Identify(mask, &identifier, &address)) {
+            Select(record, mask, identifier);
+            CopyText(address, record->adapterAddress, sizeof(record->adapterAddress));
+            *found = mask;
+        }
+        return MID_OK;
+    }
+
+    // Several items: which of them are present, and with the full mask the host name too.
+    for (uint32_t selector : {uint32_t(MID_SELECTOR_DISK_ID), uint32_t(MID_SELECTOR_MAC_ADDRESS),
+             uint32_t(MID_SELECTOR_HARDWARE_KEY)}) {
+        std::string identifier;
+        std::string address;
+        if ((mask & selector) && Identify(selector, &identifier, &address))
+            *found |= selector;
+    }
+    if (mask == MID_SELECTOR_ALL) {
+        std::string name;
+        if (!machineid::HostName(&name) || name.empty()
+            || !CopyText(name, record->hostName, sizeof(record->hostName)))
+            return MID_ERROR_HOST_NAME;
+    }
+    return MID_OK;
+}
+
+int NumericCode(IdentificationRecord *record, uint32_t selector, uint32_t *value)
+{
+    if (!record || !value)
+        return MID_ERROR_INVALID_ARGUMENT;
+    const int status = CheckSelection(record, selector);
+    if (status != MID_OK)
+        return status;
+    uint32_t code = 0;
+    if (!machineid::DeriveNumericCode(selector, RecordIdentifier(record), &code))
+        return MID_ERROR_CRYPTO;
+    *value = code;
+    return MID_OK;
+}
+
+int TextCode(IdentificationRecord *record, uint32_t selector, char *buffer, uint32_t length, void *reserved)
+{
+    if (!record || !buffer || reserved)
+        return MID_ERROR_INVALID_ARGUMENT;
+    if (length < machineid::kTextCodeLength + 1)
+        return MID_ERROR_BUFFER_TOO_SMALL;
+    const int status = CheckSelection(record, selector);
+    if (status != MID_OK)
+        return status;
+    std::string code;
+    if (!machineid::DeriveTextCode(selector, RecordIdentifier(record), &code))
+        return MID_ERROR_CRYPTO;
+    CopyText(code, buffer, length);
+    return MID_OK;
+}
+
+int EnumerateKeys(uint32_t selector, IdentificationRecord *record, uint32_t *out, uint32_t mode,
+    uint32_t index, uint32_t reserved)
+{
+    if (selector != MID_SELECTOR_HARDWARE_KEY || !record || !out || mode != 2 || reserved != 0)
+        return MID_ERROR_INVALID_ARGUMENT;
+    if (!IsPrepared(record))
+        Prepare(record);
+    ClearSelection(record);
+    *out = 0;
+    // Keys that cannot be listed count as none: any other status would count as a key.
+    const std::vector<std::string> keys = machineid::HardwareKeys();
+    if (index >= keys.size())
+        return MID_NO_KEY_AT_INDEX;
+    Select(record, MID_SELECTOR_HARDWARE_KEY, keys[index]);
+    *out = MID_SELECTOR_HARDWARE_KEY;
+    return MID_OK;
+}
+
+} // extern "C"

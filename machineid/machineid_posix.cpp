@@ -1,1 +1,422 @@
-// placeholder, to be written
+// Linux side of the identification component: everything comes from sysfs, procfs and udev's
+// files, read below a root folder ("/" unless a test points it at a fixture tree). Absent,
+// unreadable or malformed files mean "not found"; symbolic links are resolved by realpath, which
+// gives up on loops.
+#include "machineid_platform.h"
+#include "machineid_posix_testing.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+// Empty for the real machine.
+std::string &TestRoot()
+{
+    static std::string root;
+    return root;
+}
+
+// The file system path of a path of the machine.
+std::string Path(const std::string &machinePath)
+{
+    return TestRoot() + machinePath;
+}
+
+bool Exists(const std::string &path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// Reads a regular file of at most limit bytes. Non-blocking open so that a stray FIFO cannot hang.
+bool ReadFile(const std::string &path, std::string *content, std::size_t limit = 1 << 20)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    content->clear();
+    char buffer[4096];
+    while (ok) {
+        const ssize_t count = read(fd, buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 || content->size() + std::size_t(count) > limit)
+            ok = false;
+        else if (count == 0)
+            break;
+        else
+            content->append(buffer, std::size_t(count));
+    }
+    close(fd);
+    return ok;
+}
+
+// The first line of a file, without surrounding blanks; false when unreadable or empty.
+bool ReadLine(const std::string &path, std::string *line)
+{
+    std::string content;
+    if (!ReadFile(path, &content, 4096))
+        return false;
+    content = content.substr(0, content.find('\n'));
+    const std::size_t first = content.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return false;
+    *line = content.substr(first, content.find_last_not_of(" \t\r") - first + 1);
+    return true;
+}
+
+std::string RealPath(const std::string &path)
+{
+    char *resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::string();
+    std::string result(resolved);
+    free(resolved);
+    return result;
+}
+
+// Turns a resolved path back into a path of the machine; false when it lies outside the root (an
+// absolute link in a fixture tree must not reach the real machine).
+bool MachinePath(const std::string &resolved, std::string *machinePath)
+{
+    if (resolved.empty())
+        return false;
+    if (TestRoot().empty()) {
+        *machinePath = resolved;
+        return true;
+    }
+    const std::string root = RealPath(TestRoot());
+    if (root.empty() || resolved.compare(0, root.size() + 1, root + "/") != 0)
+        return false;
+    *machinePath = resolved.substr(root.size());
+    return true;
+}
+
+bool StartsWith(const std::string &text, const char *prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+std::vector<std::string> DirectoryEntries(const std::string &path)
+{
+    std::vector<std::string> names;
+    DIR *dir = opendir(path.c_str());
+    if (!dir)
+        return names;
+    while (const dirent *entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "aa:bb:cc:dd:ee:ff" to "AABBCCDDEEFF"; false for anything else and for the all-zero address.
+bool ParseMac(const std::string &text, std::string *address)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    if (text.size() != 17)
+        return false;
+    std::string result;
+    bool zero = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i % 3 == 2) {
+            if (text[i] != ':')
+                return false;
+            continue;
+        }
+        const int value = HexValue(text[i]);
+        if (value < 0)
+            return false;
+        zero = zero && value == 0;
+        result += digits[value];
+    }
+    if (zero)
+        return false;
+    *address = result;
+    return true;
+}
+
+struct Adapter
+{
+    bool wireless;
+    std::string busPath;
+    std::string name;
+    std::string address;
+};
+
+// A physical Ethernet adapter with a factory address, or false.
+bool ReadAdapter(const std::string &name, Adapter *adapter)
+{
+    const std::string base = Path("/sys/class/net/") + name;
+    std::string device;
+    std::string self;
+    if (!MachinePath(RealPath(base + "/device"), &device) || !StartsWith(device, "/sys/devices/")
+        || StartsWith(device, "/sys/devices/virtual/"))
+        return false;
+    if (MachinePath(RealPath(base), &self) && StartsWith(self, "/sys/devices/virtual/"))
+        return false;
+
+    std::string type;
+    if (!ReadLine(base + "/type", &type) || type != "1")
+        return false;
+
+    // A bond member carries the bond's address; bonding keeps its own one aside.
+    std::string text;
+    if (!ReadLine(base + "/bonding_slave/perm_hwaddr", &text)) {
+        std::string assignType;
+        if (Exists(base + "/addr_assign_type")
+            && (!ReadLine(base + "/addr_assign_type", &assignType) || assignType != "0"))
+            return false;
+        if (!ReadLine(base + "/address", &text))
+            return false;
+    }
+    if (!ParseMac(text, &adapter->address))
+        return false;
+    adapter->wireless = Exists(base + "/wireless") || Exists(base + "/phy80211");
+    adapter->busPath = device;
+    adapter->name = name;
+    return true;
+}
+
+// Undoes mountinfo's octal escapes ("\040" for a blank).
+std::string Unescape(const std::string &text)
+{
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3'
+            && text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
+            result += char((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            i += 3;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+struct RootMount
+{
+    unsigned major = 0;
+    unsigned minor = 0;
+    std::string fsType;
+    std::string source;
+};
+
+std::vector<std::string> Fields(const std::string &line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start < line.size()) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        if (end > start)
+            fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+// The last mount at "/" (a later one hides an earlier one).
+bool FindRootMount(RootMount *mount)
+{
+    std::string content;
+    if (!ReadFile(Path("/proc/self/mountinfo"), &content, 16 << 20))
+        return false;
+    bool found = false;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t end = std::min(content.find('\n', start), content.size());
+        const std::vector<std::string> fields = Fields(content.substr(start, end - start));
+        start = end + 1;
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        const auto separator
+            = std::find(fields.begin() + std::min<std::size_t>(fields.size(), 6), fields.end(), "-");
+        if (fields.size() < 6 || separator == fields.end() || fields.end() - separator < 3
+            || Unescape(fields[4]) != "/")
+            continue;
+        unsigned major = 0;
+        unsigned minor = 0;
+        char tail = 0;
+        if (std::sscanf(fields[2].c_str(), "%u:%u%c", &major, &minor, &tail) != 2)
+            continue;
+        mount->major = major;
+        mount->minor = minor;
+        mount->fsType = Unescape(*(separator + 1));
+        mount->source = Unescape(*(separator + 2));
+        found = true;
+    }
+    return found;
+}
+
+bool ValidUuid(const std::string &text)
+{
+    return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](char c) {
+        return c == '-' || HexValue(c) >= 0 || (c >= 'g' && c <= 'z') || (c >= 'G' && c <= 'Z');
+    });
+}
+
+std::string Lower(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+bool UuidFromLinks(const std::string &sourcePath, const std::vector<dev_t> &devices, std::string *uuid)
+{
+    const std::string folder = Path("/dev/disk/by-uuid");
+    for (const std::string &name : DirectoryEntries(folder)) {
+        if (!ValidUuid(name))
+            continue;
+        const std::string link = folder + "/" + name;
+        bool match = !sourcePath.empty() && RealPath(link) == sourcePath;
+        struct stat info;
+        if (!match && stat(link.c_str(), &info) == 0 && S_ISBLK(info.st_mode))
+            match = std::find(devices.begin(), devices.end(), info.st_rdev) != devices.end();
+        if (match) {
+            *uuid = Lower(name);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UuidFromUdevData(const std::vector<dev_t> &devices, std::string *uuid)
+{
+    static const std::string key = "E:ID_FS_UUID=";
+    for (dev_t device : devices) {
+        std::string content;
+        if (!ReadFile(Path("/run/udev/data/b") + std::to_string(major(device)) + ":"
+                    + std::to_string(minor(device)),
+                &content))
+            continue;
+        std::size_t start = 0;
+        while (start < content.size()) {
+            const std::size_t end = std::min(content.find('\n', start), content.size());
+            const std::string line = content.substr(start, end - start);
+            start = end + 1;
+            if (line.compare(0, key.size(), key) == 0 && ValidUuid(line.substr(key.size()))) {
+                *uuid = Lower(line.substr(key.size()));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+namespace machineid {
+
+bool HostName(std::string *name)
+{
+    if (!TestRoot().empty())
+        return ReadLine(Path("/proc/sys/kernel/hostname"), name);
+    char buffer[HOST_NAME_MAX + 1] = {};
+    if (gethostname(buffer, sizeof(buffer) - 1) != 0 || buffer[0] == '\0')
+        return false;
+    *name = buffer;
+    return true;
+}
+
+bool AdapterAddress(std::string *address)
+{
+    std::vector<Adapter> adapters;
+    for (const std::string &name : DirectoryEntries(Path("/sys/class/net"))) {
+        Adapter adapter;
+        if (ReadAdapter(name, &adapter))
+            adapters.push_back(adapter);
+    }
+    if (adapters.empty())
+        return false;
+    // Wired first; then by where the device sits on its bus, which does not change with renaming.
+    const auto best
+        = std::min_element(adapters.begin(), adapters.end(), [](const Adapter &a, const Adapter &b) {
+              return std::tie(a.wireless, a.busPath, a.name) < std::tie(b.wireless, b.busPath, b.name);
+          });
+    *address = best->address;
+    return true;
+}
+
+bool DiskIdentifier(std::string *identifier)
+{
+    RootMount mount;
+    if (!FindRootMount(&mount))
+        return false;
+    static const char *const unbacked[] = {"overlay", "tmpfs", "ramfs", "rootfs", "aufs"};
+    if (std::find(std::begin(unbacked), std::end(unbacked), mount.fsType) != std::end(unbacked))
+        return false;
+
+    // The mounted device: by its path and by its numbers (btrfs reports an anonymous device number,
+    // some systems a source "/dev/root" that does not exist).
+    std::string sourcePath;
+    std::vector<dev_t> devices;
+    if (mount.major != 0)
+        devices.push_back(makedev(mount.major, mount.minor));
+    if (StartsWith(mount.source, "/dev/")) {
+        sourcePath = RealPath(Path(mount.source));
+        struct stat info;
+        if (stat(Path(mount.source).c_str(), &info) == 0 && S_ISBLK(info.st_mode))
+            devices.push_back(info.st_rdev);
+    }
+    if (sourcePath.empty() && devices.empty())
+        return false;
+    return UuidFromLinks(sourcePath, devices, identifier) || UuidFromUdevData(devices, identifier);
+}
+
+std::vector<std::string> HardwareKeys()
+{
+    std::vector<std::string> keys;
+    const std::vector<UsbIdPair> &ids = HardwareKeyIds();
+    const std::string folder = Path("/sys/bus/usb/devices");
+    for (const std::string &name : DirectoryEntries(folder)) {
+        const std::string base = folder + "/" + name;
+        std::string text;
+        UsbIdPair pair;
+        if (!ReadLine(base + "/idVendor", &text) || !ParseUsbId(text, &pair.first)
+            || !ReadLine(base + "/idProduct", &text) || !ParseUsbId(text, &pair.second)
+            || std::find(ids.begin(), ids.end(), pair) == ids.end())
+            continue;
+        std::string serial;
+        ReadLine(base + "/serial", &serial);
+        keys.push_back(HardwareKeyIdentifier(pair.first, pair.second, serial));
+    }
+    return keys;
+}
+
+} // namespace machineid
+
+extern "C" void MachineIdSetRootForTesting(const char *root)
+{
+    if (!root || std::strcmp(root, "/") == 0)
+        TestRoot().clear();
+    else
+        TestRoot() = root;
+}
