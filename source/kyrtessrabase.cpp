@@ -3,6 +3,9 @@
 KYRTessraBase::KYRTessraBase(QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
+    // The image bundle lives in a static library; naming it here links it into every program that
+    // builds the form, and its static initialiser registers it before main() runs.
+    Q_INIT_RESOURCE(kyrtessra);
     setupUi(this);
     connect(m_OKPB, SIGNAL(clicked()), this, SLOT(close()));
     connect(m_copyTextPB, SIGNAL(clicked()), this, SLOT(OnMailText()));
