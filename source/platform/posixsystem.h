@@ -1,0 +1,50 @@
+// The rules behind the POSIX side of the platform layer that need no live system: reading
+// os-release, naming the processor architecture and finding the vendor's products file. Kept apart
+// from the system calls so tests can feed them fixture files, fixed texts and temporary trees.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace posix {
+
+// Decodes UTF-8 as the system hands out names and texts; each malformed byte becomes U+FFFD.
+std::u16string FromUtf8(const std::string &bytes);
+
+// A string resource's text as the loader hands it out: decoded and cut to 159 UTF-16 units, the
+// most a 160-unit buffer holds beside its terminating null.
+std::u16string StringResourceText(const char *text);
+
+// Variables of an os-release file, values unquoted and unescaped as the shell would read them.
+using OsRelease = std::map<std::string, std::string>;
+
+// Parses os-release text: KEY=value lines, '#' comment lines and blank lines ignored, values in
+// single or double quotes or bare with backslash escapes; a line that is not an assignment or whose
+// quote is not closed is skipped. The last assignment of a key wins.
+OsRelease ParseOsRelease(const std::string &text);
+
+// Reads the first of files that can be opened into fields. False when none can.
+bool ReadOsRelease(const std::vector<std::string> &files, OsRelease &fields);
+
+// The operating system's name: PRETTY_NAME, else NAME. False when neither holds a text.
+bool OsReleaseName(const OsRelease &fields, std::string &name);
+// The operating system's version: VERSION_ID. False when it holds no text.
+bool OsReleaseVersion(const OsRelease &fields, std::string &version);
+
+// os-release files in the order the system looks for them.
+std::vector<std::string> OsReleaseFiles();
+
+// The machine name uname reports, as a processor architecture number of platform.h.
+unsigned ArchitectureFromMachine(const std::string &machine);
+
+// The vendor's products file under the system data folders. dataDirs is the value of
+// XDG_DATA_DIRS (null when unset); empty and relative entries are passed over, and when no usable
+// entry remains the default "/usr/local/share:/usr/share" applies. The first folder that holds the
+// file wins; when none does, the path under the first folder is given. root is put in front of
+// every folder ("" on a live system; a temporary tree in tests).
+std::string ProductsFileUnder(const char *dataDirs, const std::string &root = std::string());
+
+} // namespace posix
+} // namespace platform

@@ -1,0 +1,321 @@
+// The POSIX side of the platform layer: os-release reading, machine names, the products file's
+// folder, the string table and the executable's own facts.
+#include "platform/platform.h"
+#include "platform/posixsystem.h"
+
+#include "kyrtessraconfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace posix = platform::posix;
+
+namespace {
+
+const std::string dataDir = std::string(KYRTESSRA_TEST_DATA_DIR) + "/osrelease/";
+
+// --- os-release --------------------------------------------------------------------------------
+
+struct OsReleaseCase
+{
+    const char *file;
+    bool hasName;
+    std::string name;
+    bool hasVersion;
+    std::string version;
+};
+
+// clang-format off
+const OsReleaseCase osReleaseCases[] = {
+    {"debian",      true,  "Debian GNU/Linux 12 (bookworm)", true,  "12"},
+    {"quoting",     true,  "Escaped \"Quotes\", $HOME, `tick` and \\ backslash", true, "bare word"},
+    {"nameonly",    true,  "Minimal",                        false, ""},
+    {"emptypretty", true,  "Fallback OS",                    false, ""},
+    {"lastwins",    true,  "Second",                         true,  "2.5"},
+    {"crlf",        true,  "Carriage OS",                    true,  "7.1"},
+};
+// clang-format on
+
+class OsReleaseFiles : public testing::TestWithParam<OsReleaseCase>
+{
+};
+
+TEST_P(OsReleaseFiles, NameAndVersion)
+{
+    const OsReleaseCase &c = GetParam();
+    posix::OsRelease fields;
+    ASSERT_TRUE(posix::ReadOsRelease({dataDir + c.file}, fields));
+    std::string name = "untouched";
+    std::string version = "untouched";
+    EXPECT_EQ(posix::OsReleaseName(fields, name), c.hasName);
+    EXPECT_EQ(name, c.hasName ? c.name : "untouched");
+    EXPECT_EQ(posix::OsReleaseVersion(fields, version), c.hasVersion);
+    EXPECT_EQ(version, c.hasVersion ? c.version : "untouched");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OsReleaseFiles, testing::ValuesIn(osReleaseCases),
+    [](const testing::TestParamInfo<OsReleaseCase> &info) { return info.param.file; });
+
+TEST(OsRelease, CommentsQuotesAndBrokenLines)
+{
+    posix::OsRelease fields;
+    ASSERT_TRUE(posix::ReadOsRelease({dataDir + "quoting"}, fields));
+    EXPECT_EQ(fields.at("NAME"), "Single \"Quoted\" $Name");
+    EXPECT_EQ(fields.count("BROKEN"), 0u);
+    EXPECT_EQ(fields.size(), 3u);
+}
+
+struct ValueCase
+{
+    const char *line;
+    const char *value;
+};
+
+// clang-format off
+const ValueCase valueCases[] = {
+    {"K=plain",                  "plain"},
+    {"K=\"double quoted\"",      "double quoted"},
+    {"K='single \\ quoted'",     "single \\ quoted"},
+    {"K=\"keep \\n as is\"",     "keep \\n as is"},
+    {"K=joined\"two\"'parts'",   "joinedtwoparts"},
+    {"K=word trailing words",    "word"},
+    {"K=value # comment",        "value"},
+    {"  K=indented",             "indented"},
+    {"K=",                       ""},
+    {"K=esc\\$aped",             "esc$aped"},
+};
+// clang-format on
+
+TEST(OsRelease, ShellValues)
+{
+    for (const ValueCase &c : valueCases) {
+        SCOPED_TRACE(c.line);
+        const posix::OsRelease fields = posix::ParseOsRelease(std::string(c.line) + "\n");
+        ASSERT_EQ(fields.count("K"), 1u);
+        EXPECT_EQ(fields.at("K"), c.value);
+    }
+}
+
+TEST(OsRelease, LinesThatAreNoAssignment)
+{
+    for (const char *line : {"# K=comment", "K = spaced", "1K=digit", "K", "K=\"open", "K='open", "-K=x"}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(posix::ParseOsRelease(line).empty());
+    }
+}
+
+TEST(OsRelease, MissingFileFallsBackToTheNextOne)
+{
+    posix::OsRelease fields;
+    ASSERT_TRUE(posix::ReadOsRelease({dataDir + "does-not-exist", dataDir + "debian"}, fields));
+    EXPECT_EQ(fields.at("VERSION_ID"), "12");
+}
+
+TEST(OsRelease, NoFileAtAll)
+{
+    posix::OsRelease fields {{"NAME", "stale"}};
+    EXPECT_FALSE(posix::ReadOsRelease({dataDir + "does-not-exist", dataDir}, fields));
+    EXPECT_EQ(fields.at("NAME"), "stale");
+}
+
+TEST(OsRelease, SystemLooksInEtcFirst)
+{
+    const std::vector<std::string> expected {"/etc/os-release", "/usr/lib/os-release"};
+    EXPECT_EQ(posix::OsReleaseFiles(), expected);
+}
+
+// --- Machine names -----------------------------------------------------------------------------
+
+TEST(Architecture, MachineNames)
+{
+    // clang-format off
+    const std::pair<const char *, unsigned> table[] = {
+        {"x86_64", 9}, {"amd64", 9},
+        {"i386", 0}, {"i486", 0}, {"i586", 0}, {"i686", 0},
+        {"ia64", 6},
+        {"aarch64", 0xFFFF}, {"armv7l", 0xFFFF}, {"i786", 0xFFFF}, {"X86_64", 0xFFFF}, {"", 0xFFFF},
+    };
+    // clang-format on
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.first);
+        EXPECT_EQ(posix::ArchitectureFromMachine(row.first), row.second);
+    }
+}
+
+// --- Products file folder ----------------------------------------------------------------------
+
+class ProductsFolder : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kyrtessra-folders-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override
+    {
+        if (!root.empty())
+            std::filesystem::remove_all(root);
+    }
+    // Creates root + folder + "/Varnel Shared/VarnelProducts.xml".
+    void addProductsFile(const std::string &folder)
+    {
+        const std::string dir = root + folder + "/Varnel Shared";
+        ASSERT_TRUE(std::filesystem::create_directories(dir));
+        std::ofstream(dir + "/VarnelProducts.xml") << "<products/>";
+    }
+    std::string file(const std::string &folder) const
+    {
+        return root + folder + "/Varnel Shared/VarnelProducts.xml";
+    }
+
+    std::string root;
+};
+
+TEST_F(ProductsFolder, UnsetGivesTheFirstDefaultWhenNoneHoldsTheFile)
+{
+    EXPECT_EQ(posix::ProductsFileUnder(nullptr, root), file("/usr/local/share"));
+}
+
+TEST_F(ProductsFolder, UnsetFindsTheFileInTheSecondDefault)
+{
+    addProductsFile("/usr/share");
+    EXPECT_EQ(posix::ProductsFileUnder(nullptr, root), file("/usr/share"));
+}
+
+TEST_F(ProductsFolder, FirstHolderWins)
+{
+    addProductsFile("/opt/b");
+    addProductsFile("/opt/c");
+    EXPECT_EQ(posix::ProductsFileUnder("/opt/a:/opt/b:/opt/c", root), file("/opt/b"));
+}
+
+TEST_F(ProductsFolder, EmptyAndRelativeEntriesArePassedOver)
+{
+    addProductsFile("/opt/b");
+    EXPECT_EQ(posix::ProductsFileUnder("::relative:opt/b:/opt/a/:/opt/b", root), file("/opt/b"));
+    EXPECT_EQ(posix::ProductsFileUnder("::relative:/opt/a//:/opt/c", root), file("/opt/a"));
+}
+
+TEST_F(ProductsFolder, NoUsableEntryMeansTheDefaults)
+{
+    addProductsFile("/usr/share");
+    EXPECT_EQ(posix::ProductsFileUnder("", root), file("/usr/share"));
+    EXPECT_EQ(posix::ProductsFileUnder(":relative:", root), file("/usr/share"));
+}
+
+TEST_F(ProductsFolder, FolderNamedLikeTheFileDoesNotCount)
+{
+    ASSERT_TRUE(std::filesystem::create_directories(file("/opt/a")));
+    addProductsFile("/opt/b");
+    EXPECT_EQ(posix::ProductsFileUnder("/opt/a:/opt/b", root), file("/opt/b"));
+}
+
+TEST_F(ProductsFolder, RootFolderEntry)
+{
+    addProductsFile("");
+    EXPECT_EQ(posix::ProductsFileUnder("/", root), root + "/Varnel Shared/VarnelProducts.xml");
+}
+
+// --- String table ------------------------------------------------------------------------------
+
+TEST(StringTable, DefaultsFromTheBuildSettings)
+{
+    const std::pair<unsigned, const char *> table[] = {
+        {1000, KYRTESSRA_STR_1000},
+        {1001, KYRTESSRA_STR_1001},
+        {1002, KYRTESSRA_STR_1002},
+        {1003, KYRTESSRA_STR_1003},
+        {1004, KYRTESSRA_STR_1004},
+        {1005, KYRTESSRA_STR_1005},
+        {1006, KYRTESSRA_STR_1006},
+        {1007, KYRTESSRA_STR_1007},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.first);
+        std::u16string text = u"stale";
+        ASSERT_TRUE(platform::LoadResourceString(row.first, text));
+        EXPECT_EQ(text, posix::FromUtf8(row.second));
+    }
+}
+
+TEST(StringTable, OtherIdsAreMissingAndLeaveTheTextAlone)
+{
+    for (unsigned id : {0u, 999u, 1008u, 65535u}) {
+        SCOPED_TRACE(id);
+        std::u16string text = u"stale";
+        EXPECT_FALSE(platform::LoadResourceString(id, text));
+        EXPECT_EQ(text, u"stale");
+    }
+}
+
+TEST(StringTable, CutAt159Units)
+{
+    EXPECT_EQ(posix::StringResourceText(std::string(159, 'a').c_str()), std::u16string(159, u'a'));
+    EXPECT_EQ(posix::StringResourceText(std::string(200, 'b').c_str()), std::u16string(159, u'b'));
+    // Units, not bytes: 158 letters and a three-byte character fill the buffer exactly.
+    EXPECT_EQ(posix::StringResourceText((std::string(158, 'c') + "\xE2\x82\xAC").c_str()),
+        std::u16string(158, u'c') + u"\u20AC");
+    // A character outside the basic plane takes two units; the cut falls between them as in a
+    // 160-unit buffer.
+    const std::u16string cut
+        = posix::StringResourceText((std::string(158, 'd') + "\xF0\x9F\x98\x80").c_str());
+    ASSERT_EQ(cut.size(), 159u);
+    EXPECT_EQ(cut.back(), char16_t(0xD83D));
+    EXPECT_EQ(posix::StringResourceText(""), u"");
+}
+
+TEST(Utf8, DecodesAndReplacesMalformedBytes)
+{
+    EXPECT_EQ(posix::FromUtf8("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), u"A\u00E9\u20AC\U0001F600");
+    EXPECT_EQ(posix::FromUtf8("a\xFF"
+                              "b"),
+        u"a\uFFFDb");
+    EXPECT_EQ(posix::FromUtf8("\xC3"), u"\uFFFD"); // cut short
+    EXPECT_EQ(posix::FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
+    EXPECT_EQ(posix::FromUtf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD"); // surrogate
+    EXPECT_EQ(posix::FromUtf8(std::string("x\0y", 3)), std::u16string(u"x\0y", 3));
+}
+
+// --- The executable's own facts ----------------------------------------------------------------
+
+TEST(Executable, PathIsAbsoluteAndNamesThisProgram)
+{
+    const std::u16string path = platform::ExecutablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), u'/');
+    const std::u16string name = u"/platform_posix_test";
+    ASSERT_GE(path.size(), name.size());
+    EXPECT_EQ(path.substr(path.size() - name.size()), name);
+}
+
+TEST(Executable, VersionIsTheProjectVersion)
+{
+    uint16_t version[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    ASSERT_TRUE(platform::ApplicationVersion(version));
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(version[0]), unsigned(version[1]),
+        unsigned(version[2]), unsigned(version[3]));
+    EXPECT_STREQ(text, KYRTESSRA_VERSION_TEXT);
+}
+
+// --- What the POSIX side has not -----------------------------------------------------------------
+
+TEST(System, NoRegistryAndNoServicePacks)
+{
+    std::u16string text = u"stale";
+    EXPECT_FALSE(platform::ReadRegistryString(platform::RegistryRoot::LocalMachine,
+        u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", u"ProductName", text));
+    EXPECT_EQ(text, u"stale");
+    EXPECT_EQ(platform::ServicePackMajor(), -1);
+}
+
+} // namespace
