@@ -1,0 +1,204 @@
+// Letter composer over random settings, codes and system facts: the letter is exactly the form's
+// fixed text with every value copied in unchanged (place markers such as "%1" inside a value, long
+// texts and non-ASCII letters included), and it holds no carriage return.
+#include "lockingcode.h"
+#include "reportcomposer.h"
+#include "reportsettings.h"
+#include "testsupport.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A text built from pieces that have broken letters before: place markers, lone percent signs,
+// non-ASCII letters, line feeds, long runs and raw bytes read as UTF-8. Never a carriage return,
+// so one in the letter can only come from the composer.
+QString fuzzText(FuzzedDataProvider &input)
+{
+    static const char *const pieces[] = {
+        "%1", "%2", "%3", "%4", "%5", "%6", "%7", "%8", "%9", "%", "%0", "%10", "%99", "%L1", "%%1", "\n",
+        "\xe2\x84\xa2" /* trade mark sign */, "\xc3\xa9" /* e acute */, "\xf0\x9f\x94\x91" /* key, outside the BMP */,
+    };
+    QString text;
+    const int count = input.ConsumeIntegralInRange<int>(0, 12);
+    for (int i = 0; i < count && input.remaining_bytes() > 0; ++i) {
+        switch (input.ConsumeIntegralInRange<int>(0, 3)) {
+        case 0:
+            text += QString::fromUtf8(pieces[input.ConsumeIntegralInRange<size_t>(0, std::size(pieces) - 1)]);
+            break;
+        case 1:
+            text += QString(input.ConsumeIntegralInRange<int>(1, 4000), QChar(input.ConsumeIntegral<char16_t>()));
+            break;
+        default:
+            text += QString::fromUtf8(QByteArray::fromStdString(input.ConsumeRandomLengthString(40)));
+            break;
+        }
+    }
+    return text.remove(QLatin1Char('\r'));
+}
+
+QByteArray fuzzBytes(FuzzedDataProvider &input, size_t maxLength)
+{
+    return QByteArray::fromStdString(input.ConsumeRandomLengthString(maxLength)).replace('\r', ' ');
+}
+
+ScriptedComponent::Answer fuzzAnswer(FuzzedDataProvider &input)
+{
+    ScriptedComponent::Answer answer;
+    answer.status = input.ConsumeBool() ? 0 : input.ConsumeIntegralInRange<int>(1, 300);
+    answer.value = input.ConsumeIntegral<uint32_t>();
+    answer.text = fuzzBytes(input, 20);
+    return answer;
+}
+
+// A selection that mostly identifies the item asked for, so the codes behind it are reached.
+ScriptedComponent::Answer fuzzSelection(FuzzedDataProvider &input, uint32_t selector)
+{
+    ScriptedComponent::Answer answer = fuzzAnswer(input);
+    if (input.ConsumeIntegralInRange<int>(0, 3) != 0)
+        answer.value = selector;
+    return answer;
+}
+
+// The letter as the form lays it out, built by plain concatenation from the values the composer
+// is given.
+QString expectedLetter(const ReportSettings &settings, const LockingCode &codes, FakeProbes &probes)
+{
+    const QString heading = QStringLiteral("Selector           Long locking code      Short locking code\n")
+        + QString(60, QLatin1Char('-')) + QLatin1Char('\n');
+    if (settings.fullMode) {
+        QString letter = QStringLiteral("To support,\n\nI'm sending you the locking codes for my machine:\n\n");
+        letter += QStringLiteral("Host name          ") + codes.HostName() + QLatin1Char('\n');
+        letter += QStringLiteral("MAC  address       ") + codes.MacAddress() + QLatin1Char('\n');
+        if (probes.addressesOk) {
+            letter += QStringLiteral("IPv4 address       ") + probes.ipv4 + QLatin1Char('\n');
+            letter += QStringLiteral("IPv6 address       ") + probes.ipv6 + QStringLiteral("\n\n");
+        } else {
+            letter += QStringLiteral("Unknown IP address.\n\n");
+        }
+        letter += heading;
+        letter += QStringLiteral("Hardware key (") + codes.HardwareKeySelector() + QStringLiteral(")  ")
+            + codes.HardwareKeyCode(1) + QStringLiteral("       ") + codes.HardwareKeyCode(0) + QLatin1Char('\n');
+        letter += QStringLiteral("Disk ID (") + codes.DiskIdSelector() + QStringLiteral(")        ")
+            + codes.DiskIdCode(1) + QStringLiteral("       ") + codes.DiskIdCode(0) + QLatin1Char('\n');
+        letter += QStringLiteral("MAC address (") + codes.MacAddressSelector() + QStringLiteral(")   ")
+            + codes.MacAddressCode(1) + QStringLiteral("       ") + codes.MacAddressCode(0)
+            + QStringLiteral("\n\n\n");
+        letter += QStringLiteral("Operating system name         ") + probes.osName + QLatin1Char('\n');
+        letter += QStringLiteral("Operating system version      ") + probes.osVersion + QLatin1Char('\n');
+        letter += QStringLiteral("Operating system architecture ") + probes.archText + QStringLiteral("\n\n");
+        letter += QStringLiteral("Application name              KYR Tessra\n");
+        letter += QStringLiteral("Application version           ") + probes.appVersion + QStringLiteral("\n\n\n");
+        letter += QStringLiteral("Varnel Applications installed on this machine:");
+        for (const QString &product : probes.products)
+            letter += product;
+        letter += QStringLiteral("\n\n\nPlease send me the licenses for the following product(s):\n\n"
+                                 "<PRODUCT NAME HERE>\n. . . \n\n<YOUR NAME HERE>");
+        return letter;
+    }
+
+    const int items = settings.diskId + settings.macAddress + settings.idKey;
+    if (items == 0 || (!settings.longLockingCodes && !settings.shortLockingCodes))
+        return QStringLiteral("Configuration error. Please check the KYR Tessra settings");
+    if (items == 1 && !(settings.longLockingCodes && settings.shortLockingCodes)) {
+        const int kind = settings.shortLockingCodes ? 0 : 1;
+        const QString selector = settings.idKey ? QStringLiteral("80")
+            : settings.diskId                   ? QStringLiteral("4")
+                                                : QStringLiteral("10");
+        const QString code = settings.idKey ? codes.HardwareKeyCode(kind)
+            : settings.diskId               ? codes.DiskIdCode(kind)
+                                            : codes.MacAddressCode(kind);
+        return QStringLiteral("The locking code for my machine (selector ") + selector + QStringLiteral("):\n\n")
+            + code + QLatin1Char('\n');
+    }
+    auto row = [&](const QString &label, QString (LockingCode::*code)(int) const, const QString &end) {
+        return label + (settings.longLockingCodes ? (codes.*code)(1) : QStringLiteral("N/A             "))
+            + QStringLiteral("       ") + (settings.shortLockingCodes ? (codes.*code)(0) : QStringLiteral("N/A"))
+            + end;
+    };
+    QString letter = QStringLiteral("The locking codes for my machine:\n\n") + heading;
+    if (settings.diskId)
+        letter += row(QStringLiteral("Disk ID (4)        "), &LockingCode::DiskIdCode, QStringLiteral("\n"));
+    if (settings.macAddress)
+        letter += row(QStringLiteral("MAC address (10)   "), &LockingCode::MacAddressCode, QStringLiteral("\n"));
+    if (settings.idKey)
+        letter += row(QStringLiteral("Hardware key (80)  "), &LockingCode::HardwareKeyCode, QStringLiteral("\n\n\n"));
+    return letter;
+}
+
+[[noreturn]] void fail(const QString &letter, const QString &expected, const char *what)
+{
+    int at = 0;
+    while (at < letter.size() && at < expected.size() && letter.at(at) == expected.at(at))
+        ++at;
+    std::fprintf(stderr, "%s at character %d\n  got:      \"%s\"\n  expected: \"%s\"\n", what, at,
+                 qUtf8Printable(letter.mid(qMax(0, at - 40), 120)),
+                 qUtf8Printable(expected.mid(qMax(0, at - 40), 120)));
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+
+    ReportSettings settings;
+    settings.fullMode = input.ConsumeBool();
+    settings.longLockingCodes = input.ConsumeBool();
+    settings.shortLockingCodes = input.ConsumeBool();
+    settings.diskId = input.ConsumeBool();
+    settings.macAddress = input.ConsumeBool();
+    settings.idKey = input.ConsumeBool();
+    settings.sendMail = input.ConsumeBool();
+
+    ScriptedComponent component;
+    component.queryAll.value = input.ConsumeIntegral<uint32_t>();
+    component.queryAll.text = fuzzBytes(input, 300);
+    component.adapterAddress = fuzzBytes(input, 80);
+    for (const uint32_t selector : {0x80u, 0x4u, 0x10u}) {
+        // Two selections for the two disk ID passes; the others use the first only.
+        component.queryAnswers[selector] = {fuzzSelection(input, selector), fuzzSelection(input, selector)};
+        component.numeric[selector] = fuzzAnswer(input);
+        component.textCodes[selector] = fuzzAnswer(input);
+    }
+    // The MAC address line asks the component again: twice (expected letter, then the composer),
+    // with the same answer both times.
+    const ScriptedComponent::Answer macAnswer = fuzzSelection(input, 0x10);
+    component.queryAnswers[0x10].append(macAnswer);
+    component.queryAnswers[0x10].append(macAnswer);
+
+    FakeProbes probes;
+    probes.addressesOk = input.ConsumeBool();
+    probes.ipv4 = fuzzText(input);
+    probes.ipv6 = fuzzText(input);
+    probes.archText = fuzzText(input);
+    probes.osName = fuzzText(input);
+    probes.osVersion = fuzzText(input);
+    probes.appVersion = fuzzText(input);
+    probes.products.clear();
+    const int productCount = input.ConsumeIntegralInRange<int>(0, 8);
+    for (int i = 0; i < productCount; ++i)
+        probes.products << QLatin1Char('\n') + fuzzText(input);
+
+    LockingCode codes(&component);
+    codes.Init();
+    // Queued selections that Init did not use would shift the MAC address answers.
+    while (component.queryAnswers[0x10].size() > 2)
+        component.queryAnswers[0x10].removeFirst();
+
+    const QString expected = expectedLetter(settings, codes, probes);
+    const QString letter = ComposeLetter(settings, codes, probes);
+    if (letter != expected)
+        fail(letter, expected, "letter differs from its layout");
+    if (letter.contains(QLatin1Char('\r')))
+        fail(letter, expected, "carriage return in the letter");
+    return 0;
+}

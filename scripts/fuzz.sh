@@ -1,0 +1,76 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on) and
+# runs each one for a bounded time over its committed seed corpus. Fails on the first crash, leak,
+# sanitizer report or broken property; the input that did it is kept under the build folder.
+#
+#   scripts/fuzz.sh                      every target, 60 seconds each
+#   scripts/fuzz.sh -t 600 fuzz_mailto   one target, ten minutes
+#   scripts/fuzz.sh -r 10000000          every target until ten million executions
+#
+# Options: -t SECONDS per target, -r RUNS per target (instead of a time), -b BUILD_DIR
+# (default build-fuzz in the source tree), -n to skip building.
+set -eu
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir="$source_dir/build-fuzz"
+seconds=60
+runs=""
+build=1
+
+while getopts "t:r:b:n" option; do
+    case $option in
+    t) seconds=$OPTARG ;;
+    r) runs=$OPTARG ;;
+    b) build_dir=$OPTARG ;;
+    n) build=0 ;;
+    *) echo "usage: $0 [-t seconds | -r runs] [-b build_dir] [-n] [target...]" >&2; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+
+targets="$*"
+if [ -z "$targets" ]; then
+    targets="fuzz_settings fuzz_products fuzz_composer fuzz_mailto fuzz_machineid"
+fi
+
+if [ "$build" -eq 1 ]; then
+    cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DKYRTESSRA_WITH_FUZZERS=ON -DKYRTESSRA_SANITIZE=ON -DKYRTESSRA_WITH_TESTS=OFF >/dev/null
+    # shellcheck disable=SC2086
+    cmake --build "$build_dir" -j"${KYRTESSRA_FUZZ_BUILD_JOBS:-2}" --target $targets
+fi
+
+export LC_ALL=C.UTF-8
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+status=0
+for target in $targets; do
+    seeds="$source_dir/fuzz/corpus/$target"
+    # New inputs go into the build folder; the committed seeds stay as they are.
+    work="$build_dir/fuzz-corpus/$target"
+    artifacts="$build_dir/fuzz-artifacts/$target"
+    mkdir -p "$work" "$artifacts"
+    log="$build_dir/fuzz-logs/$target.log"
+    mkdir -p "$(dirname "$log")"
+
+    if [ -n "$runs" ]; then
+        limit="-runs=$runs"
+    else
+        limit="-max_total_time=$seconds"
+    fi
+
+    echo "== $target ($limit)"
+    if nice -n 19 "$build_dir/fuzz/$target" "$limit" -timeout=30 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds" >"$log" 2>&1; then
+        executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+        echo "   ok, ${executed:-?} executions (log: $log)"
+    else
+        echo "   FAILED (log: $log, inputs: $artifacts)"
+        grep -E "ERROR|SUMMARY|mismatch|differs|carriage|Assertion|runtime error" "$log" | head -n 20 || true
+        status=1
+    fi
+done
+exit $status
