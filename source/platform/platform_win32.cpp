@@ -1,1 +1,249 @@
-// placeholder, to be written
+// Win32 side of the platform layer.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+const wchar_t *wide(const std::u16string &text)
+{
+    return reinterpret_cast<const wchar_t *>(text.c_str());
+}
+
+std::u16string fromWide(const wchar_t *text, size_t length)
+{
+    return std::u16string(reinterpret_cast<const char16_t *>(text), length);
+}
+
+std::u16string fromWide(const wchar_t *text)
+{
+    return fromWide(text, wcslen(text));
+}
+
+HKEY rootKey(RegistryRoot root)
+{
+    return root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
+
+const wchar_t OperatingSystemKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+static_assert(CSIDL_PROGRAM_FILES_COMMON == 0x2B && CSIDL_PROGRAM_FILES_COMMONX86 == 0x2C, "folder ids");
+static_assert(KEY_READ == 0x20019, "registry access");
+static_assert(sizeof(OSVERSIONINFOEXW) == 284, "version record size");
+
+} // namespace
+
+bool LoadResourceString(unsigned id, std::u16string &text)
+{
+    wchar_t buffer[160];
+    const int length = LoadStringW(GetModuleHandleW(nullptr), id, buffer, 160);
+    if (length <= 0)
+        return false;
+    text = fromWide(buffer, static_cast<size_t>(length));
+    return true;
+}
+
+std::u16string ExecutablePath()
+{
+    wchar_t modulePath[512] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, modulePath, 511);
+    // A path cut short names some other file; treat it like no path at all.
+    if (length == 0 || length >= 511)
+        return {};
+
+    wchar_t longPath[512] = {};
+    const DWORD longLength = GetLongPathNameW(modulePath, longPath, 511);
+    if (longLength == 0 || longLength >= 511)
+        return fromWide(modulePath, length);
+    return fromWide(longPath, longLength);
+}
+
+bool ApplicationVersion(uint16_t version[4])
+{
+    const std::u16string path = ExecutablePath();
+    if (path.empty())
+        return false;
+
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(wide(path), &handle);
+    if (size == 0)
+        return false;
+
+    std::vector<unsigned char> block(size);
+    if (!GetFileVersionInfoW(wide(path), handle, size, block.data()))
+        return false;
+
+    VS_FIXEDFILEINFO *fixedInfo = nullptr;
+    UINT fixedInfoSize = 0;
+    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void **>(&fixedInfo), &fixedInfoSize)
+        || fixedInfo == nullptr || fixedInfoSize < sizeof(VS_FIXEDFILEINFO))
+        return false;
+
+    version[0] = HIWORD(fixedInfo->dwProductVersionMS);
+    version[1] = LOWORD(fixedInfo->dwProductVersionMS);
+    version[2] = HIWORD(fixedInfo->dwProductVersionLS);
+    version[3] = LOWORD(fixedInfo->dwProductVersionLS);
+    return true;
+}
+
+LookupStatus LookupLocalAddresses(std::vector<HostAddress> &entries)
+{
+    WSADATA wsaData;
+    if (WSAStartup(0x0202, &wsaData) != 0)
+        return LookupStatus::NotStarted;
+
+    char hostName[255] = {};
+    if (gethostname(hostName, sizeof hostName) != 0) {
+        WSACleanup();
+        return LookupStatus::NotStarted;
+    }
+    hostName[sizeof hostName - 1] = '\0';
+
+    // The host name arrives as 8-bit text, taken as UTF-8.
+    std::wstring wideHostName;
+    const int wideLength = MultiByteToWideChar(CP_UTF8, 0, hostName, -1, nullptr, 0);
+    if (wideLength > 0) {
+        wideHostName.resize(static_cast<size_t>(wideLength));
+        MultiByteToWideChar(CP_UTF8, 0, hostName, -1, &wideHostName[0], wideLength);
+        wideHostName.resize(static_cast<size_t>(wideLength - 1));
+    }
+
+    ADDRINFOW hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = 0;
+
+    ADDRINFOW *result = nullptr;
+    if (GetAddrInfoW(wideHostName.c_str(), nullptr, &hints, &result) != 0) {
+        WSACleanup();
+        return LookupStatus::LookupFailed;
+    }
+
+    entries.clear();
+    for (const ADDRINFOW *entry = result; entry != nullptr; entry = entry->ai_next) {
+        HostAddress address;
+        if (entry->ai_family == AF_INET && entry->ai_addr != nullptr) {
+            address.family = AddressFamily::IPv4;
+            char text[22];
+            std::memset(text, 0, sizeof text);
+            const auto *socketAddress = reinterpret_cast<const sockaddr_in *>(entry->ai_addr);
+            if (inet_ntop(AF_INET, &socketAddress->sin_addr, text, sizeof text) != nullptr)
+                address.text = text;
+        } else if (entry->ai_family == AF_INET6 && entry->ai_addr != nullptr) {
+            address.family = AddressFamily::IPv6;
+            char text[65];
+            std::memset(text, 0, sizeof text);
+            const auto *socketAddress = reinterpret_cast<const sockaddr_in6 *>(entry->ai_addr);
+            if (inet_ntop(AF_INET6, &socketAddress->sin6_addr, text, sizeof text) != nullptr)
+                address.text = text;
+        }
+        entries.push_back(address);
+    }
+
+    FreeAddrInfoW(result);
+    WSACleanup();
+    return LookupStatus::Ok;
+}
+
+unsigned NativeProcessorArchitecture()
+{
+    SYSTEM_INFO info;
+    std::memset(&info, 0, sizeof info);
+
+    // Looked up at run time so that a 32-bit build under WOW64 still sees the native processor.
+    using GetNativeSystemInfoFunction = void(WINAPI *)(LPSYSTEM_INFO);
+    const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+    const FARPROC procedure = kernel32 ? GetProcAddress(kernel32, "GetNativeSystemInfo") : nullptr;
+    if (procedure != nullptr)
+        reinterpret_cast<GetNativeSystemInfoFunction>(reinterpret_cast<void (*)()>(procedure))(&info);
+    else
+        GetSystemInfo(&info);
+    return info.wProcessorArchitecture;
+}
+
+bool ReadRegistryString(RegistryRoot root, const std::u16string &subKey, const std::u16string &valueName,
+    std::u16string &valueText)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(rootKey(root), wide(subKey), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+
+    wchar_t buffer[512];
+    DWORD type = 0;
+    DWORD size = 1024;
+    const LONG status
+        = RegQueryValueExW(key, wide(valueName), nullptr, &type, reinterpret_cast<BYTE *>(buffer), &size);
+
+    bool ok = false;
+    if (status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && size <= 1024) {
+        const size_t unitsRead = size / sizeof(wchar_t);
+        size_t length = 0;
+        while (length < unitsRead && buffer[length] != L'\0')
+            ++length;
+        valueText = fromWide(buffer, length);
+        ok = true;
+    }
+
+    RegCloseKey(key);
+    return ok;
+}
+
+bool OperatingSystemName(std::u16string &name)
+{
+    return ReadRegistryString(RegistryRoot::LocalMachine, fromWide(OperatingSystemKey), u"ProductName", name);
+}
+
+bool OperatingSystemVersion(std::u16string &version)
+{
+    return ReadRegistryString(
+        RegistryRoot::LocalMachine, fromWide(OperatingSystemKey), u"CurrentVersion", version);
+}
+
+int ServicePackMajor()
+{
+    OSVERSIONINFOEXW info;
+    std::memset(&info, 0, sizeof info);
+    info.dwOSVersionInfoSize = sizeof info;
+    const DWORDLONG conditionMask = VerSetConditionMask(0, VER_SERVICEPACKMAJOR, VER_EQUAL);
+
+    for (WORD number = 0; number < 20; ++number) {
+        info.wServicePackMajor = number;
+        if (VerifyVersionInfoW(&info, VER_SERVICEPACKMAJOR, conditionMask))
+            return number;
+    }
+    return -1;
+}
+
+std::u16string ProductsFilePath(bool is64Bit)
+{
+    wchar_t folder[MAX_PATH] = {};
+    // The status is not examined: on failure the buffer stays empty and the bare suffix is tried.
+    SHGetFolderPathW(nullptr, is64Bit ? CSIDL_PROGRAM_FILES_COMMONX86 : CSIDL_PROGRAM_FILES_COMMON, nullptr,
+        SHGFP_TYPE_CURRENT, folder);
+    folder[MAX_PATH - 1] = L'\0';
+    return fromWide(folder) + u"\\Varnel Shared\\VarnelProducts.xml";
+}
+
+void ShowErrorMessageBox(const std::u16string &caption, const std::u16string &text)
+{
+    MessageBoxW(nullptr, wide(text), wide(caption), MB_OK | MB_ICONERROR);
+}
+
+} // namespace platform
