@@ -1,0 +1,398 @@
+// The Linux identification component on machine trees: each tree (tests/data/machineid/*.tree) is
+// built in a temporary folder and the component reads it as its root.
+#include "machineid.h"
+#include "machineid_posix_testing.h"
+#include "machineid_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Builds a tree from its description (see tests/data/machineid/README) below root.
+void BuildTree(const fs::path &root, std::istream &description)
+{
+    fs::path file;
+    std::string content;
+    bool open = false;
+    const auto flush = [&] {
+        if (open) {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << content;
+        }
+        open = false;
+        content.clear();
+    };
+    std::string line;
+    while (std::getline(description, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "|" || line.compare(0, 2, "| ") == 0) {
+            ASSERT_TRUE(open) << line;
+            content += (line.size() > 2 ? line.substr(2) : std::string()) + "\n";
+            continue;
+        }
+        flush();
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.compare(0, 4, "dir ") == 0) {
+            fs::create_directories(root / line.substr(4));
+        } else if (line.compare(0, 5, "link ") == 0) {
+            const std::size_t arrow = line.find(" -> ");
+            ASSERT_NE(arrow, std::string::npos) << line;
+            const fs::path link = root / line.substr(5, arrow - 5);
+            fs::create_directories(link.parent_path());
+            fs::create_symlink(line.substr(arrow + 4), link);
+        } else if (line.compare(0, 5, "file ") == 0) {
+            const std::string rest = line.substr(5);
+            const std::size_t equals = rest.find(" =");
+            open = true;
+            if (equals == std::string::npos) {
+                file = root / rest;
+            } else {
+                file = root / rest.substr(0, equals);
+                content = (rest.size() > equals + 3 ? rest.substr(equals + 3) : std::string()) + "\n";
+                flush();
+            }
+        } else {
+            FAIL() << "unknown line: " << line;
+        }
+    }
+    flush();
+}
+
+class MachineTree : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/machineid-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        MachineIdSetRootForTesting(m_root.c_str());
+        MachineIdSetHardwareKeyIdsForTesting("fffe:0001,fffe:0002");
+    }
+
+    void TearDown() override
+    {
+        MachineIdSetRootForTesting(nullptr);
+        MachineIdSetHardwareKeyIdsForTesting(nullptr);
+        std::error_code error;
+        fs::remove_all(m_root, error);
+    }
+
+    void Build(const std::string &description)
+    {
+        std::istringstream stream(description);
+        BuildTree(m_root, stream);
+    }
+
+    void BuildFromFile(const std::string &name)
+    {
+        std::ifstream stream(std::string(KYRTESSRA_TEST_DATA_DIR) + "/machineid/" + name);
+        ASSERT_TRUE(stream.is_open()) << name;
+        BuildTree(m_root, stream);
+    }
+
+    // The item's found mask; on success its two codes as "numeric/text".
+    std::string Codes(uint32_t selector)
+    {
+        IdentificationRecord record;
+        uint32_t found = 0;
+        if (PrepareRecord(&record) != MID_OK || QueryItems(selector, &record, &found) != MID_OK)
+            return "query failed";
+        if (found != selector)
+            return "not found";
+        return CodesOfSelection(&record, selector);
+    }
+
+    static std::string CodesOfSelection(IdentificationRecord *record, uint32_t selector)
+    {
+        uint32_t value = 0;
+        char text[17] = {};
+        if (NumericCode(record, selector, &value) != MID_OK
+            || TextCode(record, selector, text, sizeof(text), nullptr) != MID_OK)
+            return "conversion failed";
+        char numeric[9];
+        std::snprintf(numeric, sizeof(numeric), "%08X", value);
+        return std::string(numeric) + "/" + text;
+    }
+
+    std::string AdapterAddress()
+    {
+        IdentificationRecord record;
+        uint32_t found = 0;
+        PrepareRecord(&record);
+        if (QueryItems(MID_SELECTOR_MAC_ADDRESS, &record, &found) != MID_OK)
+            return "query failed";
+        return record.adapterAddress;
+    }
+
+    std::vector<std::string> Keys()
+    {
+        std::vector<std::string> keys;
+        IdentificationRecord record;
+        uint32_t out = 0;
+        for (uint32_t index = 0; index < 16; ++index) {
+            const int status = EnumerateKeys(MID_SELECTOR_HARDWARE_KEY, &record, &out, 2, index, 0);
+            if (status == MID_NO_KEY_AT_INDEX)
+                return keys;
+            if (status != MID_OK)
+                return {"enumeration failed"};
+            keys.push_back(
+                std::string(record.identifier) + " " + CodesOfSelection(&record, MID_SELECTOR_HARDWARE_KEY));
+        }
+        return {"no end"};
+    }
+
+    std::string m_root;
+};
+
+struct MachineCase
+{
+    const char *tree;
+    const char *hostName;
+    uint32_t found;
+    const char *adapterAddress;
+    const char *macCodes;
+    const char *diskCodes;
+    std::vector<std::string> keys;
+};
+
+void PrintTo(const MachineCase &machine, std::ostream *stream)
+{
+    *stream << machine.tree;
+}
+
+class MachineTrees : public MachineTree, public testing::WithParamInterface<MachineCase>
+{
+};
+
+// Codes computed independently with Python's hashlib from the identifiers named in the comments.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Trees, MachineTrees, testing::Values(
+    // MAC 001B21A4C3D2, disk 3f1c9a2e-5b7d-4e8a-9c01-d2b4f6a8e0c3
+    MachineCase{"laptop.tree", "fixture-laptop", 0x14, "001B21A4C3D2", "E2422600/B58X7SPQHKYMBQN1",
+                "E987505D/04EV7AYM6NN5QAJ3", {}},
+    // MAC 525400123456, disk 7c0e55d1-2f4a-4b8e-a1d3-6e9f0b2c4d58 (udev database)
+    MachineCase{"docker.tree", "fixture-docker-host", 0x14, "525400123456", "C4116A85/090BE06P09RB199V",
+                "699CAEF4/Y3BZ1TMD9HRYX5CJ", {}},
+    // MAC 002590BB0002 (eth1's permanent address)
+    MachineCase{"bond.tree", "fixture-bond", 0x10, "002590BB0002", "7FDBFE39/BB4Z6WPQYD6YHY3Z", "not found", {}},
+    // MAC 00C0CA123456
+    MachineCase{"random-wifi.tree", "fixture-random-wifi", 0x10, "00C0CA123456", "CE377D08/FFXV0TVGRMN0WY49",
+                "not found", {}},
+    MachineCase{"no-adapter.tree", "fixture-no-adapter", 0x0, "", "not found", "not found", {}},
+    MachineCase{"overlay.tree", "3f2a1b9c8d7e", 0x0, "", "not found", "not found", {}},
+    // MAC E86A64010203, disk 9b2e41c7-0d5f-4a63-8e1b-7c4d2a9f6e05, keys in device name order
+    MachineCase{"two-keys.tree", "fixture-two-keys", 0x94, "E86A64010203", "CB632711/64D2RFZPBWNKHTN6",
+                "28EC1710/7JTD7BSY469TQ2T7",
+                {"fffe:0002:KEY-B2 4F52327D/KFCAEC2NWRWA6SGA", "fffe:0001:KEY-A1 1CD64213/CDPBVMY8XZC3VH5K"}}),
+    [](const testing::TestParamInfo<MachineCase> &info) {
+        std::string name = info.param.tree;
+        name = name.substr(0, name.find('.'));
+        for (char &c : name)
+            if (c == '-')
+                c = '_';
+        return name;
+    });
+// clang-format on
+
+TEST_P(MachineTrees, ItemsAndCodes)
+{
+    const MachineCase &machine = GetParam();
+    ASSERT_NO_FATAL_FAILURE(BuildFromFile(machine.tree));
+
+    IdentificationRecord record;
+    ASSERT_EQ(PrepareRecord(&record), MID_OK);
+    uint32_t found = 0;
+    ASSERT_EQ(QueryItems(MID_SELECTOR_ALL, &record, &found), MID_OK);
+    EXPECT_STREQ(record.hostName, machine.hostName);
+    EXPECT_EQ(found, machine.found);
+
+    EXPECT_EQ(AdapterAddress(), machine.adapterAddress);
+    EXPECT_EQ(Codes(MID_SELECTOR_MAC_ADDRESS), machine.macCodes);
+    EXPECT_EQ(Codes(MID_SELECTOR_DISK_ID), machine.diskCodes);
+    EXPECT_EQ(Keys(), machine.keys);
+    // The single query takes the first key.
+    const std::string firstKey = machine.keys.empty()
+        ? "not found"
+        : machine.keys.front().substr(machine.keys.front().find(' ') + 1);
+    EXPECT_EQ(Codes(MID_SELECTOR_HARDWARE_KEY), firstKey);
+}
+
+TEST_F(MachineTree, EmptyRootFindsNothingAndHasNoHostName)
+{
+    IdentificationRecord record;
+    ASSERT_EQ(PrepareRecord(&record), MID_OK);
+    uint32_t found = 0xFF;
+    EXPECT_EQ(QueryItems(MID_SELECTOR_ALL, &record, &found), MID_ERROR_HOST_NAME);
+    EXPECT_EQ(found, 0u);
+    EXPECT_EQ(Codes(MID_SELECTOR_MAC_ADDRESS), "not found");
+    EXPECT_EQ(Codes(MID_SELECTOR_DISK_ID), "not found");
+    EXPECT_EQ(Codes(MID_SELECTOR_HARDWARE_KEY), "not found");
+    EXPECT_TRUE(Keys().empty());
+}
+
+TEST_F(MachineTree, BlankHostNameFails)
+{
+    Build("file proc/sys/kernel/hostname = \n");
+    IdentificationRecord record;
+    uint32_t found = 0;
+    ASSERT_EQ(PrepareRecord(&record), MID_OK);
+    EXPECT_EQ(QueryItems(MID_SELECTOR_ALL, &record, &found), MID_ERROR_HOST_NAME);
+}
+
+TEST_F(MachineTree, KeyIdsComeFromTheSetting)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildFromFile("two-keys.tree"));
+    MachineIdSetHardwareKeyIdsForTesting("fffe:0001");
+    EXPECT_EQ(Keys(), std::vector<std::string> {"fffe:0001:KEY-A1 1CD64213/CDPBVMY8XZC3VH5K"});
+    MachineIdSetHardwareKeyIdsForTesting("");
+    EXPECT_TRUE(Keys().empty());
+}
+
+TEST_F(MachineTree, KeyWithoutSerial)
+{
+    Build("link sys/bus/usb/devices/2-1 -> ../../../devices/usb2/2-1\n"
+          "file sys/devices/usb2/2-1/idVendor = fffe\n"
+          "file sys/devices/usb2/2-1/idProduct = 0001\n");
+    EXPECT_EQ(Keys(), std::vector<std::string> {"fffe:0001: BD78B318/5BAZFGK5KJXSFBJM"});
+}
+
+TEST_F(MachineTree, EscapedMountSource)
+{
+    Build("file proc/self/mountinfo = 25 1 8:3 / / rw - ext4 /dev/disk\\040one rw\n"
+          "file dev/disk one = stand-in\n"
+          "link dev/disk/by-uuid/3F1C9A2E-5B7D-4E8A-9C01-D2B4F6A8E0C3 -> ../../disk one\n");
+    EXPECT_EQ(Codes(MID_SELECTOR_DISK_ID), "E987505D/04EV7AYM6NN5QAJ3");
+}
+
+TEST_F(MachineTree, LaterRootMountHidesEarlierOne)
+{
+    Build("file proc/self/mountinfo\n"
+          "| 1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+          "| 2 1 0:40 / / rw - tmpfs tmpfs rw\n"
+          "file run/udev/data/b8:1 = E:ID_FS_UUID=7c0e55d1-2f4a-4b8e-a1d3-6e9f0b2c4d58\n");
+    EXPECT_EQ(Codes(MID_SELECTOR_DISK_ID), "not found");
+}
+
+// One adapter "a" at sys/devices/pci/a described by extra lines; whether it counts.
+struct AdapterCase
+{
+    const char *name;
+    const char *lines;
+    const char *address;
+};
+
+void PrintTo(const AdapterCase &adapter, std::ostream *stream)
+{
+    *stream << adapter.name;
+}
+
+class Adapters : public MachineTree, public testing::WithParamInterface<AdapterCase>
+{
+};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(OneAdapter, Adapters, testing::Values(
+    AdapterCase{"valid", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nlink a/device -> ..\n", "001122AABBCC"},
+    AdapterCase{"permanent", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = 0\nlink a/device -> ..\n", "001122AABBCC"},
+    AdapterCase{"random", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = 1\nlink a/device -> ..\n", ""},
+    AdapterCase{"set", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = 3\nlink a/device -> ..\n", ""},
+    AdapterCase{"assign_type_garbage", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = permanent\nlink a/device -> ..\n", ""},
+    AdapterCase{"assign_type_unreadable", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\ndir a/addr_assign_type\nlink a/device -> ..\n", ""},
+    AdapterCase{"no_device_link", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\n", ""},
+    AdapterCase{"virtual_device", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nlink a/device -> ../../virtual/misc/x\ndir sys/devices/virtual/misc/x\n", ""},
+    AdapterCase{"device_outside_root", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nlink a/device -> /sys/devices/system/cpu\n", ""},
+    AdapterCase{"device_loop", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nlink a/device -> device\n", ""},
+    AdapterCase{"no_type", "file a/address = 00:11:22:aa:bb:cc\nlink a/device -> ..\n", ""},
+    AdapterCase{"loopback_type", "file a/type = 772\nfile a/address = 00:11:22:aa:bb:cc\nlink a/device -> ..\n", ""},
+    AdapterCase{"type_garbage", "file a/type = 1 garbage\nfile a/address = 00:11:22:aa:bb:cc\nlink a/device -> ..\n", ""},
+    AdapterCase{"address_not_hex", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:zz\nlink a/device -> ..\n", ""},
+    AdapterCase{"address_dashes", "file a/type = 1\nfile a/address = 00-11-22-aa-bb-cc\nlink a/device -> ..\n", ""},
+    AdapterCase{"address_long", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc:dd:ee\nlink a/device -> ..\n", ""},
+    AdapterCase{"address_zero", "file a/type = 1\nfile a/address = 00:00:00:00:00:00\nlink a/device -> ..\n", ""},
+    AdapterCase{"address_missing", "file a/type = 1\nlink a/device -> ..\n", ""},
+    AdapterCase{"bond_member", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = 3\nfile a/bonding_slave/perm_hwaddr = 00:11:22:dd:ee:ff\nlink a/device -> ..\n", "001122DDEEFF"}),
+    [](const testing::TestParamInfo<AdapterCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_P(Adapters, CountsOnlyPhysicalPermanent)
+{
+    std::string lines = GetParam().lines;
+    // "a/" abbreviates the adapter's folder.
+    for (std::size_t at = lines.find(" a/"); at != std::string::npos; at = lines.find(" a/", at))
+        lines.replace(at, 3, " sys/devices/pci/a/");
+    Build("link sys/class/net/a -> ../../devices/pci/a\n" + lines);
+    EXPECT_EQ(AdapterAddress(), GetParam().address);
+}
+
+// Malformed content in the files of the disk and the keys: nothing found, nothing crashes.
+TEST_F(MachineTree, GarbageIsNotFound)
+{
+    Build("file proc/self/mountinfo\n"
+          "| garbage\n"
+          "| 1 2 3\n"
+          "| 1 0 8:1 / / rw shared:1 -\n"
+          "| 1 0 x:y / / rw - ext4 /dev/sda1 rw\n"
+          "| 1 0 8:2 / / rw - ext4\n"
+          "file dev/sda2 = stand-in\n"
+          "link dev/disk/by-uuid/not\\x2fa-uuid! -> ../../sda2\n"
+          "file run/udev/data/b8:2 = E:ID_FS_UUID=\n"
+          "link sys/bus/usb/devices/1-1 -> ../../../devices/usb1/1-1\n"
+          "file sys/devices/usb1/1-1/idVendor = fffe0\n"
+          "file sys/devices/usb1/1-1/idProduct = 0001\n"
+          "link sys/bus/usb/devices/1-2 -> ../../../devices/usb1/1-2\n"
+          "file sys/devices/usb1/1-2/idVendor = fffe\n"
+          "dir sys/devices/usb1/1-2/idProduct\n");
+    EXPECT_EQ(Codes(MID_SELECTOR_DISK_ID), "not found");
+    EXPECT_TRUE(Keys().empty());
+}
+
+// Links that loop or leave the tree: realpath gives up or the path is refused; nothing hangs.
+TEST_F(MachineTree, LoopsAndEscapesAreNotFollowed)
+{
+    Build("link sys/class/net/loop -> loop\n"
+          "link sys/class/net/a -> ../../devices/pci/a\n"
+          "file sys/devices/pci/a/type = 1\n"
+          "file sys/devices/pci/a/address = 00:11:22:33:44:55\n"
+          "link sys/devices/pci/a/device -> device\n"
+          "link sys/class/net/b -> ../../devices/pci/b\n"
+          "file sys/devices/pci/b/type = 1\n"
+          "file sys/devices/pci/b/address = 00:11:22:33:44:66\n"
+          "link sys/devices/pci/b/device -> /sys/devices/system/cpu\n"
+          "link sys/bus/usb/devices/1-1 -> 1-1\n"
+          "file proc/self/mountinfo = 1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+          "link dev/sda1 -> sda1\n"
+          "link dev/disk/by-uuid/7c0e55d1-2f4a-4b8e-a1d3-6e9f0b2c4d58 -> "
+          "7c0e55d1-2f4a-4b8e-a1d3-6e9f0b2c4d58\n");
+    EXPECT_EQ(Codes(MID_SELECTOR_MAC_ADDRESS), "not found");
+    EXPECT_EQ(Codes(MID_SELECTOR_DISK_ID), "not found");
+    EXPECT_TRUE(Keys().empty());
+}
+
+// A FIFO where a sysfs file should be: the read must not wait for a writer.
+TEST_F(MachineTree, FifoDoesNotBlock)
+{
+    Build("link sys/class/net/a -> ../../devices/pci/a\n"
+          "file sys/devices/pci/a/type = 1\n"
+          "link sys/devices/pci/a/device -> ..\n"
+          "dir proc/self\n");
+    ASSERT_EQ(mkfifo((m_root + "/sys/devices/pci/a/address").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((m_root + "/proc/self/mountinfo").c_str(), 0600), 0);
+    EXPECT_EQ(Codes(MID_SELECTOR_MAC_ADDRESS), "not found");
+    EXPECT_EQ(Codes(MID_SELECTOR_DISK_ID), "not found");
+}
+
+} // namespace
