@@ -1,1 +1,100 @@
-// placeholder, to be written
+#include "productslist.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QIODevice>
+#include <QXmlStreamReader>
+
+namespace ProductsList {
+
+namespace {
+
+// The DOM reader expands internal entities without a useful bound (a few kilobytes of nested
+// declarations grow into gigabytes), so a document whose type declaration declares any entity is
+// refused. The products file has no use for them. A prolog the stream reader cannot read is
+// refused too, so that nothing it failed to look at reaches the DOM reader.
+bool declaresEntities(const QByteArray &content)
+{
+    QXmlStreamReader reader(content);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            return !reader.entityDeclarations().isEmpty()
+                || reader.text().contains(QLatin1String("<!ENTITY"));
+        case QXmlStreamReader::StartElement:
+            return false;
+        default:
+            break;
+        }
+    }
+    return reader.hasError();
+}
+
+bool parse(const QByteArray &content, QStringList &lines)
+{
+    if (declaresEntities(content))
+        return false;
+    QDomDocument document(QStringLiteral("varnelProductsDocument"));
+    if (!document.setContent(content, false))
+        return false;
+    const QDomElement root = document.documentElement();
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (!node.isElement())
+            continue;
+        const QDomElement product = node.toElement();
+        // Both texts in one pass, so a "%1" or "%2" inside the name stays as written.
+        lines << QStringLiteral("\n%1 %2").arg(
+            product.attribute(QStringLiteral("displayName")), product.attribute(QStringLiteral("version")));
+    }
+    // Code-unit order, not the locale's collation.
+    lines.sort(Qt::CaseSensitive);
+    return true;
+}
+
+} // namespace
+
+QString errorItem()
+{
+    return QStringLiteral("\n! Error reading VarnelProducts.xml");
+}
+
+void read(const QByteArray &content, QStringList &products)
+{
+    QStringList lines;
+    if (parse(content, lines))
+        products += lines;
+    else
+        products << errorItem();
+}
+
+void read(QIODevice &device, QStringList &products)
+{
+    if (!device.isReadable()) {
+        products << errorItem();
+        return;
+    }
+    // Read in pieces so that a failing read shows (readAll would hand back a silent prefix).
+    QByteArray content;
+    char chunk[16384];
+    qint64 count;
+    while ((count = device.read(chunk, sizeof chunk)) > 0)
+        content.append(chunk, int(count));
+    if (count < 0) {
+        products << errorItem();
+        return;
+    }
+    read(content, products);
+}
+
+void readFile(const QString &path, QStringList &products)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        products << errorItem();
+        return;
+    }
+    read(file, products);
+}
+
+} // namespace ProductsList

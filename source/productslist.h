@@ -1,1 +1,24 @@
-// placeholder, to be written
+// Reads the vendor's shared products file into the letter's product lines, one per installed product.
+#pragma once
+
+#include <QStringList>
+
+class QByteArray;
+class QIODevice;
+class QString;
+
+namespace ProductsList {
+
+// The single item that stands for a products file that cannot be read.
+QString errorItem();
+
+// Appends one line "\n<displayName> <version>" per element directly under the root, sorted by
+// UTF-16 code units; when the file cannot be opened, is not well-formed XML or declares entities,
+// appends the error item alone.
+void readFile(const QString &path, QStringList &products);
+
+// The same, for a file's content already at hand.
+void read(QIODevice &device, QStringList &products);
+void read(const QByteArray &content, QStringList &products);
+
+} // namespace ProductsList

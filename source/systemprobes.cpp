@@ -1,1 +1,145 @@
-// placeholder, to be written
+#include "systemprobes.h"
+
+#include "platform/addressselection.h"
+#include "productslist.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString unknownText()
+{
+    return QCoreApplication::translate("KYRTessraBase", "Unknown");
+}
+
+} // namespace
+
+void SystemProbes::GetApplicationVersion(QString &appVersion)
+{
+    appVersion = unknownText();
+    uint16_t version[4] = {};
+    if (!PlatformApplicationVersion(version))
+        return;
+    // All four parts in one pass.
+    appVersion = QStringLiteral("%1.%2.%3.%4")
+                     .arg(QString::number(version[0]), QString::number(version[1]),
+                         QString::number(version[2]), QString::number(version[3]));
+}
+
+bool SystemProbes::GetIpAddresses(QString &ipv4, QString &ipv6)
+{
+    ipv4 = QStringLiteral("N/A");
+    ipv6 = QStringLiteral("N/A");
+    std::vector<platform::HostAddress> entries;
+    switch (PlatformLocalAddresses(entries)) {
+    case platform::LookupStatus::NotStarted:
+        return false;
+    case platform::LookupStatus::LookupFailed:
+        ipv4 = QStringLiteral("Error");
+        ipv6 = QStringLiteral("Error");
+        return true;
+    case platform::LookupStatus::Ok:
+        break;
+    }
+    std::string v4 = "N/A";
+    std::string v6 = "N/A";
+    platform::SelectAddresses(entries, v4, v6);
+    ipv4 = QString::fromUtf8(v4.data(), int(v4.size()));
+    ipv6 = QString::fromUtf8(v6.data(), int(v6.size()));
+    return true;
+}
+
+void SystemProbes::GetArchitecture(QString &archText, bool &is64Bit)
+{
+    archText = unknownText();
+    is64Bit = false;
+    switch (PlatformProcessorArchitecture()) {
+    case platform::ArchitectureAmd64:
+        archText = QStringLiteral("64-bit");
+        is64Bit = true;
+        break;
+    case platform::ArchitectureIa64:
+        archText = QStringLiteral("64-bit (Itanium)");
+        is64Bit = true;
+        break;
+    case platform::ArchitectureIntel:
+        archText = QStringLiteral("32-bit");
+        break;
+    default:
+        break;
+    }
+}
+
+bool SystemProbes::ReadRegistryString(
+    platform::RegistryRoot rootKey, QString subKey, QString valueName, QString &valueText)
+{
+    std::u16string text;
+    if (!platform::ReadRegistryString(rootKey, subKey.toStdU16String(), valueName.toStdU16String(), text))
+        return false;
+    valueText = QString::fromStdU16String(text);
+    return true;
+}
+
+void SystemProbes::GetOperatingSystem(QString &osName, QString &osVersion)
+{
+    osName = unknownText();
+    osVersion = unknownText();
+    std::u16string text;
+    if (PlatformOperatingSystemName(text))
+        osName = QString::fromStdU16String(text);
+    if (PlatformOperatingSystemVersion(text))
+        osVersion = QString::fromStdU16String(text);
+    // Appended directly: 6.1 with service pack 1 reads 6.11.
+    const int servicePack = PlatformServicePackMajor();
+    if (servicePack >= 0)
+        osVersion += QString::number(servicePack);
+}
+
+void SystemProbes::GetInstalledProducts(QStringList &products)
+{
+    QString archText;
+    bool is64Bit = false;
+    GetArchitecture(archText, is64Bit);
+    ProductsList::readFile(QString::fromStdU16String(PlatformProductsFilePath(is64Bit)), products);
+}
+
+SystemProbes *SystemProbes::system()
+{
+    static SystemProbes probes;
+    return &probes;
+}
+
+bool SystemProbes::PlatformApplicationVersion(uint16_t version[4])
+{
+    return platform::ApplicationVersion(version);
+}
+
+platform::LookupStatus SystemProbes::PlatformLocalAddresses(std::vector<platform::HostAddress> &entries)
+{
+    return platform::LookupLocalAddresses(entries);
+}
+
+unsigned SystemProbes::PlatformProcessorArchitecture()
+{
+    return platform::NativeProcessorArchitecture();
+}
+
+bool SystemProbes::PlatformOperatingSystemName(std::u16string &name)
+{
+    return platform::OperatingSystemName(name);
+}
+
+bool SystemProbes::PlatformOperatingSystemVersion(std::u16string &version)
+{
+    return platform::OperatingSystemVersion(version);
+}
+
+int SystemProbes::PlatformServicePackMajor()
+{
+    return platform::ServicePackMajor();
+}
+
+std::u16string SystemProbes::PlatformProductsFilePath(bool is64Bit)
+{
+    return platform::ProductsFilePath(is64Bit);
+}

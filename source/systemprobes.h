@@ -23,4 +23,14 @@ public:
 
     // The machine's own probes.
     static SystemProbes *system();
+
+protected:
+    // The platform's answers, one call each; tests replace them to check the probes' own rules.
+    virtual bool PlatformApplicationVersion(uint16_t version[4]);
+    virtual platform::LookupStatus PlatformLocalAddresses(std::vector<platform::HostAddress> &entries);
+    virtual unsigned PlatformProcessorArchitecture();
+    virtual bool PlatformOperatingSystemName(std::u16string &name);
+    virtual bool PlatformOperatingSystemVersion(std::u16string &version);
+    virtual int PlatformServicePackMajor();
+    virtual std::u16string PlatformProductsFilePath(bool is64Bit);
 };
