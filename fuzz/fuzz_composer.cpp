@@ -23,8 +23,25 @@ namespace {
 QString fuzzText(FuzzedDataProvider &input)
 {
     static const char *const pieces[] = {
-        "%1", "%2", "%3", "%4", "%5", "%6", "%7", "%8", "%9", "%", "%0", "%10", "%99", "%L1", "%%1", "\n",
-        "\xe2\x84\xa2" /* trade mark sign */, "\xc3\xa9" /* e acute */, "\xf0\x9f\x94\x91" /* key, outside the BMP */,
+        "%1",
+        "%2",
+        "%3",
+        "%4",
+        "%5",
+        "%6",
+        "%7",
+        "%8",
+        "%9",
+        "%",
+        "%0",
+        "%10",
+        "%99",
+        "%L1",
+        "%%1",
+        "\n",
+        "\xe2\x84\xa2" /* trade mark sign */,
+        "\xc3\xa9" /* e acute */,
+        "\xf0\x9f\x94\x91" /* key, outside the BMP */,
     };
     QString text;
     const int count = input.ConsumeIntegralInRange<int>(0, 12);
@@ -34,7 +51,8 @@ QString fuzzText(FuzzedDataProvider &input)
             text += QString::fromUtf8(pieces[input.ConsumeIntegralInRange<size_t>(0, std::size(pieces) - 1)]);
             break;
         case 1:
-            text += QString(input.ConsumeIntegralInRange<int>(1, 4000), QChar(input.ConsumeIntegral<char16_t>()));
+            text += QString(
+                input.ConsumeIntegralInRange<int>(1, 4000), QChar(input.ConsumeIntegral<char16_t>()));
             break;
         default:
             text += QString::fromUtf8(QByteArray::fromStdString(input.ConsumeRandomLengthString(40)));
@@ -74,7 +92,8 @@ QString expectedLetter(const ReportSettings &settings, const LockingCode &codes,
     const QString heading = QStringLiteral("Selector           Long locking code      Short locking code\n")
         + QString(60, QLatin1Char('-')) + QLatin1Char('\n');
     if (settings.fullMode) {
-        QString letter = QStringLiteral("To support,\n\nI'm sending you the locking codes for my machine:\n\n");
+        QString letter
+            = QStringLiteral("To support,\n\nI'm sending you the locking codes for my machine:\n\n");
         letter += QStringLiteral("Host name          ") + codes.HostName() + QLatin1Char('\n');
         letter += QStringLiteral("MAC  address       ") + codes.MacAddress() + QLatin1Char('\n');
         if (probes.addressesOk) {
@@ -85,7 +104,8 @@ QString expectedLetter(const ReportSettings &settings, const LockingCode &codes,
         }
         letter += heading;
         letter += QStringLiteral("Hardware key (") + codes.HardwareKeySelector() + QStringLiteral(")  ")
-            + codes.HardwareKeyCode(1) + QStringLiteral("       ") + codes.HardwareKeyCode(0) + QLatin1Char('\n');
+            + codes.HardwareKeyCode(1) + QStringLiteral("       ") + codes.HardwareKeyCode(0)
+            + QLatin1Char('\n');
         letter += QStringLiteral("Disk ID (") + codes.DiskIdSelector() + QStringLiteral(")        ")
             + codes.DiskIdCode(1) + QStringLiteral("       ") + codes.DiskIdCode(0) + QLatin1Char('\n');
         letter += QStringLiteral("MAC address (") + codes.MacAddressSelector() + QStringLiteral(")   ")
@@ -95,7 +115,8 @@ QString expectedLetter(const ReportSettings &settings, const LockingCode &codes,
         letter += QStringLiteral("Operating system version      ") + probes.osVersion + QLatin1Char('\n');
         letter += QStringLiteral("Operating system architecture ") + probes.archText + QStringLiteral("\n\n");
         letter += QStringLiteral("Application name              KYR Tessra\n");
-        letter += QStringLiteral("Application version           ") + probes.appVersion + QStringLiteral("\n\n\n");
+        letter += QStringLiteral("Application version           ") + probes.appVersion
+            + QStringLiteral("\n\n\n");
         letter += QStringLiteral("Varnel Applications installed on this machine:");
         for (const QString &product : probes.products)
             letter += product;
@@ -115,21 +136,23 @@ QString expectedLetter(const ReportSettings &settings, const LockingCode &codes,
         const QString code = settings.idKey ? codes.HardwareKeyCode(kind)
             : settings.diskId               ? codes.DiskIdCode(kind)
                                             : codes.MacAddressCode(kind);
-        return QStringLiteral("The locking code for my machine (selector ") + selector + QStringLiteral("):\n\n")
-            + code + QLatin1Char('\n');
+        return QStringLiteral("The locking code for my machine (selector ") + selector
+            + QStringLiteral("):\n\n") + code + QLatin1Char('\n');
     }
     auto row = [&](const QString &label, QString (LockingCode::*code)(int) const, const QString &end) {
         return label + (settings.longLockingCodes ? (codes.*code)(1) : QStringLiteral("N/A             "))
-            + QStringLiteral("       ") + (settings.shortLockingCodes ? (codes.*code)(0) : QStringLiteral("N/A"))
-            + end;
+            + QStringLiteral("       ")
+            + (settings.shortLockingCodes ? (codes.*code)(0) : QStringLiteral("N/A")) + end;
     };
     QString letter = QStringLiteral("The locking codes for my machine:\n\n") + heading;
     if (settings.diskId)
         letter += row(QStringLiteral("Disk ID (4)        "), &LockingCode::DiskIdCode, QStringLiteral("\n"));
     if (settings.macAddress)
-        letter += row(QStringLiteral("MAC address (10)   "), &LockingCode::MacAddressCode, QStringLiteral("\n"));
+        letter
+            += row(QStringLiteral("MAC address (10)   "), &LockingCode::MacAddressCode, QStringLiteral("\n"));
     if (settings.idKey)
-        letter += row(QStringLiteral("Hardware key (80)  "), &LockingCode::HardwareKeyCode, QStringLiteral("\n\n\n"));
+        letter += row(
+            QStringLiteral("Hardware key (80)  "), &LockingCode::HardwareKeyCode, QStringLiteral("\n\n\n"));
     return letter;
 }
 
@@ -139,8 +162,8 @@ QString expectedLetter(const ReportSettings &settings, const LockingCode &codes,
     while (at < letter.size() && at < expected.size() && letter.at(at) == expected.at(at))
         ++at;
     std::fprintf(stderr, "%s at character %d\n  got:      \"%s\"\n  expected: \"%s\"\n", what, at,
-                 qUtf8Printable(letter.mid(qMax(0, at - 40), 120)),
-                 qUtf8Printable(expected.mid(qMax(0, at - 40), 120)));
+        qUtf8Printable(letter.mid(qMax(0, at - 40), 120)),
+        qUtf8Printable(expected.mid(qMax(0, at - 40), 120)));
     std::abort();
 }
 

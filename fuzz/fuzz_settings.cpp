@@ -109,7 +109,7 @@ ReportSettings expectedSettings(const ReportSettings &start, const QList<Line> &
 [[noreturn]] void fail(const char *what, const QString &got, const QString &expected)
 {
     std::fprintf(stderr, "settings mismatch in %s: got \"%s\", expected \"%s\"\n", what,
-                 qUtf8Printable(got.left(200)), qUtf8Printable(expected.left(200)));
+        qUtf8Printable(got.left(200)), qUtf8Printable(expected.left(200)));
     std::abort();
 }
 
