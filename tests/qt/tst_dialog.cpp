@@ -1,0 +1,752 @@
+// The report dialog offscreen: its form, what the settings hide, the start-up paths and how it closes.
+#include "kyrtessra.h"
+#include "kyrtessraconfig.h"
+#include "messagebox.h"
+#include "reportcomposer.h"
+#include "rundialog.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
+#include <QPointer>
+#include <QPushButton>
+#include <QResource>
+#include <QSpacerItem>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The shipped string table: full letter, long MAC address code, no e-mail in the short form.
+const QMap<unsigned, QString> shippedStrings {{1000, "1"}, {1001, "0"}, {1002, "0"}, {1003, "1"}, {1004, "0"},
+    {1005, "0"}, {1006, "support@example.com"}, {1007, "1"}};
+
+const char *const widgetNames[] = {"textLabel1", "m_text", "pixmapLabel1", "layoutWidget1", "label",
+    "textLabel1_2", "m_vendorInfo", "layoutWidget2", "m_savePB", "m_copyTextPB", "m_OKPB"};
+
+QString html(const char *value)
+{
+    return QString::fromUtf8(value).toHtmlEscaped();
+}
+
+// One run's machine and settings: a scripted component, fixed facts and a settings file of its own.
+struct Machine
+{
+    ScriptedComponent component;
+    FakeProbes probes;
+    QTemporaryDir folder;
+    QByteArray settingsFile;
+
+    KyrTessraServices services()
+    {
+        KyrTessraServices services;
+        services.component = &component;
+        services.probes = &probes;
+        services.loadString = [](unsigned id, QString &text) {
+            if (!shippedStrings.contains(id))
+                return false;
+            text = shippedStrings.value(id);
+            return true;
+        };
+        services.settingsFilePath = folder.filePath(QStringLiteral("KyrTessra.tcf"));
+        if (!settingsFile.isNull()) {
+            QFile file(services.settingsFilePath);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(settingsFile);
+        }
+        return services;
+    }
+
+    std::unique_ptr<KyrTessra> dialog(bool &showDialog)
+    {
+        return std::make_unique<KyrTessra>(showDialog, services());
+    }
+};
+
+// The visible report dialog among the top-level widgets, if there is one.
+KYRTessraBase *shownDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<KYRTessraBase *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Runs the main routine; once its dialog is up, hands it to act. A watchdog ends a loop that a
+// broken close would leave running, with a result no close gives.
+int runAndAct(Machine &machine, const std::function<void(KYRTessraBase *)> &act)
+{
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (KYRTessraBase *dialog = shownDialog()) {
+            poll.stop();
+            act(dialog);
+        }
+    });
+    poll.start();
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(60000);
+    return runReportDialog(*qApp, machine.services());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::function<void(ScriptedComponent &)>)
+Q_DECLARE_METATYPE(std::function<void(KYRTessraBase *)>)
+
+class DialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void metaObject();
+    void membersInDeclarationOrder();
+    void objectNamesAndCreationOrder();
+    void geometry_data();
+    void geometry();
+    void layouts();
+    void widgetProperties();
+    void texts();
+    void languageChangeRestoresTexts();
+    void windowFlags();
+    void images();
+    void hiddenWidgets_data();
+    void hiddenWidgets();
+    void fixedPitchFont();
+    void letterSetOnce();
+    void initFailure_data();
+    void initFailure();
+    void surplusKeys_data();
+    void surplusKeys();
+    void keyCountShown_data();
+    void keyCountShown();
+    void closeEndsLoop_data();
+    void closeEndsLoop();
+    void enterInTextBoxAddsLine();
+    void image1FromWorkingDirectory();
+    void noImage1LeavesLabelEmpty();
+    void maximisingMovesNothing();
+};
+
+void DialogTest::initTestCase()
+{
+    MessageBox::setRecording(true);
+}
+
+void DialogTest::init()
+{
+    MessageBox::clearRecorded();
+}
+
+void DialogTest::metaObject()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    const QMetaObject *meta = dialog->metaObject();
+    QCOMPARE(meta->className(), "KYRTessraBase");
+    QCOMPARE(meta->superClass(), &QDialog::staticMetaObject);
+    QCOMPARE(meta->methodCount() - meta->methodOffset(), 3);
+    const QByteArray expectedSlots[] = {"OnMailText()", "OnSaveText()", "languageChange()"};
+    for (int i = 0; i < 3; ++i) {
+        const QMetaMethod method = meta->method(meta->methodOffset() + i);
+        QCOMPARE(method.methodSignature(), expectedSlots[i]);
+        QCOMPARE(method.methodType(), QMetaMethod::Slot);
+        QCOMPARE(method.access(), i < 2 ? QMetaMethod::Public : QMetaMethod::Protected);
+    }
+    QCOMPARE(meta->propertyCount(), meta->propertyOffset());
+    QVERIFY(dialog->qt_metacast("Ui::KYRTessraBase"));
+    QCOMPARE(dialog->qt_metacast("Ui::KYRTessraBase"),
+        static_cast<void *>(static_cast<Ui::KYRTessraBase *>(dialog.get())));
+}
+
+void DialogTest::membersInDeclarationOrder()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    const Ui_KYRTessraBase *ui = dialog.get();
+    // Addresses of members grow with their declaration order.
+    const void *members[]
+        = {&ui->textLabel1, &ui->m_text, &ui->pixmapLabel1, &ui->layoutWidget1, &ui->horizontalLayout,
+            &ui->label, &ui->verticalSpacer, &ui->textLabel1_2, &ui->m_vendorInfo, &ui->layoutWidget2,
+            &ui->horizontalLayout_2, &ui->horizontalSpacer, &ui->m_savePB, &ui->m_copyTextPB, &ui->m_OKPB};
+    for (size_t i = 1; i < std::size(members); ++i)
+        QVERIFY2(static_cast<const char *>(members[i - 1]) < static_cast<const char *>(members[i]),
+            qPrintable(QStringLiteral("member %1 before %2").arg(i - 1).arg(i)));
+    QCOMPARE(sizeof(Ui_KYRTessraBase), std::size(members) * sizeof(void *));
+}
+
+void DialogTest::objectNamesAndCreationOrder()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    QCOMPARE(dialog->objectName(), QStringLiteral("KYRTessraBase"));
+    const QObject *objects[] = {dialog->textLabel1, dialog->m_text, dialog->pixmapLabel1,
+        dialog->layoutWidget1, dialog->label, dialog->textLabel1_2, dialog->m_vendorInfo,
+        dialog->layoutWidget2, dialog->m_savePB, dialog->m_copyTextPB, dialog->m_OKPB};
+    for (size_t i = 0; i < std::size(objects); ++i)
+        QCOMPARE(objects[i]->objectName(), QString::fromLatin1(widgetNames[i]));
+    QCOMPARE(dialog->horizontalLayout->objectName(), QStringLiteral("horizontalLayout"));
+    QCOMPARE(dialog->horizontalLayout_2->objectName(), QStringLiteral("horizontalLayout_2"));
+    QCOMPARE(dialog->layoutWidget1->layout(), dialog->horizontalLayout);
+    QCOMPARE(dialog->layoutWidget2->layout(), dialog->horizontalLayout_2);
+
+    // Creation order is the stacking order: the dialog's own children, then each layout widget's.
+    QObjectList expectedTop {dialog->textLabel1, dialog->m_text, dialog->pixmapLabel1, dialog->layoutWidget1,
+        dialog->layoutWidget2};
+    QObjectList top;
+    for (QObject *child : dialog->children()) {
+        if (child->isWidgetType())
+            top << child;
+    }
+    QCOMPARE(top, expectedTop);
+    QCOMPARE(dialog->layoutWidget1->children(),
+        (QObjectList {dialog->horizontalLayout, dialog->label, dialog->textLabel1_2, dialog->m_vendorInfo}));
+    QCOMPARE(dialog->layoutWidget2->children(),
+        (QObjectList {dialog->horizontalLayout_2, dialog->m_savePB, dialog->m_copyTextPB, dialog->m_OKPB}));
+
+    // No tab order of its own: focus moves in creation order over the widgets that take it.
+    QList<QWidget *> chain;
+    QWidget *widget = dialog->m_text;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            chain << widget;
+        widget = widget->nextInFocusChain();
+    } while (widget != dialog->m_text);
+    QCOMPARE(
+        chain, (QList<QWidget *> {dialog->m_text, dialog->m_savePB, dialog->m_copyTextPB, dialog->m_OKPB}));
+}
+
+void DialogTest::geometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("instruction line") << "textLabel1" << QRect(9, 9, 381, 16);
+    QTest::newRow("text box") << "m_text" << QRect(9, 29, 591, 301);
+    QTest::newRow("image1 label") << "pixmapLabel1" << QRect(10, 391, 16, 16);
+    QTest::newRow("logo and contacts") << "layoutWidget1" << QRect(11, 334, 591, 151);
+    QTest::newRow("buttons") << "layoutWidget2" << QRect(10, 490, 591, 25);
+    // The logo keeps its image's size and sits centred in the layout's 151 pixels.
+    QTest::newRow("logo") << "label" << QRect(0, 32, 120, 86);
+}
+
+void DialogTest::geometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, expected);
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(dialog->size(), QSize(617, 525));
+    auto *widget = dialog->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), expected);
+}
+
+void DialogTest::layouts()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY(!dialog->layout());
+
+    for (QHBoxLayout *layout : {dialog->horizontalLayout, dialog->horizontalLayout_2}) {
+        QCOMPARE(layout->spacing(), 6);
+        QCOMPARE(layout->contentsMargins(), QMargins(0, 0, 0, 0));
+        QCOMPARE(layout->count(), 4);
+        for (int i = 0; i < layout->count(); ++i) {
+            QCOMPARE(layout->stretch(i), 0);
+            QCOMPARE(layout->itemAt(i)->alignment(), Qt::Alignment());
+        }
+    }
+
+    QHBoxLayout *top = dialog->horizontalLayout;
+    QCOMPARE(top->itemAt(0)->widget(), dialog->label);
+    QCOMPARE(top->itemAt(1)->spacerItem(), dialog->verticalSpacer);
+    QCOMPARE(top->itemAt(2)->widget(), dialog->textLabel1_2);
+    QCOMPARE(top->itemAt(3)->widget(), dialog->m_vendorInfo);
+    QCOMPARE(dialog->verticalSpacer->sizeHint(), QSize(20, 40));
+    QCOMPARE(dialog->verticalSpacer->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+    QCOMPARE(dialog->verticalSpacer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    // At least 20 pixels between the logo and the contact blocks.
+    const int gap = dialog->textLabel1_2->x() - (dialog->label->x() + dialog->label->width());
+    QVERIFY2(gap >= 20, qPrintable(QString::number(gap)));
+
+    QHBoxLayout *bottom = dialog->horizontalLayout_2;
+    QCOMPARE(bottom->itemAt(0)->spacerItem(), dialog->horizontalSpacer);
+    QCOMPARE(bottom->itemAt(1)->widget(), dialog->m_savePB);
+    QCOMPARE(bottom->itemAt(2)->widget(), dialog->m_copyTextPB);
+    QCOMPARE(bottom->itemAt(3)->widget(), dialog->m_OKPB);
+    QCOMPARE(dialog->horizontalSpacer->sizeHint(), QSize(306, 20));
+    QCOMPARE(dialog->horizontalSpacer->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    QCOMPARE(dialog->horizontalSpacer->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
+    // The spacer pushes the buttons to the right edge, six pixels apart.
+    QCOMPARE(dialog->m_OKPB->geometry().right(), 590);
+    QCOMPARE(dialog->m_copyTextPB->geometry().right() + 1 + 6, dialog->m_OKPB->x());
+    QCOMPARE(dialog->m_savePB->geometry().right() + 1 + 6, dialog->m_copyTextPB->x());
+}
+
+void DialogTest::widgetProperties()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    for (QLabel *label : {dialog->pixmapLabel1, dialog->label}) {
+        const QSizePolicy policy = label->sizePolicy();
+        QCOMPARE(policy.horizontalPolicy(), QSizePolicy::Fixed);
+        QCOMPARE(policy.verticalPolicy(), QSizePolicy::Fixed);
+        QCOMPARE(policy.horizontalStretch(), 0);
+        QCOMPARE(policy.verticalStretch(), 0);
+        QVERIFY(!policy.hasHeightForWidth());
+    }
+    QVERIFY(dialog->pixmapLabel1->hasScaledContents());
+    QVERIFY(!dialog->label->hasScaledContents());
+    QCOMPARE(dialog->m_text->tabStopDistance(), 40.0);
+    QVERIFY(!dialog->m_text->isReadOnly());
+    for (QLabel *block : {dialog->textLabel1_2, dialog->m_vendorInfo}) {
+        QCOMPARE(block->alignment(), Qt::Alignment(Qt::AlignTop));
+        QVERIFY(block->wordWrap());
+        QCOMPARE(block->textFormat(), Qt::AutoText);
+        QVERIFY(Qt::mightBeRichText(block->text()));
+    }
+    QVERIFY(dialog->m_OKPB->isDefault());
+    QVERIFY(!dialog->m_savePB->isDefault());
+    QVERIFY(!dialog->m_copyTextPB->isDefault());
+    // Resized, not fixed: the window may be maximised.
+    QCOMPARE(dialog->minimumSize(), QSize(0, 0));
+    QCOMPARE(dialog->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+void DialogTest::texts()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("KYRTessra"));
+    QCOMPARE(dialog->textLabel1->text(), QStringLiteral("Please send the following text to  your vendor:"));
+    QCOMPARE(dialog->label->text(), QString());
+    QCOMPARE(dialog->pixmapLabel1->text(), QString());
+    QCOMPARE(dialog->m_savePB->text(), QStringLiteral("Save"));
+    QCOMPARE(dialog->m_copyTextPB->text(), QStringLiteral("E-mail"));
+    QCOMPARE(dialog->m_OKPB->text(), QStringLiteral("Close"));
+
+    const QString america
+        = QStringLiteral("<b>North America and Mexico</b><br>\n"
+                         "<b>%1</b><br>\n"
+                         "E-mail: <u>%2</u> <br>\n"
+                         "Fax: %3<br><br>   \n"
+                         "Telephone: %4<br>\n"
+                         " (%5)")
+              .arg(html(KYRTESSRA_VENDOR_NAME_AMERICA), html(KYRTESSRA_SUPPORT_EMAIL),
+                  html(KYRTESSRA_SUPPORT_FAX), html(KYRTESSRA_SUPPORT_PHONE), html(KYRTESSRA_SUPPORT_HOURS));
+    QCOMPARE(dialog->textLabel1_2->text(), america);
+
+    const QString other = QStringLiteral(
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" \"http://www.w3.org/TR/REC-html40/strict.dtd\">\n"
+        "<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">\n"
+        "p, li { white-space: pre-wrap; }\n"
+        "</style></head><body style=\" font-family:'MS Shell Dlg 2'; font-size:8.25pt; "
+        "font-weight:400; font-style:normal;\">\n"
+        "<p style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
+        "-qt-block-indent:0; text-indent:0px;\"><span style=\" font-weight:600;\">Other Countries</span><br "
+        "/><span style=\" font-weight:600;\">%1</span><br />E-mail: <span style=\" text-decoration: "
+        "underline;\">%2</span><br />Fax: %3<br /><br />Telephone: %4<br />(%5)</p></body></html>")
+                              .arg(html(KYRTESSRA_VENDOR_NAME_OTHER), html(KYRTESSRA_SUPPORT_EMAIL),
+                                  html(KYRTESSRA_SUPPORT_FAX), html(KYRTESSRA_SUPPORT_PHONE),
+                                  html(KYRTESSRA_SUPPORT_HOURS));
+    QCOMPARE(dialog->m_vendorInfo->text(), other);
+
+    // As the labels render them: the values arrive as written, whatever markup characters they hold.
+    QTextDocument document;
+    document.setHtml(dialog->m_vendorInfo->text());
+    const QString shown = document.toPlainText();
+    for (const char *value : {KYRTESSRA_VENDOR_NAME_OTHER, KYRTESSRA_SUPPORT_EMAIL, KYRTESSRA_SUPPORT_FAX,
+             KYRTESSRA_SUPPORT_PHONE, KYRTESSRA_SUPPORT_HOURS})
+        QVERIFY2(shown.contains(QString::fromUtf8(value)), value);
+    document.setHtml(dialog->textLabel1_2->text());
+    QVERIFY(document.toPlainText().contains(QString::fromUtf8(KYRTESSRA_VENDOR_NAME_AMERICA)));
+}
+
+void DialogTest::languageChangeRestoresTexts()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    const QString america = dialog->textLabel1_2->text();
+    dialog->setWindowTitle(QStringLiteral("changed"));
+    dialog->textLabel1->setText(QStringLiteral("changed"));
+    dialog->textLabel1_2->setText(QStringLiteral("changed"));
+    dialog->m_OKPB->setText(QStringLiteral("changed"));
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "languageChange"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("KYRTessra"));
+    QCOMPARE(dialog->textLabel1->text(), QStringLiteral("Please send the following text to  your vendor:"));
+    QCOMPARE(dialog->textLabel1_2->text(), america);
+    QCOMPARE(dialog->m_OKPB->text(), QStringLiteral("Close"));
+    // The logo survives its label's text being set again.
+    QVERIFY(!dialog->label->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void DialogTest::windowFlags()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    QCOMPARE(int(flags & Qt::WindowFlags(0x0800F100)), 0x0800F100);
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+    QVERIFY(!dialog->parentWidget());
+    QVERIFY(!dialog->isModal());
+}
+
+void DialogTest::images()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+
+    const QImage icon(QStringLiteral(":/Icons/images/KyrTessra.png"));
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QVERIFY(icon.hasAlphaChannel());
+    QVERIFY(!dialog->windowIcon().isNull());
+    QCOMPARE(dialog->windowIcon()
+                 .pixmap(QSize(32, 32))
+                 .toImage()
+                 .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        icon.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+    const QImage logo(QStringLiteral(":/Images/images/VarnelLogo.png"));
+    QCOMPARE(logo.size(), QSize(120, 86));
+    QCOMPARE(logo.format(), QImage::Format_Indexed8);
+    QVERIFY(logo.hasAlphaChannel());
+    QCOMPARE(dialog->label->pixmap(Qt::ReturnByValue)
+                 .toImage()
+                 .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        logo.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+    // Stored as they are, not compressed.
+    for (const QString &path :
+        {QStringLiteral(":/Icons/images/KyrTessra.png"), QStringLiteral(":/Images/images/VarnelLogo.png")}) {
+        const QResource resource(path);
+        QVERIFY2(resource.isValid(), qPrintable(path));
+        QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+    }
+    QCOMPARE(QDir(QStringLiteral(":/Icons")).entryList(), QStringList {"images"});
+    QCOMPARE(QDir(QStringLiteral(":/Icons/images")).entryList(), QStringList {"KyrTessra.png"});
+    QCOMPARE(QDir(QStringLiteral(":/Images")).entryList(), QStringList {"images"});
+    QCOMPARE(QDir(QStringLiteral(":/Images/images")).entryList(), QStringList {"VarnelLogo.png"});
+}
+
+void DialogTest::hiddenWidgets_data()
+{
+    QTest::addColumn<QByteArray>("settingsFile");
+    QTest::addColumn<bool>("instructionsShown");
+    QTest::addColumn<bool>("mailShown");
+    QTest::newRow("full form, no mail setting") << QByteArray("FULLMODE=1\nSEND_MAIL=0\n") << true << true;
+    QTest::newRow("full form, mail on") << QByteArray("FULLMODE=1\nSEND_MAIL=1\n") << true << true;
+    QTest::newRow("short form, mail off") << QByteArray("FULLMODE=0\nSEND_MAIL=0\n") << false << false;
+    QTest::newRow("short form, mail on") << QByteArray("FULLMODE=0\nSEND_MAIL=1\n") << false << true;
+}
+
+void DialogTest::hiddenWidgets()
+{
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(bool, instructionsShown);
+    QFETCH(bool, mailShown);
+    Machine machine;
+    machine.settingsFile = settingsFile;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    QVERIFY(show);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+
+    QCOMPARE(dialog->textLabel1->isVisible(), instructionsShown);
+    QCOMPARE(dialog->textLabel1_2->isVisible(), instructionsShown);
+    QCOMPARE(dialog->m_vendorInfo->isVisible(), instructionsShown);
+    QCOMPARE(dialog->m_copyTextPB->isVisible(), mailShown);
+    for (QWidget *kept : {static_cast<QWidget *>(dialog->label), static_cast<QWidget *>(dialog->m_text),
+             static_cast<QWidget *>(dialog->m_savePB), static_cast<QWidget *>(dialog->m_OKPB),
+             static_cast<QWidget *>(dialog->pixmapLabel1)})
+        QVERIFY2(!kept->isHidden(), qPrintable(kept->objectName()));
+
+    // Hiding leaves holes: nothing moves up or aside.
+    QCOMPARE(dialog->m_text->geometry(), QRect(9, 29, 591, 301));
+    QCOMPARE(dialog->layoutWidget1->geometry(), QRect(11, 334, 591, 151));
+    QCOMPARE(dialog->label->geometry(), QRect(0, 32, 120, 86));
+    QCOMPARE(dialog->m_OKPB->geometry().right(), 590);
+    QCOMPARE(dialog->m_savePB->geometry().right() + 1 + 6, dialog->m_copyTextPB->x());
+    QCOMPARE(dialog->m_copyTextPB->geometry().right() + 1 + 6, dialog->m_OKPB->x());
+}
+
+void DialogTest::fixedPitchFont()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    const QFont font = dialog->m_text->font();
+    QCOMPARE(font.family(), QStringLiteral("Courier"));
+    QCOMPARE(font.pointSize(), 10);
+    QCOMPARE(font.weight(), int(QFont::Normal));
+    QVERIFY(!font.italic());
+    // Whatever face the system picks for it, the letter's columns line up.
+    QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
+    const QFontMetrics metrics(font);
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char(' ')), metrics.horizontalAdvance(QLatin1Char('M')));
+}
+
+void DialogTest::letterSetOnce()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    QVERIFY(show);
+    // Composed once, from the settings and codes the dialog holds, and shown as plain text.
+    QCOMPARE(machine.probes.calls.count(QStringLiteral("GetApplicationVersion")), 1);
+    FakeProbes probes;
+    const QString letter = ComposeLetter(dialog->settings(), dialog->lockingCode(), probes);
+    QVERIFY(!letter.isEmpty());
+    QCOMPARE(dialog->m_text->toPlainText(), letter);
+    QVERIFY(!dialog->m_text->document()->isUndoAvailable());
+    QCOMPARE(dialog->m_text->document()->blockCount(), letter.count(QLatin1Char('\n')) + 1);
+}
+
+void DialogTest::initFailure_data()
+{
+    QTest::addColumn<std::function<void(ScriptedComponent &)>>("script");
+    using Script = std::function<void(ScriptedComponent &)>;
+    QTest::newRow("record not prepared") << Script([](ScriptedComponent &c) { c.prepareStatus = 2; });
+    QTest::newRow("query of all items fails") << Script([](ScriptedComponent &c) { c.queryAll.status = 5; });
+    QTest::newRow("MAC address query fails") << Script([](ScriptedComponent &c) {
+        c.queryAnswers[0x10] << ScriptedComponent::Answer {3, 0, {}};
+    });
+    QTest::newRow("MAC address text code fails")
+        << Script([](ScriptedComponent &c) { c.textCodes[0x10].status = 19; });
+}
+
+void DialogTest::initFailure()
+{
+    QFETCH(std::function<void(ScriptedComponent &)>, script);
+
+    // The flag is left as it was; the key count is not asked for and no letter is composed.
+    for (bool before : {false, true}) {
+        Machine machine;
+        script(machine.component);
+        machine.component.keyStatuses = {0, 0};
+        bool show = before;
+        auto dialog = machine.dialog(show);
+        QCOMPARE(show, before);
+        QVERIFY(dialog->m_text->toPlainText().isEmpty());
+        QVERIFY(machine.probes.calls.isEmpty());
+        QVERIFY(!machine.component.calls.isEmpty());
+        for (const QString &call : qAsConst(machine.component.calls))
+            QVERIFY2(!call.startsWith(QLatin1String("EnumerateKeys")), qPrintable(call));
+    }
+    QVERIFY(MessageBox::recorded().isEmpty());
+
+    Machine machine;
+    script(machine.component);
+    QCOMPARE(runReportDialog(*qApp, machine.services()), -1);
+    QVERIFY(!shownDialog());
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void DialogTest::surplusKeys_data()
+{
+    QTest::addColumn<QList<int>>("keyStatuses");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("two keys") << QList<int> {0, 0} << "2";
+    QTest::newRow("three keys, one failing") << QList<int> {0, 7, 0} << "3";
+}
+
+void DialogTest::surplusKeys()
+{
+    QFETCH(QList<int>, keyStatuses);
+    QFETCH(QString, count);
+    Machine machine;
+    machine.component.keyStatuses = keyStatuses;
+
+    bool show = true;
+    auto dialog = machine.dialog(show);
+    QVERIFY(!show);
+    QVERIFY(dialog->m_text->toPlainText().isEmpty());
+    QVERIFY(machine.probes.calls.isEmpty());
+    const QList<MessageBox::Shown> shown = MessageBox::recorded();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().icon, QMessageBox::Critical);
+    QCOMPARE(shown.first().caption, QStringLiteral("KYR Tessra"));
+    QCOMPARE(shown.first().text,
+        count
+            + QStringLiteral(" hardware keys are attached to this machine.\nKYR Tessra can "
+                             "work with one only. Please remove the others and start KYR "
+                             "Tessra again."));
+    QVERIFY(!shown.first().hasParent);
+
+    MessageBox::clearRecorded();
+    QCOMPARE(runReportDialog(*qApp, machine.services()), -1);
+    QVERIFY(!shownDialog());
+    QCOMPARE(MessageBox::recorded().size(), 1);
+}
+
+void DialogTest::keyCountShown_data()
+{
+    QTest::addColumn<QList<int>>("keyStatuses");
+    QTest::newRow("no key") << QList<int> {};
+    QTest::newRow("one key") << QList<int> {0};
+    QTest::newRow("one key that fails") << QList<int> {7};
+}
+
+void DialogTest::keyCountShown()
+{
+    QFETCH(QList<int>, keyStatuses);
+    Machine machine;
+    machine.component.keyStatuses = keyStatuses;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    QVERIFY(show);
+    QVERIFY(MessageBox::recorded().isEmpty());
+    QVERIFY(!dialog->m_text->toPlainText().isEmpty());
+    QVERIFY(!dialog->isVisible());
+}
+
+void DialogTest::closeEndsLoop_data()
+{
+    QTest::addColumn<std::function<void(KYRTessraBase *)>>("close");
+    using Close = std::function<void(KYRTessraBase *)>;
+    QTest::newRow("Close button") << Close(
+        [](KYRTessraBase *d) { QTest::mouseClick(d->m_OKPB, Qt::LeftButton); });
+    QTest::newRow("Esc in the text box") << Close([](KYRTessraBase *d) {
+        d->m_text->setFocus();
+        QTest::keyClick(d->m_text, Qt::Key_Escape);
+    });
+    QTest::newRow("close box") << Close([](KYRTessraBase *d) {
+        QVERIFY(d->windowHandle());
+        QCloseEvent event;
+        QCoreApplication::sendEvent(d->windowHandle(), &event);
+    });
+}
+
+void DialogTest::closeEndsLoop()
+{
+    QFETCH(std::function<void(KYRTessraBase *)>, close);
+    Machine machine;
+    bool seen = false;
+    const int exitCode = runAndAct(machine, [&](KYRTessraBase *dialog) {
+        seen = true;
+        QVERIFY(!dialog->m_text->toPlainText().isEmpty());
+        close(dialog);
+    });
+    QVERIFY(seen);
+    QCOMPARE(exitCode, 0);
+    QVERIFY(!shownDialog());
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void DialogTest::enterInTextBoxAddsLine()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QSignalSpy closed(dialog->m_OKPB, &QPushButton::clicked);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    dialog->m_text->setFocus();
+    const int blocks = dialog->m_text->document()->blockCount();
+    QTest::keyClick(dialog->m_text, Qt::Key_Return);
+    QTest::keyClick(dialog->m_text, Qt::Key_Enter);
+    QCOMPARE(dialog->m_text->document()->blockCount(), blocks + 2);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(finished.count(), 0);
+}
+
+void DialogTest::image1FromWorkingDirectory()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 40));
+    QVERIFY(image.save(folder.filePath(QStringLiteral("image1")), "PNG"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    QVERIFY(QDir::setCurrent(previous));
+
+    QCOMPARE(dialog->pixmapLabel1->pixmap(Qt::ReturnByValue).size(), QSize(48, 48));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(dialog->pixmapLabel1->geometry(), QRect(10, 391, 16, 16));
+    // Drawn scaled into the 16 x 16 label: every pixel is the picture's.
+    const QImage drawn = dialog->pixmapLabel1->grab().toImage().scaled(16, 16);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            QCOMPARE(QColor(drawn.pixel(x, y)), QColor(200, 30, 40));
+    }
+}
+
+void DialogTest::noImage1LeavesLabelEmpty()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    QVERIFY(QDir::setCurrent(previous));
+    QVERIFY(dialog->pixmapLabel1->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(dialog->pixmapLabel1->text().isEmpty());
+}
+
+void DialogTest::maximisingMovesNothing()
+{
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QMap<QString, QRect> before;
+    for (const char *name : widgetNames)
+        before.insert(name, dialog->findChild<QWidget *>(name)->geometry());
+
+    dialog->showMaximized();
+    QTRY_VERIFY(dialog->isMaximized());
+    // The window grew; the widgets stayed where they were.
+    QTRY_VERIFY(dialog->width() > 617 && dialog->height() > 525);
+    for (const char *name : widgetNames)
+        QCOMPARE(dialog->findChild<QWidget *>(name)->geometry(), before.value(name));
+}
+
+QTEST_MAIN(DialogTest)
+#include "tst_dialog.moc"
