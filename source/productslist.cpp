@@ -89,8 +89,9 @@ void read(QIODevice &device, QStringList &products)
 
 void readFile(const QString &path, QStringList &products)
 {
+    // An empty name cannot be opened; asking QFile would only print a warning.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         products << errorItem();
         return;
     }

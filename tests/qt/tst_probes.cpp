@@ -1,0 +1,360 @@
+// The probes' own rules over the platform's answers: architecture names, the operating system
+// text with its service pack, address choice and statuses, the version text and the products path.
+#include "systemprobes.h"
+
+#include "kyrtessraconfig.h"
+#include "productslist.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(platform::LookupStatus)
+
+namespace {
+
+using Entries = std::vector<platform::HostAddress>;
+
+// Answers every platform question from its members and records the products path request.
+class PlatformStandIn : public SystemProbes
+{
+public:
+    bool hasVersion = true;
+    uint16_t version[4] = {1, 4, 2, 0};
+    platform::LookupStatus lookupStatus = platform::LookupStatus::Ok;
+    Entries entries;
+    unsigned architecture = platform::ArchitectureAmd64;
+    bool hasName = true;
+    std::u16string name = u"Example OS";
+    bool hasOsVersion = true;
+    std::u16string osVersion = u"6.1";
+    int servicePack = -1;
+    std::u16string productsPath;
+
+    QList<bool> productsPathRequests;
+
+protected:
+    bool PlatformApplicationVersion(uint16_t out[4]) override
+    {
+        std::copy(version, version + 4, out);
+        return hasVersion;
+    }
+    platform::LookupStatus PlatformLocalAddresses(Entries &out) override
+    {
+        out = entries;
+        return lookupStatus;
+    }
+    unsigned PlatformProcessorArchitecture() override { return architecture; }
+    bool PlatformOperatingSystemName(std::u16string &out) override
+    {
+        if (hasName)
+            out = name;
+        return hasName;
+    }
+    bool PlatformOperatingSystemVersion(std::u16string &out) override
+    {
+        if (hasOsVersion)
+            out = osVersion;
+        return hasOsVersion;
+    }
+    int PlatformServicePackMajor() override { return servicePack; }
+    std::u16string PlatformProductsFilePath(bool is64Bit) override
+    {
+        productsPathRequests << is64Bit;
+        return productsPath;
+    }
+};
+
+// A stand-in whose architecture probe itself is replaced, as a test double of the whole probe would.
+class ArchitectureOverride : public PlatformStandIn
+{
+public:
+    void GetArchitecture(QString &archText, bool &is64Bit) override
+    {
+        archText = QStringLiteral("overridden");
+        is64Bit = true;
+    }
+};
+
+// Translates the fallback text in the form's context only.
+class GermanFallback : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "KYRTessraBase") == 0 && qstrcmp(sourceText, "Unknown") == 0)
+            return QStringLiteral("Unbekannt");
+        return QString();
+    }
+};
+
+QString productsFixture(const QString &name)
+{
+    return QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/products/") + name;
+}
+
+} // namespace
+
+class TestProbes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void architecture_data();
+    void architecture();
+    void operatingSystem_data();
+    void operatingSystem();
+    void ipAddresses_data();
+    void ipAddresses();
+    void applicationVersion_data();
+    void applicationVersion();
+    void applicationVersionIsTheProjectVersion();
+    void installedProducts_data();
+    void installedProducts();
+    void installedProductsAskTheArchitectureProbe();
+    void fallbackTextIsTranslated();
+    void systemProbesAreOneInstance();
+};
+
+void TestProbes::architecture_data()
+{
+    QTest::addColumn<unsigned>("native");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("is64Bit");
+
+    QTest::newRow("AMD64") << 9u << "64-bit" << true;
+    QTest::newRow("IA64") << 6u << "64-bit (Itanium)" << true;
+    QTest::newRow("x86") << 0u << "32-bit" << false;
+    QTest::newRow("unknown 0xFFFF") << 0xFFFFu << "Unknown" << false;
+    QTest::newRow("ARM") << 5u << "Unknown" << false;
+    QTest::newRow("ARM64") << 12u << "Unknown" << false;
+}
+
+void TestProbes::architecture()
+{
+    QFETCH(unsigned, native);
+    QFETCH(QString, text);
+    QFETCH(bool, is64Bit);
+
+    PlatformStandIn probes;
+    probes.architecture = native;
+    QString archText = QStringLiteral("stale");
+    bool flag = !is64Bit;
+    probes.GetArchitecture(archText, flag);
+    QCOMPARE(archText, text);
+    QCOMPARE(flag, is64Bit);
+}
+
+void TestProbes::operatingSystem_data()
+{
+    QTest::addColumn<bool>("hasName");
+    QTest::addColumn<bool>("hasVersion");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("servicePack");
+    QTest::addColumn<QString>("expectedName");
+    QTest::addColumn<QString>("expectedVersion");
+
+    QTest::newRow("no service pack system") << true << true << "12" << -1 << "Example OS"
+                                            << "12";
+    QTest::newRow("service pack 1 appended directly") << true << true << "6.1" << 1 << "Example OS"
+                                                      << "6.11";
+    QTest::newRow("service pack 0 appended too") << true << true << "6.3" << 0 << "Example OS"
+                                                 << "6.30";
+    QTest::newRow("service pack 19") << true << true << "5.1" << 19 << "Example OS"
+                                     << "5.119";
+    QTest::newRow("no name") << false << true << "12" << -1 << "Unknown"
+                             << "12";
+    QTest::newRow("no version") << true << false << "" << -1 << "Example OS"
+                                << "Unknown";
+    QTest::newRow("service pack after the fallback") << false << false << "" << 2 << "Unknown"
+                                                     << "Unknown2";
+}
+
+void TestProbes::operatingSystem()
+{
+    QFETCH(bool, hasName);
+    QFETCH(bool, hasVersion);
+    QFETCH(QString, version);
+    QFETCH(int, servicePack);
+    QFETCH(QString, expectedName);
+    QFETCH(QString, expectedVersion);
+
+    PlatformStandIn probes;
+    probes.hasName = hasName;
+    probes.hasOsVersion = hasVersion;
+    probes.osVersion = version.toStdU16String();
+    probes.servicePack = servicePack;
+    QString osName = QStringLiteral("stale");
+    QString osVersion = QStringLiteral("stale");
+    probes.GetOperatingSystem(osName, osVersion);
+    QCOMPARE(osName, expectedName);
+    QCOMPARE(osVersion, expectedVersion);
+}
+
+void TestProbes::ipAddresses_data()
+{
+    QTest::addColumn<platform::LookupStatus>("status");
+    QTest::addColumn<QStringList>("entries"); // "4 text", "6 text" or "x text"
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("ipv4");
+    QTest::addColumn<QString>("ipv6");
+
+    const QStringList machine {"6 ::1", "4 127.0.0.1", "4 192.0.2.10", "6 2001:db8::10", "4 198.51.100.1"};
+    QTest::newRow("host name unavailable") << platform::LookupStatus::NotStarted << machine << false << "N/A"
+                                           << "N/A";
+    QTest::newRow("lookup failed") << platform::LookupStatus::LookupFailed << machine << true << "Error"
+                                   << "Error";
+    QTest::newRow("loopback first") << platform::LookupStatus::Ok << machine << true << "192.0.2.10"
+                                    << "2001:db8::10";
+    QTest::newRow("only loopback") << platform::LookupStatus::Ok << QStringList {"4 127.0.0.1", "6 ::1"}
+                                   << true << "127.0.0.1"
+                                   << "::1";
+    QTest::newRow("no IPv6") << platform::LookupStatus::Ok << QStringList {"4 192.0.2.10"} << true
+                             << "192.0.2.10"
+                             << "N/A";
+    QTest::newRow("empty list") << platform::LookupStatus::Ok << QStringList() << true << "N/A"
+                                << "N/A";
+    QTest::newRow("unformattable and other families skipped")
+        << platform::LookupStatus::Ok << QStringList {"4 ", "x 10.1.1.1", "6 ", "4 192.0.2.10"} << true
+        << "192.0.2.10"
+        << "N/A";
+    QTest::newRow("texts decoded as UTF-8")
+        << platform::LookupStatus::Ok << QStringList {QString::fromUtf8("6 fe80::1%r\xC3\xA9seau")} << true
+        << "N/A" << QString::fromUtf8("fe80::1%r\xC3\xA9seau");
+}
+
+void TestProbes::ipAddresses()
+{
+    QFETCH(platform::LookupStatus, status);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, result);
+    QFETCH(QString, ipv4);
+    QFETCH(QString, ipv6);
+
+    PlatformStandIn probes;
+    probes.lookupStatus = status;
+    for (const QString &entry : entries) {
+        const QChar kind = entry.at(0);
+        const platform::AddressFamily family = kind == QLatin1Char('4') ? platform::AddressFamily::IPv4
+            : kind == QLatin1Char('6')                                  ? platform::AddressFamily::IPv6
+                                                                        : platform::AddressFamily::Other;
+        probes.entries.push_back({family, entry.mid(2).toStdString()});
+    }
+    QString v4 = QStringLiteral("stale");
+    QString v6 = QStringLiteral("stale");
+    QCOMPARE(probes.GetIpAddresses(v4, v6), result);
+    QCOMPARE(v4, ipv4);
+    QCOMPARE(v6, ipv6);
+}
+
+void TestProbes::applicationVersion_data()
+{
+    QTest::addColumn<bool>("hasVersion");
+    QTest::addColumn<QList<int>>("parts");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("ordinary") << true << QList<int> {1, 4, 2, 0} << "1.4.2.0";
+    QTest::newRow("16-bit parts, no fill") << true << QList<int> {65535, 0, 10, 7} << "65535.0.10.7";
+    QTest::newRow("no version") << false << QList<int> {1, 2, 3, 4} << "Unknown";
+}
+
+void TestProbes::applicationVersion()
+{
+    QFETCH(bool, hasVersion);
+    QFETCH(QList<int>, parts);
+    QFETCH(QString, expected);
+
+    PlatformStandIn probes;
+    probes.hasVersion = hasVersion;
+    for (int i = 0; i < 4; ++i)
+        probes.version[i] = uint16_t(parts.at(i));
+    QString text = QStringLiteral("stale");
+    probes.GetApplicationVersion(text);
+    QCOMPARE(text, expected);
+}
+
+void TestProbes::applicationVersionIsTheProjectVersion()
+{
+    QString text;
+    SystemProbes::system()->GetApplicationVersion(text);
+    QCOMPARE(text, QStringLiteral(KYRTESSRA_VERSION_TEXT));
+}
+
+void TestProbes::installedProducts_data()
+{
+    QTest::addColumn<unsigned>("native");
+    QTest::addColumn<bool>("is64Bit");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList three {"\nAtlas Viewer 1.0.4", "\nMerlin Toolkit 7", "\nVarnel Studio 3.2"};
+    const QStringList error {ProductsList::errorItem()};
+    QTest::newRow("64-bit") << 9u << true << productsFixture("three.xml") << three;
+    QTest::newRow("Itanium") << 6u << true << productsFixture("three.xml") << three;
+    QTest::newRow("32-bit") << 0u << false << productsFixture("three.xml") << three;
+    QTest::newRow("unknown architecture") << 0xFFFFu << false << productsFixture("three.xml") << three;
+    QTest::newRow("missing file") << 9u << true << productsFixture("no-such-file.xml") << error;
+    QTest::newRow("empty path") << 9u << true << QString() << error;
+}
+
+void TestProbes::installedProducts()
+{
+    QFETCH(unsigned, native);
+    QFETCH(bool, is64Bit);
+    QFETCH(QString, path);
+    QFETCH(QStringList, expected);
+
+    PlatformStandIn probes;
+    probes.architecture = native;
+    probes.productsPath = path.toStdU16String();
+    QStringList products;
+    probes.GetInstalledProducts(products);
+    QCOMPARE(products, expected);
+    QCOMPARE(probes.productsPathRequests, QList<bool> {is64Bit});
+}
+
+void TestProbes::installedProductsAskTheArchitectureProbe()
+{
+    ArchitectureOverride probes;
+    probes.architecture = platform::ArchitectureUnknown;
+    probes.productsPath = productsFixture(QStringLiteral("three.xml")).toStdU16String();
+    QStringList products;
+    probes.GetInstalledProducts(products);
+    QCOMPARE(probes.productsPathRequests, QList<bool> {true});
+    QCOMPARE(products.size(), 3);
+}
+
+void TestProbes::fallbackTextIsTranslated()
+{
+    GermanFallback translator;
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    PlatformStandIn probes;
+    probes.architecture = platform::ArchitectureUnknown;
+    probes.hasName = false;
+    probes.hasOsVersion = false;
+    probes.hasVersion = false;
+    QString archText;
+    bool is64Bit = true;
+    probes.GetArchitecture(archText, is64Bit);
+    QString osName;
+    QString osVersion;
+    probes.GetOperatingSystem(osName, osVersion);
+    QString appVersion;
+    probes.GetApplicationVersion(appVersion);
+    QCoreApplication::removeTranslator(&translator);
+
+    QCOMPARE(archText, QStringLiteral("Unbekannt"));
+    QCOMPARE(osName, QStringLiteral("Unbekannt"));
+    QCOMPARE(osVersion, QStringLiteral("Unbekannt"));
+    QCOMPARE(appVersion, QStringLiteral("Unbekannt"));
+}
+
+void TestProbes::systemProbesAreOneInstance()
+{
+    QVERIFY(SystemProbes::system() != nullptr);
+    QCOMPARE(SystemProbes::system(), SystemProbes::system());
+}
+
+QTEST_GUILESS_MAIN(TestProbes)
+#include "tst_probes.moc"
