@@ -1,0 +1,125 @@
+// The real program on a virtual display: its window appears, Esc closes it, and it ends with 0.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class ProgramTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void escapeClosesWithZero();
+
+private:
+    // Runs xdotool on the virtual display; its output, or a null array when it failed.
+    QByteArray xdotool(const QStringList &arguments);
+
+    QProcess m_server;
+    QString m_display;
+    QString m_xdotool;
+};
+
+void ProgramTest::initTestCase()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        QSKIP("Xvfb is not installed");
+    m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    QVERIFY2(!m_xdotool.isEmpty(), "xdotool is not installed");
+
+    // The server picks a free display itself and writes its number once it accepts clients.
+    m_server.setProgram(xvfb);
+    m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+        QStringLiteral("1024x768x24")});
+    m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    m_server.start();
+    QVERIFY2(m_server.waitForStarted(), qPrintable(m_server.errorString()));
+    while (!m_server.canReadLine()) {
+        QVERIFY2(m_server.state() == QProcess::Running, m_server.readAllStandardError().constData());
+        m_server.waitForReadyRead(100);
+    }
+    bool ok = false;
+    const int number = m_server.readLine().trimmed().toInt(&ok);
+    QVERIFY(ok);
+    m_display = QStringLiteral(":%1").arg(number);
+}
+
+void ProgramTest::cleanupTestCase()
+{
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+        m_server.waitForFinished();
+    }
+}
+
+QByteArray ProgramTest::xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    process.setProcessEnvironment(environment);
+    process.start(m_xdotool, arguments);
+    if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QByteArray();
+    const QByteArray output = process.readAllStandardOutput();
+    return output.isNull() ? QByteArray("") : output;
+}
+
+void ProgramTest::escapeClosesWithZero()
+{
+    QTemporaryDir workingFolder;
+    QVERIFY(workingFolder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), workingFolder.path());
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(workingFolder.path());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KYRTESSRA_PROGRAM), QStringList());
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+
+    // Wait for the dialog's window, for as long as the program runs.
+    QByteArray window;
+    while (program.state() == QProcess::Running) {
+        const QByteArray found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--name"), QStringLiteral("^KYRTessra$")});
+        if (!found.trimmed().isEmpty()) {
+            window = found.split('\n').first().trimmed();
+            break;
+        }
+        program.waitForFinished(100);
+    }
+    QVERIFY2(!window.isEmpty(),
+        qPrintable(QStringLiteral("no window; the program ended with %1: %2")
+                       .arg(program.exitCode())
+                       .arg(QString::fromLocal8Bit(program.readAll()))));
+    QCOMPARE(xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(window)}).trimmed(),
+        QByteArray("KYRTessra"));
+
+    // Give the window the keyboard and press Esc; again while the first press may have come too early.
+    for (int attempt = 0; attempt < 20 && program.state() == QProcess::Running; ++attempt) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        program.waitForFinished(1000);
+    }
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished();
+        QFAIL("Esc did not close the program");
+    }
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(ProgramTest)
+#include "tst_program.moc"
