@@ -1,0 +1,278 @@
+// The Win32 system probes: registry strings, operating system, architecture, the products file's
+// folder, the executable's path and the local addresses.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/addressselection.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t *wide(const std::u16string &text)
+{
+    return reinterpret_cast<const wchar_t *>(text.c_str());
+}
+
+std::u16string fromWide(const std::wstring &text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+// A key under HKEY_CURRENT_USER of this test's own, removed again with everything in it.
+class RegistryStrings : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_subKey = L"Software\\KyrTessraTest\\" + std::to_wstring(GetCurrentProcessId());
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, m_subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &m_key, nullptr),
+            ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        RegCloseKey(m_key);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KyrTessraTest");
+    }
+
+    void setValue(const wchar_t *name, DWORD type, const void *data, DWORD size)
+    {
+        ASSERT_EQ(RegSetValueExW(m_key, name, 0, type, static_cast<const BYTE *>(data), size), ERROR_SUCCESS);
+    }
+    void setText(const wchar_t *name, DWORD type, const std::wstring &text)
+    {
+        setValue(name, type, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    bool read(const wchar_t *name, std::u16string &text)
+    {
+        return platform::ReadRegistryString(
+            platform::RegistryRoot::CurrentUser, fromWide(m_subKey), fromWide(name), text);
+    }
+
+    std::wstring m_subKey;
+    HKEY m_key = nullptr;
+};
+
+} // namespace
+
+TEST_F(RegistryStrings, PlainString)
+{
+    setText(L"ProductName", REG_SZ, L"Microsoft Windows 7 \u00e9\u2122");
+    std::u16string text = u"Unknown";
+    EXPECT_TRUE(read(L"ProductName", text));
+    EXPECT_EQ(text, u"Microsoft Windows 7 \u00e9\u2122");
+}
+
+TEST_F(RegistryStrings, ExpandableStringIsTakenAsStored)
+{
+    setText(L"Expand", REG_EXPAND_SZ, L"%SystemRoot%\\system32");
+    std::u16string text = u"Unknown";
+    EXPECT_TRUE(read(L"Expand", text));
+    EXPECT_EQ(text, u"%SystemRoot%\\system32");
+}
+
+TEST_F(RegistryStrings, TextEndsAtFirstZeroUnit)
+{
+    const wchar_t data[] = L"first\0second";
+    setValue(L"Embedded", REG_SZ, data, sizeof data);
+    std::u16string text;
+    EXPECT_TRUE(read(L"Embedded", text));
+    EXPECT_EQ(text, u"first");
+}
+
+TEST_F(RegistryStrings, StringWithoutTerminatorIsTakenWhole)
+{
+    const wchar_t data[] = {L'6', L'.', L'1'};
+    setValue(L"Bare", REG_SZ, data, sizeof data);
+    std::u16string text;
+    EXPECT_TRUE(read(L"Bare", text));
+    EXPECT_EQ(text, u"6.1");
+}
+
+TEST_F(RegistryStrings, MultiStringIsRefused)
+{
+    const wchar_t data[] = L"one\0two\0";
+    setValue(L"Multi", REG_MULTI_SZ, data, sizeof data);
+    std::u16string text = u"Unknown";
+    EXPECT_FALSE(read(L"Multi", text));
+    EXPECT_EQ(text, u"Unknown");
+}
+
+TEST_F(RegistryStrings, BinaryIsRefused)
+{
+    const wchar_t data[] = L"looks like text";
+    setValue(L"Binary", REG_BINARY, data, sizeof data);
+    std::u16string text = u"Unknown";
+    EXPECT_FALSE(read(L"Binary", text));
+    EXPECT_EQ(text, u"Unknown");
+}
+
+TEST_F(RegistryStrings, LongestTextThatFitsTheBuffer)
+{
+    // 511 units and the terminator: exactly 1024 bytes.
+    const std::wstring text511(511, L'x');
+    setText(L"Fits", REG_SZ, text511);
+    std::u16string text;
+    EXPECT_TRUE(read(L"Fits", text));
+    EXPECT_EQ(text, std::u16string(511, u'x'));
+}
+
+TEST_F(RegistryStrings, TextOf512UnitsIsRefused)
+{
+    setText(L"TooLong", REG_SZ, std::wstring(512, L'x'));
+    setText(L"MuchTooLong", REG_SZ, std::wstring(2000, L'y'));
+    std::u16string text = u"Unknown";
+    EXPECT_FALSE(read(L"TooLong", text));
+    EXPECT_FALSE(read(L"MuchTooLong", text));
+    EXPECT_EQ(text, u"Unknown");
+}
+
+TEST_F(RegistryStrings, MissingValueOrKeyLeavesOutputUntouched)
+{
+    std::u16string text = u"Unknown";
+    EXPECT_FALSE(read(L"NoSuchValue", text));
+    EXPECT_FALSE(platform::ReadRegistryString(
+        platform::RegistryRoot::CurrentUser, fromWide(m_subKey) + u"\\NoSuchKey", u"ProductName", text));
+    EXPECT_EQ(text, u"Unknown");
+}
+
+TEST_F(RegistryStrings, RootsAreKeptApart)
+{
+    setText(L"OnlyForUser", REG_SZ, L"user");
+    std::u16string text = u"Unknown";
+    EXPECT_FALSE(platform::ReadRegistryString(
+        platform::RegistryRoot::LocalMachine, fromWide(m_subKey), u"OnlyForUser", text));
+    EXPECT_EQ(text, u"Unknown");
+}
+
+// Wine's default prefix presents itself as Windows 7 with service pack 1.
+TEST(OperatingSystem, WinesDefaultWindows7)
+{
+    std::u16string name = u"Unknown";
+    std::u16string version = u"Unknown";
+    ASSERT_TRUE(platform::OperatingSystemName(name));
+    ASSERT_TRUE(platform::OperatingSystemVersion(version));
+    EXPECT_EQ(name, u"Microsoft Windows 7");
+    EXPECT_EQ(version, u"6.1");
+    EXPECT_EQ(platform::ServicePackMajor(), 1);
+}
+
+TEST(OperatingSystem, ServicePackAgreesWithTheVersionRecord)
+{
+    OSVERSIONINFOEXW info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW *>(&info)));
+    EXPECT_EQ(platform::ServicePackMajor(), static_cast<int>(info.wServicePackMajor));
+}
+
+TEST(Architecture, NativeAmd64ForBothBuilds)
+{
+    // Both the 64-bit and the 32-bit test programs run on 64-bit Wine; the 32-bit one must still
+    // report the native processor, not the WOW64 view.
+    EXPECT_EQ(platform::NativeProcessorArchitecture(), static_cast<unsigned>(platform::ArchitectureAmd64));
+    SYSTEM_INFO own = {};
+    GetSystemInfo(&own);
+    if (sizeof(void *) == 4) {
+        EXPECT_EQ(own.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_INTEL);
+    }
+}
+
+namespace {
+
+std::u16string commonFolder(int csidl)
+{
+    wchar_t folder[MAX_PATH] = {};
+    EXPECT_EQ(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder), S_OK);
+    return fromWide(folder);
+}
+
+} // namespace
+
+TEST(ProductsFile, FolderChosenByTheFlag)
+{
+    const std::u16string suffix = u"\\Varnel Shared\\VarnelProducts.xml";
+    EXPECT_EQ(platform::ProductsFilePath(false), commonFolder(0x2B) + suffix);
+    EXPECT_EQ(platform::ProductsFilePath(true), commonFolder(0x2C) + suffix);
+    if (sizeof(void *) == 8) {
+        // A 64-bit process sees two different folders, so a swapped flag cannot go unnoticed.
+        EXPECT_NE(commonFolder(0x2B), commonFolder(0x2C));
+        EXPECT_NE(commonFolder(0x2C).find(u"(x86)"), std::u16string::npos);
+    }
+}
+
+TEST(ProductsFile, FilePlacedThereIsFound)
+{
+    for (bool is64Bit : {false, true}) {
+        const std::u16string path = platform::ProductsFilePath(is64Bit);
+        const std::u16string folder = path.substr(0, path.rfind(u'\\'));
+        CreateDirectoryW(wide(folder), nullptr);
+        const std::string content = "<products><product displayName=\"A\" version=\"1\"/></products>\n";
+        HANDLE file = CreateFileW(
+            wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+        CloseHandle(file);
+
+        FILE *reader = _wfopen(wide(path), L"rb");
+        ASSERT_NE(reader, nullptr);
+        char buffer[256] = {};
+        const size_t got = fread(buffer, 1, sizeof buffer - 1, reader);
+        fclose(reader);
+        EXPECT_EQ(std::string(buffer, got), content);
+
+        DeleteFileW(wide(path));
+        RemoveDirectoryW(wide(folder));
+    }
+}
+
+TEST(ExecutablePath, NamesThisProgram)
+{
+    const std::u16string path = platform::ExecutablePath();
+    ASSERT_FALSE(path.empty());
+    const std::u16string name = u"\\system_win32_test.exe";
+    ASSERT_GT(path.size(), name.size());
+    EXPECT_EQ(path.substr(path.size() - name.size()), name);
+    EXPECT_NE(GetFileAttributesW(wide(path)), INVALID_FILE_ATTRIBUTES);
+    // The long-name form: no 8.3 abbreviation left in it.
+    EXPECT_EQ(path.find(u'~'), std::u16string::npos);
+}
+
+TEST(Addresses, LookupFillsTheOutputsOfEveryFamilyFound)
+{
+    std::vector<platform::HostAddress> entries;
+    ASSERT_EQ(platform::LookupLocalAddresses(entries), platform::LookupStatus::Ok);
+    ASSERT_FALSE(entries.empty());
+    bool hasIpv4 = false;
+    bool hasIpv6 = false;
+    for (const platform::HostAddress &entry : entries) {
+        if (entry.family == platform::AddressFamily::Other)
+            continue;
+        // Every address of the two families is formatted, and the text reads back as an address.
+        ASSERT_FALSE(entry.text.empty());
+        unsigned char binary[16];
+        const bool isIpv4 = entry.family == platform::AddressFamily::IPv4;
+        EXPECT_EQ(inet_pton(isIpv4 ? AF_INET : AF_INET6, entry.text.c_str(), binary), 1) << entry.text;
+        (isIpv4 ? hasIpv4 : hasIpv6) = true;
+    }
+    ASSERT_TRUE(hasIpv4 || hasIpv6);
+
+    // Which families the host's name resolves to is the machine's business; each one found fills
+    // its output, a family not found keeps the caller's preset.
+    std::string ipv4 = "N/A";
+    std::string ipv6 = "N/A";
+    platform::SelectAddresses(entries, ipv4, ipv6);
+    EXPECT_EQ(ipv4 != "N/A", hasIpv4) << ipv4;
+    EXPECT_EQ(ipv6 != "N/A", hasIpv6) << ipv6;
+}
