@@ -76,8 +76,8 @@ class MachineTree : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/machineid-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "machineid-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
         m_root = pattern;
         MachineIdSetRootForTesting(m_root.c_str());
         MachineIdSetHardwareKeyIdsForTesting("fffe:0001,fffe:0002");
