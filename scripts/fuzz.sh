@@ -30,7 +30,7 @@ shift $((OPTIND - 1))
 
 targets="$*"
 if [ -z "$targets" ]; then
-    targets="fuzz_settings fuzz_products fuzz_composer fuzz_mailto fuzz_machineid"
+    targets="fuzz_settings fuzz_products fuzz_composer fuzz_mailto fuzz_machineid fuzz_osrelease"
 fi
 
 if [ "$build" -eq 1 ]; then

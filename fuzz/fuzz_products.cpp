@@ -1,0 +1,50 @@
+// Products file reader: any bytes give either the error item alone or product lines that each
+// begin with a line feed, in UTF-16 code-unit order. The reader must also never take unbounded
+// time or memory on entity tricks; libFuzzer's time and memory limits catch that.
+#include "productslist.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void fail(const char *what, const QString &line)
+{
+    std::fprintf(stderr, "%s: \"%s\"\n", what, qUtf8Printable(line.left(200)));
+    std::abort();
+}
+
+bool codeUnitLess(const QString &a, const QString &b)
+{
+    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray content(reinterpret_cast<const char *>(data), int(size));
+    // The reader appends: what was in the list before stays in front.
+    const QString earlier = QStringLiteral("\nEarlier 1.0");
+    QStringList products {earlier};
+    ProductsList::read(content, products);
+
+    if (products.isEmpty() || products.first() != earlier)
+        fail("earlier item lost", products.value(0));
+    products.removeFirst();
+    if (products.contains(ProductsList::errorItem()) && products.size() != 1)
+        fail("error item beside product lines", products.join(QLatin1Char('|')));
+    for (int i = 0; i < products.size(); ++i) {
+        if (!products.at(i).startsWith(QLatin1Char('\n')))
+            fail("line without its line feed", products.at(i));
+        if (i > 0 && codeUnitLess(products.at(i), products.at(i - 1)))
+            fail("lines out of order", products.at(i));
+    }
+    return 0;
+}
