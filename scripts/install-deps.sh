@@ -8,7 +8,7 @@ packages=(
     qtbase5-dev qtbase5-dev-tools libqt5xml5 libqt5test5
     libssl-dev libgtest-dev googletest
     clang libclang-rt-14-dev
-    xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-liberation
+    xvfb xauth xdotool x11-utils xdg-utils imagemagick fonts-dejavu-core fonts-liberation
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64
 )
