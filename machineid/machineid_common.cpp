@@ -9,6 +9,7 @@
 #include "sha256.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -225,6 +226,27 @@ const std::vector<UsbIdPair> &HardwareKeyIds()
     static const std::vector<UsbIdPair> built = ParseHardwareKeyIds(KYRTESSRA_HARDWARE_KEY_IDS);
     const auto &replaced = KeyIdsOverride();
     return replaced ? *replaced : built;
+}
+
+bool ParseUsbHardwareId(const std::string &id, UsbIdPair *pair)
+{
+    std::string text = id;
+    for (char &c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (text.size() < 21 || text.compare(0, 8, "USB\\VID_") != 0 || text.compare(12, 5, "&PID_") != 0)
+        return false;
+    const std::string rest = text.substr(21);
+    uint16_t revision = 0;
+    if (!rest.empty()
+        && !(rest.size() == 9 && rest.compare(0, 5, "&REV_") == 0 && ParseUsbId(rest.substr(5), &revision)))
+        return false;
+    return ParseUsbId(text.substr(8, 4), &pair->first) && ParseUsbId(text.substr(17, 4), &pair->second);
+}
+
+std::string InstanceSerial(const std::string &instanceId)
+{
+    const std::size_t slash = instanceId.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : instanceId.substr(slash + 1);
 }
 
 std::string HardwareKeyIdentifier(uint16_t vendor, uint16_t product, const std::string &serial)

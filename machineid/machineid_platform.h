@@ -37,6 +37,15 @@ bool ParseUsbId(const std::string &text, uint16_t *value);
 // The pairs of the build setting KYRTESSRA_HARDWARE_KEY_IDS, unless a test replaced them.
 const std::vector<UsbIdPair> &HardwareKeyIds();
 
+// A Windows hardware ID naming a USB device itself: "USB\\VID_vvvv&PID_pppp", optionally followed by
+// "&REV_rrrr" and nothing else (any case). The interfaces of a composite device ("&MI_nn") and
+// other buses do not match.
+bool ParseUsbHardwareId(const std::string &id, UsbIdPair *pair);
+
+// The last part of a Windows device instance ID ("USB\\VID_FFFE&PID_0001\\serial"): the device's
+// serial number, or a name made up from its position when it has none.
+std::string InstanceSerial(const std::string &instanceId);
+
 // The raw identifier of a key: "vvvv:pppp:serial" in lower-case hex.
 std::string HardwareKeyIdentifier(uint16_t vendor, uint16_t product, const std::string &serial);
 

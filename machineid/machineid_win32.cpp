@@ -80,21 +80,6 @@ std::wstring Upper(std::wstring text)
     return text;
 }
 
-// "USB\VID_vvvv&PID_pppp", optionally followed by "&REV_rrrr" and nothing else: the device itself,
-// not one of the interfaces ("&MI_nn") of a composite device.
-bool ParseUsbHardwareId(const std::wstring &id, machineid::UsbIdPair *pair)
-{
-    const std::wstring text = Upper(id);
-    if (text.size() < 21 || text.compare(0, 8, L"USB\\VID_") != 0 || text.compare(12, 5, L"&PID_") != 0)
-        return false;
-    const std::wstring rest = text.substr(21);
-    if (!rest.empty() && !(rest.size() == 9 && rest.compare(0, 5, L"&REV_") == 0))
-        return false;
-    const std::string vendor = Utf8(text.c_str() + 8, 4);
-    const std::string product = Utf8(text.c_str() + 17, 4);
-    return machineid::ParseUsbId(vendor, &pair->first) && machineid::ParseUsbId(product, &pair->second);
-}
-
 // The hardware IDs of a device (a list of null-terminated texts).
 std::vector<std::wstring> HardwareIds(HDEVINFO devices, SP_DEVINFO_DATA *device)
 {
@@ -219,18 +204,13 @@ std::vector<std::string> HardwareKeys()
             break;
         for (const std::wstring &hardwareId : HardwareIds(devices, &device)) {
             UsbIdPair pair;
-            if (!ParseUsbHardwareId(hardwareId, &pair)
+            if (!ParseUsbHardwareId(Utf8(hardwareId.c_str(), static_cast<int>(hardwareId.size())), &pair)
                 || std::find(ids.begin(), ids.end(), pair) == ids.end())
                 continue;
-            // "USB\VID_vvvv&PID_pppp\serial": the last part is the serial number, or a position-based
-            // name when the device has none.
             const std::wstring instance = InstanceId(devices, &device);
-            const std::size_t slash = instance.find_last_of(L'\\');
-            const std::wstring serial
-                = slash == std::wstring::npos ? std::wstring() : instance.substr(slash + 1);
-            keys.emplace_back(Upper(instance),
-                HardwareKeyIdentifier(
-                    pair.first, pair.second, Utf8(serial.c_str(), static_cast<int>(serial.size()))));
+            const std::string serial
+                = InstanceSerial(Utf8(instance.c_str(), static_cast<int>(instance.size())));
+            keys.emplace_back(Upper(instance), HardwareKeyIdentifier(pair.first, pair.second, serial));
             break;
         }
     }

@@ -123,6 +123,49 @@ TEST(HardwareKeyIds, IdentifierIsLowerCaseHexAndSerial)
     EXPECT_EQ(machineid::HardwareKeyIdentifier(0x0, 0xABCD, ""), "0000:abcd:");
 }
 
+struct HardwareIdCase
+{
+    const char *id;
+    bool matches;
+    uint16_t vendor;
+    uint16_t product;
+};
+
+class UsbHardwareIds : public testing::TestWithParam<HardwareIdCase>
+{
+};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Windows, UsbHardwareIds, testing::Values(
+    HardwareIdCase{"USB\\VID_FFFE&PID_0001", true, 0xfffe, 0x0001},
+    HardwareIdCase{"USB\\VID_FFFE&PID_0002&REV_0100", true, 0xfffe, 0x0002},
+    HardwareIdCase{"usb\\vid_abcd&pid_12ef", true, 0xabcd, 0x12ef},
+    HardwareIdCase{"USB\\VID_FFFE&PID_0001&MI_00", false, 0, 0},
+    HardwareIdCase{"USB\\VID_FFFE&PID_0001&REV_0100&MI_00", false, 0, 0},
+    HardwareIdCase{"USB\\VID_FFFE&PID_0001&REV_01", false, 0, 0},
+    HardwareIdCase{"USB\\VID_FFFE&PID_00", false, 0, 0},
+    HardwareIdCase{"USB\\VID_FFFG&PID_0001", false, 0, 0},
+    HardwareIdCase{"HID\\VID_FFFE&PID_0001", false, 0, 0},
+    HardwareIdCase{"USB\\Class_03&SubClass_01", false, 0, 0},
+    HardwareIdCase{"", false, 0, 0}));
+// clang-format on
+
+TEST_P(UsbHardwareIds, MatchesTheDeviceOnly)
+{
+    machineid::UsbIdPair pair {0, 0};
+    EXPECT_EQ(machineid::ParseUsbHardwareId(GetParam().id, &pair), GetParam().matches);
+    if (GetParam().matches) {
+        EXPECT_EQ(pair, machineid::UsbIdPair(GetParam().vendor, GetParam().product));
+    }
+}
+
+TEST(UsbHardwareIds, SerialIsTheLastPartOfTheInstanceId)
+{
+    EXPECT_EQ(machineid::InstanceSerial("USB\\VID_FFFE&PID_0001\\KEY-A1"), "KEY-A1");
+    EXPECT_EQ(machineid::InstanceSerial("USB\\VID_FFFE&PID_0001\\5&1A2B3C&0&2"), "5&1A2B3C&0&2");
+    EXPECT_EQ(machineid::InstanceSerial("no-separator"), "");
+}
+
 TEST(Contract, PrepareRecord)
 {
     EXPECT_TRUE(IsFailure(PrepareRecord(nullptr)));
