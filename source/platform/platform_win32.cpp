@@ -185,14 +185,15 @@ bool ReadRegistryString(RegistryRoot root, const std::u16string &subKey, const s
     if (RegOpenKeyExW(rootKey(root), wide(subKey), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
 
+    // 1024 bytes: a value of 512 or more UTF-16 units does not fit and is refused.
     wchar_t buffer[512];
     DWORD type = 0;
-    DWORD size = 1024;
+    DWORD size = sizeof buffer;
     const LONG status
         = RegQueryValueExW(key, wide(valueName), nullptr, &type, reinterpret_cast<BYTE *>(buffer), &size);
 
     bool ok = false;
-    if (status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && size <= 1024) {
+    if (status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
         const size_t unitsRead = size / sizeof(wchar_t);
         size_t length = 0;
         while (length < unitsRead && buffer[length] != L'\0')
