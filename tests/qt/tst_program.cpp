@@ -118,7 +118,10 @@ void ProgramTest::escapeClosesWithZero()
         QFAIL("Esc did not close the program");
     }
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(program.exitCode() == 0,
+        qPrintable(QStringLiteral("exit code %1: %2")
+                       .arg(program.exitCode())
+                       .arg(QString::fromLocal8Bit(program.readAll()))));
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)
