@@ -23,7 +23,12 @@ bool ApplicationVersion(uint16_t version[4]);
 
 // --- Network ---------------------------------------------------------------------------------------
 
-enum class AddressFamily { Other, IPv4, IPv6 };
+enum class AddressFamily
+{
+    Other,
+    IPv4,
+    IPv6
+};
 
 // One entry of the host name lookup, in the lookup's order. text is empty when the address could not
 // be formatted.
@@ -33,10 +38,11 @@ struct HostAddress
     std::string text;
 };
 
-enum class LookupStatus {
-    Ok,           // entries hold the lookup's list
-    NotStarted,   // the network layer could not be started or the host name is unavailable
-    LookupFailed  // the host name did not resolve
+enum class LookupStatus
+{
+    Ok, // entries hold the lookup's list
+    NotStarted, // the network layer could not be started or the host name is unavailable
+    LookupFailed // the host name did not resolve
 };
 
 // Resolves the local host name (stream sockets, TCP, any family) into its address list.
@@ -45,7 +51,8 @@ LookupStatus LookupLocalAddresses(std::vector<HostAddress> &entries);
 // --- System ----------------------------------------------------------------------------------------
 
 // Native processor architecture as Windows numbers it: 9 AMD64, 6 IA64, 0 x86, anything else other.
-enum : unsigned {
+enum : unsigned
+{
     ArchitectureIntel = 0,
     ArchitectureIa64 = 6,
     ArchitectureAmd64 = 9,
@@ -53,13 +60,17 @@ enum : unsigned {
 };
 unsigned NativeProcessorArchitecture();
 
-enum class RegistryRoot { LocalMachine, CurrentUser };
+enum class RegistryRoot
+{
+    LocalMachine,
+    CurrentUser
+};
 
 // One REG_SZ or REG_EXPAND_SZ value (taken as stored), read through a 1024-byte buffer. False, and
 // valueText untouched, when the key or value is missing, too long or not a string. Always false
 // where there is no registry.
 bool ReadRegistryString(RegistryRoot root, const std::u16string &subKey, const std::u16string &valueName,
-                        std::u16string &valueText);
+    std::u16string &valueText);
 
 // Operating system name and version text; each false (output untouched) when unknown.
 bool OperatingSystemName(std::u16string &name);
