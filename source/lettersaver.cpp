@@ -38,7 +38,9 @@ bool LetterSaver::Write(QIODevice &device, const QByteArray &bytes, QString &err
 
 bool LetterSaver::Save(QSaveFile &file, const QString &text, QTextCodec *codec, QString &errorText)
 {
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: buffered bytes would reach the disk only inside commit(), which ignores a failure
+    // there and puts a short file in place of the earlier one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         errorText = file.errorString();
         return false;
     }
