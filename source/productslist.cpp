@@ -12,18 +12,28 @@ namespace {
 
 // The DOM reader expands internal entities without a useful bound (a few kilobytes of nested
 // declarations grow into gigabytes), so a document whose type declaration declares any entity is
-// refused. The products file has no use for them. A prolog the stream reader cannot read is
-// refused too, so that nothing it failed to look at reaches the DOM reader.
+// refused. The products file has no use for them. It also recurses once per nesting level and
+// overflows the stack on some tens of thousands of them, so deep nesting is refused as well. A
+// document the stream reader cannot read is refused too, so that nothing it failed to look at
+// reaches the DOM reader.
 bool declaresEntities(const QByteArray &content)
 {
+    const int maxDepth = 256;
+    int depth = 0;
     QXmlStreamReader reader(content);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            return !reader.entityDeclarations().isEmpty()
-                || reader.text().contains(QLatin1String("<!ENTITY"));
+            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
+                return true;
+            break;
         case QXmlStreamReader::StartElement:
-            return false;
+            if (++depth > maxDepth)
+                return true;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
         default:
             break;
         }
