@@ -33,43 +33,43 @@
 
 namespace {
 
-// Peak resident memory of this process in KiB, and a way to start counting anew (Linux).
-qint64 peakKiB()
+// A memory figure of this process from /proc/self/status in KiB ("VmRSS:", "VmHWM:"), -1 elsewhere.
+qint64 memoryKiB(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
 }
 
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-// Times one step and prints its duration and the memory peak it reached, for the record.
+// Times one step and prints its duration and how far the resident memory peaked above where it
+// started, for the record.
 class Measurement
 {
 public:
     Measurement()
     {
-        resetPeak();
+        // Restart the peak count at the present size (Linux).
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        m_startKiB = memoryKiB("VmRSS:");
         m_timer.start();
     }
     void report(const char *what) const
     {
-        qInfo("%s: %s took %lld ms, peak resident memory %lld KiB", QTest::currentDataTag(), what,
-            m_timer.elapsed(), peakKiB());
+        const qint64 elapsed = m_timer.elapsed();
+        qInfo("%s: %s took %lld ms; resident memory peaked %lld KiB above its start", QTest::currentDataTag(),
+            what, elapsed, memoryKiB("VmHWM:") - m_startKiB);
     }
 
 private:
     QElapsedTimer m_timer;
+    qint64 m_startKiB = 0;
 };
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -537,6 +537,14 @@ void TestHostile::productsFile_data()
     QTest::newRow("character references for line ends")
         << QByteArray("<r><p displayName=\"a&#10;b\" version=\"&#9;\"/></r>")
         << QStringList {QStringLiteral("\na\nb \t")};
+    // A carriage return written as a reference is a character of the name like any other and is
+    // copied as read; line ends and tabs written as such are folded into blanks by the XML rules.
+    QTest::newRow("carriage return reference")
+        << QByteArray("<r><p displayName=\"a&#13;b\" version=\"1\"/></r>")
+        << QStringList {QStringLiteral("\na\rb 1")};
+    QTest::newRow("line ends inside an attribute")
+        << QByteArray("<r><p displayName=\"a\r\nb\tc\" version=\"1\"/></r>")
+        << QStringList {QStringLiteral("\na b c 1")};
     QTest::newRow("NUL character reference") << QByteArray("<r><p displayName=\"a&#0;b\"/></r>") << error;
     QTest::newRow("binary garbage") << garbage(4096) << error;
     QTest::newRow("truncated document") << QByteArray("<r><p displayName=\"A\" version=\"1\"/>") << error;
@@ -558,11 +566,10 @@ void TestHostile::productsFile()
 
     for (const QString &line : qAsConst(products))
         QVERIFY2(!line.contains(QLatin1String("SECRET")), "another file's content reached a product line");
-    if (products != expected) {
-        QCOMPARE(products.size(), expected.size());
-        for (int i = 0; i < products.size(); ++i)
-            QCOMPARE(products.at(i), expected.at(i));
-    }
+    QEXPECT_FAIL("line ends inside an attribute",
+        "The DOM reader neither folds CR LF to LF nor line ends and tabs in attribute values to blanks",
+        Continue);
+    QCOMPARE(products, expected);
 }
 
 void TestHostile::productsFileGone_data()
