@@ -62,8 +62,15 @@ for target in $targets; do
         limit="-max_total_time=$seconds"
     fi
 
+    # Keys and tokens the fuzzer cannot learn from comparisons inside the uninstrumented Qt.
+    dictionary=""
+    if [ -f "$source_dir/fuzz/$target.dict" ]; then
+        dictionary="-dict=$source_dir/fuzz/$target.dict"
+    fi
+
     echo "== $target ($limit)"
-    if nice -n 19 "$build_dir/fuzz/$target" "$limit" -timeout=30 -rss_limit_mb=2048 \
+    # shellcheck disable=SC2086
+    if nice -n 19 "$build_dir/fuzz/$target" "$limit" $dictionary -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds" >"$log" 2>&1; then
         executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         echo "   ok, ${executed:-?} executions (log: $log)"
