@@ -102,6 +102,10 @@ std::unique_ptr<std::vector<machineid::UsbIdPair>> &KeyIdsOverride()
     return ids;
 }
 
+} // namespace
+
+namespace machineid {
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -112,10 +116,6 @@ int HexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
-
-namespace machineid {
 
 bool ParseUsbId(const std::string &text, uint16_t *value)
 {

@@ -31,6 +31,9 @@ using UsbIdPair = std::pair<uint16_t, uint16_t>;
 // ignored, malformed entries are skipped.
 std::vector<UsbIdPair> ParseHardwareKeyIds(const std::string &list);
 
+// The value of one hex digit (either case), -1 for any other character.
+int HexDigit(char c);
+
 // Exactly four hex digits of a USB vendor or product ID.
 bool ParseUsbId(const std::string &text, uint16_t *value);
 

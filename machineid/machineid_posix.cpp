@@ -126,17 +126,6 @@ std::vector<std::string> DirectoryEntries(const std::string &path)
     return names;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // "aa:bb:cc:dd:ee:ff" to "AABBCCDDEEFF"; false for anything else and for the all-zero address.
 bool ParseMac(const std::string &text, std::string *address)
 {
@@ -151,7 +140,7 @@ bool ParseMac(const std::string &text, std::string *address)
                 return false;
             continue;
         }
-        const int value = HexValue(text[i]);
+        const int value = machineid::HexDigit(text[i]);
         if (value < 0)
             return false;
         zero = zero && value == 0;
@@ -277,7 +266,7 @@ bool FindRootMount(RootMount *mount)
 bool ValidUuid(const std::string &text)
 {
     return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](char c) {
-        return c == '-' || HexValue(c) >= 0 || (c >= 'g' && c <= 'z') || (c >= 'G' && c <= 'Z');
+        return c == '-' || machineid::HexDigit(c) >= 0 || (c >= 'g' && c <= 'z') || (c >= 'G' && c <= 'Z');
     });
 }
 
