@@ -6,8 +6,9 @@
 #   scripts/fuzz.sh                      every target, 60 seconds each
 #   scripts/fuzz.sh -t 600 fuzz_mailto   one target, ten minutes
 #   scripts/fuzz.sh -r 10000000          every target until ten million executions
+#   scripts/fuzz.sh -r 10000000 -t 1200  the same, but at most twenty minutes each
 #
-# Options: -t SECONDS per target, -r RUNS per target (instead of a time), -b BUILD_DIR
+# Options: -t SECONDS per target, -r RUNS per target (with -t: whichever comes first), -b BUILD_DIR
 # (default build-fuzz in the source tree), -n to skip building.
 set -eu
 
@@ -15,11 +16,12 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="$source_dir/build-fuzz"
 seconds=60
 runs=""
+time_given=0
 build=1
 
 while getopts "t:r:b:n" option; do
     case $option in
-    t) seconds=$OPTARG ;;
+    t) seconds=$OPTARG; time_given=1 ;;
     r) runs=$OPTARG ;;
     b) build_dir=$OPTARG ;;
     n) build=0 ;;
@@ -56,7 +58,9 @@ for target in $targets; do
     log="$build_dir/fuzz-logs/$target.log"
     mkdir -p "$(dirname "$log")"
 
-    if [ -n "$runs" ]; then
+    if [ -n "$runs" ] && [ "$time_given" -eq 1 ]; then
+        limit="-runs=$runs -max_total_time=$seconds"
+    elif [ -n "$runs" ]; then
         limit="-runs=$runs"
     else
         limit="-max_total_time=$seconds"
@@ -70,7 +74,7 @@ for target in $targets; do
 
     echo "== $target ($limit)"
     # shellcheck disable=SC2086
-    if nice -n 19 "$build_dir/fuzz/$target" "$limit" $dictionary -timeout=30 -rss_limit_mb=2048 \
+    if nice -n 19 "$build_dir/fuzz/$target" $limit $dictionary -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds" >"$log" 2>&1; then
         executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         echo "   ok, ${executed:-?} executions (log: $log)"
