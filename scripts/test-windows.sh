@@ -107,6 +107,14 @@ mkdir -p "$WINEPREFIX"
 "$wine_loader" wineboot -i >/dev/null 2>&1
 # No display: Wine's null graphics driver, so nothing waits for an X server.
 "$wine_loader" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+# The desktop process that wineboot started still runs with the driver it found then; restart the
+# server so every test program meets a desktop on the null driver (else a message box may never show).
+"$wineserver_bin" -k >/dev/null 2>&1 || true
+"$wineserver_bin" -w >/dev/null 2>&1 || true
+"$wineserver_bin" -p >/dev/null 2>&1
+# Start the background processes again here, with no output to hold: started by a test program
+# inside $(...), they would keep its pipe open and the runner would wait forever.
+"$wine_loader" wineboot >/dev/null 2>&1
 
 # Runs one test program and judges it by the GoogleTest summary in its output.
 run_test() {

@@ -33,10 +33,13 @@ std::wstring windowText(HWND window)
     return buffer;
 }
 
+// Watches the box's own WM_INITDIALOG: by then its controls exist, and it comes whether or not the
+// box gets activated (without a desktop process Wine may never activate it).
 LRESULT CALLBACK watchBox(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_ACTIVATE && !seenBox.seen) {
-        const HWND box = reinterpret_cast<HWND>(wParam);
+    const auto *message = reinterpret_cast<const CWPRETSTRUCT *>(lParam);
+    if (code == HC_ACTION && message->message == WM_INITDIALOG && !seenBox.seen) {
+        const HWND box = message->hwnd;
         seenBox.seen = true;
         seenBox.caption = windowText(box);
         seenBox.text = windowText(GetDlgItem(box, 0xFFFF));
@@ -58,7 +61,7 @@ LRESULT CALLBACK watchBox(int code, WPARAM wParam, LPARAM lParam)
 
 TEST(ErrorMessageBox, CaptionTextErrorIconAndOneOkButton)
 {
-    hook = SetWindowsHookExW(WH_CBT, watchBox, nullptr, GetCurrentThreadId());
+    hook = SetWindowsHookExW(WH_CALLWNDPROCRET, watchBox, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
     platform::ShowErrorMessageBox(u"KYR Tessra", u"2 hardware keys \u00e9\u2122");
     UnhookWindowsHookEx(hook);
