@@ -13,11 +13,10 @@
 
 KyrTessra::KyrTessra(bool &showDialog, QWidget *parent, Qt::WindowFlags flags)
     : KyrTessra(showDialog, KyrTessraServices(), parent, flags)
-{
-}
+{ }
 
-KyrTessra::KyrTessra(bool &showDialog, const KyrTessraServices &services, QWidget *parent,
-                     Qt::WindowFlags flags)
+KyrTessra::KyrTessra(
+    bool &showDialog, const KyrTessraServices &services, QWidget *parent, Qt::WindowFlags flags)
     : KYRTessraBase(parent, flags | DialogFlags)
     , m_lockingCode(services.component)
     , m_services(services)
@@ -40,10 +39,10 @@ KyrTessra::KyrTessra(bool &showDialog, const KyrTessraServices &services, QWidge
     if (keys >= 2) {
         showDialog = false;
         MessageBox::systemError(QStringLiteral("KYR Tessra"),
-                                QStringLiteral("%1 hardware keys are attached to this machine.\nKYR Tessra can "
-                                               "work with one only. Please remove the others and start KYR "
-                                               "Tessra again.")
-                                    .arg(keys));
+            QStringLiteral("%1 hardware keys are attached to this machine.\nKYR Tessra can "
+                           "work with one only. Please remove the others and start KYR "
+                           "Tessra again.")
+                .arg(keys));
         return;
     }
 
@@ -60,8 +59,8 @@ KyrTessra::~KyrTessra() = default;
 
 void KyrTessra::LoadDefaultSettings()
 {
-    Settings::LoadDefaults(m_settings,
-                           m_services.loadString ? m_services.loadString : Settings::resourceStringLoader());
+    Settings::LoadDefaults(
+        m_settings, m_services.loadString ? m_services.loadString : Settings::resourceStringLoader());
 }
 
 void KyrTessra::ReadSettingsFile()
@@ -92,8 +91,8 @@ void KyrTessra::GetArchitecture(QString &archText, bool &is64Bit)
     m_probes->GetArchitecture(archText, is64Bit);
 }
 
-bool KyrTessra::ReadRegistryString(platform::RegistryRoot rootKey, QString subKey, QString valueName,
-                                   QString &valueText)
+bool KyrTessra::ReadRegistryString(
+    platform::RegistryRoot rootKey, QString subKey, QString valueName, QString &valueText)
 {
     return m_probes->ReadRegistryString(rootKey, subKey, valueName, valueText);
 }
@@ -110,8 +109,8 @@ void KyrTessra::GetInstalledProducts(QStringList &products)
 
 void KyrTessra::OnSaveText()
 {
-    const QString chosen = FileDialog::getSaveFileName(this, QStringLiteral("Save to file"), QString(),
-                                                       QStringLiteral("Text (*.txt);;All Files (*.*)"));
+    const QString chosen = FileDialog::getSaveFileName(
+        this, QStringLiteral("Save to file"), QString(), QStringLiteral("Text (*.txt);;All Files (*.*)"));
     if (chosen.isEmpty())
         return;
     const QString path = LetterSaver::TargetPath(chosen);
@@ -119,8 +118,8 @@ void KyrTessra::OnSaveText()
     if (!LetterSaver::Save(path, m_text->toPlainText(), reason)) {
         // A failed save must not pass for one that worked.
         MessageBox::warning(this, QStringLiteral("KYR Tessra"),
-                            QStringLiteral("The letter could not be saved to %1.\n%2")
-                                .arg(QDir::toNativeSeparators(path), reason));
+            QStringLiteral("The letter could not be saved to %1.\n%2")
+                .arg(QDir::toNativeSeparators(path), reason));
     }
 }
 
@@ -129,5 +128,5 @@ void KyrTessra::OnMailText()
     // The outcome is not shown: a user who cancels in the mail program must not get an error.
     MapiClient client;
     client.SendMail(m_settings.mailTo, QStringLiteral("Locking code for %1").arg(m_lockingCode.HostName()),
-                    m_text->toPlainText(), QString());
+        m_text->toPlainText(), QString());
 }

@@ -24,7 +24,7 @@ class KyrTessra : public KYRTessraBase
 public:
     explicit KyrTessra(bool &showDialog, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     KyrTessra(bool &showDialog, const KyrTessraServices &services, QWidget *parent = nullptr,
-              Qt::WindowFlags flags = {});
+        Qt::WindowFlags flags = {});
     ~KyrTessra() override;
 
     void OnMailText() override;
@@ -37,8 +37,8 @@ public:
     void GetApplicationVersion(QString &appVersion);
     bool GetIpAddresses(QString &ipv4, QString &ipv6);
     void GetArchitecture(QString &archText, bool &is64Bit);
-    bool ReadRegistryString(platform::RegistryRoot rootKey, QString subKey, QString valueName,
-                            QString &valueText);
+    bool ReadRegistryString(
+        platform::RegistryRoot rootKey, QString subKey, QString valueName, QString &valueText);
     void GetOperatingSystem(QString &osName, QString &osVersion);
     void GetInstalledProducts(QStringList &products);
 

@@ -14,11 +14,11 @@ public:
     virtual int PrepareRecord(IdentificationRecord *record) = 0;
     virtual int QueryItems(uint32_t mask, IdentificationRecord *record, uint32_t *found) = 0;
     virtual int NumericCode(IdentificationRecord *record, uint32_t selector, uint32_t *value) = 0;
-    virtual int TextCode(IdentificationRecord *record, uint32_t selector, char *buffer, uint32_t length,
-                         void *reserved)
+    virtual int TextCode(
+        IdentificationRecord *record, uint32_t selector, char *buffer, uint32_t length, void *reserved)
         = 0;
     virtual int EnumerateKeys(uint32_t selector, IdentificationRecord *record, uint32_t *out, uint32_t mode,
-                              uint32_t index, uint32_t reserved)
+        uint32_t index, uint32_t reserved)
         = 0;
 
     // The machine's own component.

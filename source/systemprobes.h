@@ -16,8 +16,8 @@ public:
     virtual void GetApplicationVersion(QString &appVersion);
     virtual bool GetIpAddresses(QString &ipv4, QString &ipv6);
     virtual void GetArchitecture(QString &archText, bool &is64Bit);
-    virtual bool ReadRegistryString(platform::RegistryRoot rootKey, QString subKey, QString valueName,
-                                    QString &valueText);
+    virtual bool ReadRegistryString(
+        platform::RegistryRoot rootKey, QString subKey, QString valueName, QString &valueText);
     virtual void GetOperatingSystem(QString &osName, QString &osVersion);
     virtual void GetInstalledProducts(QStringList &products);
 

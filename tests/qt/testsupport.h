@@ -19,20 +19,20 @@ public:
     struct Answer
     {
         int status = 0;
-        uint32_t value = 0;  // found mask or numeric code
-        QByteArray text;     // text code, or host name / address text
+        uint32_t value = 0; // found mask or numeric code
+        QByteArray text; // text code, or host name / address text
     };
 
     // Defaults: host "WS-0417", address "XXXXXXXXXXXX", no hardware key, all codes present.
     int prepareStatus = 0;
-    Answer queryAll{0, MID_SELECTOR_DISK_ID | MID_SELECTOR_MAC_ADDRESS, "WS-0417"};
+    Answer queryAll {0, MID_SELECTOR_DISK_ID | MID_SELECTOR_MAC_ADDRESS, "WS-0417"};
     QByteArray adapterAddress = "XXXXXXXXXXXX";
     // Per selector, a queue of answers for QueryItems; when empty, status 0 and the selector found.
     QMap<uint32_t, QList<Answer>> queryAnswers;
-    QMap<uint32_t, Answer> numeric{{0x80, {0, 0xBEEF, {}}}, {0x4, {0, 0xABCDE, {}}}, {0x10, {0, 0x1234567, {}}}};
-    QMap<uint32_t, Answer> textCodes{{0x80, {0, 0, "keylongcode00001"}},
-                                     {0x4, {0, 0, "DISKLONGCODE0001"}},
-                                     {0x10, {0, 0, "MACLONGCODE00001"}}};
+    QMap<uint32_t, Answer> numeric {
+        {0x80, {0, 0xBEEF, {}}}, {0x4, {0, 0xABCDE, {}}}, {0x10, {0, 0x1234567, {}}}};
+    QMap<uint32_t, Answer> textCodes {{0x80, {0, 0, "keylongcode00001"}}, {0x4, {0, 0, "DISKLONGCODE0001"}},
+        {0x10, {0, 0, "MACLONGCODE00001"}}};
     // Statuses of EnumerateKeys for index 0, 1, ...; past the end: 211.
     QList<int> keyStatuses;
 
@@ -55,7 +55,7 @@ public:
             }
             return queryAll.status;
         }
-        Answer answer{0, mask, {}};
+        Answer answer {0, mask, {}};
         if (!queryAnswers.value(mask).isEmpty())
             answer = queryAnswers[mask].takeFirst();
         if (answer.status == 0) {
@@ -75,9 +75,13 @@ public:
         return answer.status;
     }
 
-    int TextCode(IdentificationRecord *, uint32_t selector, char *buffer, uint32_t length, void *reserved) override
+    int TextCode(
+        IdentificationRecord *, uint32_t selector, char *buffer, uint32_t length, void *reserved) override
     {
-        calls << QStringLiteral("TextCode 0x%1 %2 %3").arg(selector, 0, 16).arg(length).arg(reserved ? "ptr" : "null");
+        calls << QStringLiteral("TextCode 0x%1 %2 %3")
+                     .arg(selector, 0, 16)
+                     .arg(length)
+                     .arg(reserved ? "ptr" : "null");
         const Answer answer = textCodes.value(selector);
         if (answer.status == 0)
             copy(buffer, length, answer.text);
@@ -85,9 +89,13 @@ public:
     }
 
     int EnumerateKeys(uint32_t selector, IdentificationRecord *, uint32_t *, uint32_t mode, uint32_t index,
-                      uint32_t reserved) override
+        uint32_t reserved) override
     {
-        calls << QStringLiteral("EnumerateKeys 0x%1 %2 %3 %4").arg(selector, 0, 16).arg(mode).arg(index).arg(reserved);
+        calls << QStringLiteral("EnumerateKeys 0x%1 %2 %3 %4")
+                     .arg(selector, 0, 16)
+                     .arg(mode)
+                     .arg(index)
+                     .arg(reserved);
         return int(index) < keyStatuses.size() ? keyStatuses.at(int(index)) : MID_NO_KEY_AT_INDEX;
     }
 
@@ -112,7 +120,7 @@ public:
     bool is64Bit = true;
     QString osName = QStringLiteral("Windows 7 Professional");
     QString osVersion = QStringLiteral("6.11");
-    QStringList products{QStringLiteral("\nAlpha Viewer 4.1"), QStringLiteral("\nBeta Analyzer 2.0")};
+    QStringList products {QStringLiteral("\nAlpha Viewer 4.1"), QStringLiteral("\nBeta Analyzer 2.0")};
 
     QStringList calls;
 
