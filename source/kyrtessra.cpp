@@ -9,7 +9,9 @@
 #include "systemprobes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
+#include <QTextCodec>
 
 KyrTessra::KyrTessra(bool &showDialog, QWidget *parent, Qt::WindowFlags flags)
     : KyrTessra(showDialog, KyrTessraServices(), parent, flags)
@@ -114,12 +116,35 @@ void KyrTessra::OnSaveText()
     if (chosen.isEmpty())
         return;
     const QString path = LetterSaver::TargetPath(chosen);
+    // The file dialog asked about the name as typed; the suffix makes another name, so ask again.
+    const QFileInfo target(path);
+    if (path != chosen && (target.exists() || target.isSymLink()) && !target.isDir()
+        && MessageBox::question(this, QStringLiteral("KYR Tessra"),
+               QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target.fileName()))
+            != QMessageBox::Yes)
+        return;
+    const QString text = m_text->toPlainText();
     QString reason;
-    if (!LetterSaver::Save(path, m_text->toPlainText(), reason)) {
+    if (!LetterSaver::Save(path, text, reason)) {
         // A failed save must not pass for one that worked.
         MessageBox::warning(this, QStringLiteral("KYR Tessra"),
             QStringLiteral("The letter could not be saved to %1.\n%2")
                 .arg(QDir::toNativeSeparators(path), reason));
+        return;
+    }
+    // Nor may characters the code page lacks go missing without a word.
+    const int replaced = LetterSaver::UnencodableCount(text, QTextCodec::codecForLocale());
+    if (replaced > 0) {
+        const QString where = QDir::toNativeSeparators(path);
+        const QString codePage = QString::fromStdString(platform::LocaleCodePage());
+        MessageBox::warning(this, QStringLiteral("KYR Tessra"),
+            replaced == 1
+                ? QStringLiteral("The letter was saved to %1.\n1 character could not be written in the "
+                                 "code page %2 and was replaced.")
+                      .arg(where, codePage)
+                : QStringLiteral("The letter was saved to %1.\n%2 characters could not be written in "
+                                 "the code page %3 and were replaced.")
+                      .arg(where, QString::number(replaced), codePage));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "lettersaver.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QScopedPointer>
@@ -22,6 +23,33 @@ QByteArray LetterSaver::Encode(const QString &text, QTextCodec *codec)
     return encoder->fromUnicode(content);
 }
 
+int LetterSaver::UnencodableCount(const QString &text, QTextCodec *codec)
+{
+    const auto roundTrip = [codec](const QChar *characters, int length) {
+        QTextCodec::ConverterState encoding(QTextCodec::IgnoreHeader);
+        const QByteArray bytes = codec->fromUnicode(characters, length, &encoding);
+        QTextCodec::ConverterState decoding(QTextCodec::IgnoreHeader);
+        return codec->toUnicode(bytes.constData(), bytes.size(), &decoding);
+    };
+    if (roundTrip(text.constData(), text.size()) == text)
+        return 0;
+    // One character at a time, each code point judged once.
+    QHash<uint, bool> lost;
+    int count = 0;
+    for (int i = 0; i < text.size();) {
+        const int length
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const uint code
+            = length == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        auto known = lost.constFind(code);
+        if (known == lost.constEnd())
+            known = lost.insert(code, roundTrip(text.constData() + i, length) != text.mid(i, length));
+        count += known.value() ? 1 : 0;
+        i += length;
+    }
+    return count;
+}
+
 bool LetterSaver::Write(QIODevice &device, const QByteArray &bytes, QString &errorText)
 {
     qint64 done = 0;
@@ -38,6 +66,9 @@ bool LetterSaver::Write(QIODevice &device, const QByteArray &bytes, QString &err
 
 bool LetterSaver::Save(QSaveFile &file, const QString &text, QTextCodec *codec, QString &errorText)
 {
+    // A folder that refuses new files leaves no room for the temporary file; a writable file of this
+    // name is then written in place, the only way such a folder can be saved to.
+    file.setDirectWriteFallback(true);
     // Unbuffered: buffered bytes would reach the disk only inside commit(), which ignores a failure
     // there and puts a short file in place of the earlier one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

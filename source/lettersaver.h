@@ -1,6 +1,7 @@
 // Writes the letter to a text file for the vendor's Windows support desk: CR LF line ends on every
 // platform, the local 8-bit code page, and through a QSaveFile, so a save that fails anywhere leaves
-// an earlier file of that name as it was.
+// an earlier file of that name as it was. The one exception is a folder that refuses new files: the
+// existing file is then written in place, and a failure halfway loses its earlier content.
 #pragma once
 
 #include <QByteArray>
@@ -19,6 +20,10 @@ public:
     // The file's bytes: text plus one line feed, every line feed as CR LF, in codec (no byte-order
     // mark; characters the code page cannot hold are replaced as its conversion does).
     static QByteArray Encode(const QString &text, QTextCodec *codec);
+
+    // How many characters of text (code points) codec cannot hold: each is encoded and decoded again
+    // and compared, since not every conversion reports what it replaced.
+    static int UnencodableCount(const QString &text, QTextCodec *codec);
 
     // Writes all of bytes to the open device; false, with the device's reason, when any is missing.
     static bool Write(QIODevice &device, const QByteArray &bytes, QString &errorText);

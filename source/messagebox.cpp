@@ -3,6 +3,7 @@
 namespace {
 bool s_recording = false;
 QList<MessageBox::Shown> s_recorded;
+QList<QMessageBox::StandardButton> s_nextAnswers;
 } // namespace
 
 void MessageBox::systemError(const QString &caption, const QString &text)
@@ -17,10 +18,29 @@ void MessageBox::systemError(const QString &caption, const QString &text)
 void MessageBox::warning(QWidget *parent, const QString &caption, const QString &text)
 {
     if (s_recording) {
-        s_recorded.append({QMessageBox::Warning, caption, text, parent != nullptr});
+        s_recorded.append({QMessageBox::Warning, caption, text, parent != nullptr, parent});
         return;
     }
     QMessageBox::warning(parent, caption, text, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton MessageBox::question(QWidget *parent, const QString &caption, const QString &text)
+{
+    const QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (s_recording) {
+        s_recorded.append(
+            {QMessageBox::Question, caption, text, parent != nullptr, parent, buttons, QMessageBox::No});
+        return s_nextAnswers.isEmpty() ? QMessageBox::No : s_nextAnswers.takeFirst();
+    }
+    QMessageBox box(QMessageBox::Question, caption, text, buttons, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::No;
+}
+
+void MessageBox::setNextAnswer(QMessageBox::StandardButton answer)
+{
+    s_nextAnswers.append(answer);
 }
 
 void MessageBox::setRecording(bool on)
@@ -36,4 +56,5 @@ QList<MessageBox::Shown> MessageBox::recorded()
 void MessageBox::clearRecorded()
 {
     s_recorded.clear();
+    s_nextAnswers.clear();
 }

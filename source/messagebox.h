@@ -17,16 +17,25 @@ public:
     // A warning with one OK button over parent.
     static void warning(QWidget *parent, const QString &caption, const QString &text);
 
+    // A question with Yes and No over parent, No the default; the button pressed (No when the box was
+    // closed otherwise).
+    static QMessageBox::StandardButton question(QWidget *parent, const QString &caption, const QString &text);
+
     struct Shown
     {
         QMessageBox::Icon icon;
         QString caption;
         QString text;
         bool hasParent;
+        QWidget *parent = nullptr;
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
-    // Test seam: while on, boxes are recorded instead of shown.
+    // Test seam: while on, boxes are recorded instead of shown. A recorded question answers with the
+    // next answer handed in, or with its default button when none is left.
     static void setRecording(bool on);
+    static void setNextAnswer(QMessageBox::StandardButton answer);
     static QList<Shown> recorded();
     static void clearRecorded();
 

@@ -13,7 +13,8 @@ namespace ProductsList {
 QString errorItem();
 
 // Appends one line "\n<displayName> <version>" per element directly under the root, sorted by
-// UTF-16 code units; when the file cannot be opened, is not well-formed XML or declares entities,
+// UTF-16 code units, every CR, LF and tab of both texts turned into a blank; when the file is
+// refused by platform::ReadRegularFile, is not well-formed XML, declares entities or nests too deep,
 // appends the error item alone.
 void readFile(const QString &path, QStringList &products);
 

@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
@@ -105,13 +104,12 @@ void ParseSettings(ReportSettings &settings, QTextStream &stream)
 
 void ReadSettingsFile(ReportSettings &settings, const QString &path)
 {
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    // A FIFO, a device, or a file too big to be settings, counts as no file.
+    std::string content;
+    if (path.isEmpty() || !platform::ReadRegularFile(path.toStdU16String(), content))
         return;
     // No Text mode: the stream drops the CR of a CR LF line end itself.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QTextStream stream(&file);
+    QTextStream stream(QByteArray::fromRawData(content.data(), int(content.size())));
     ParseSettings(settings, stream);
 }
 

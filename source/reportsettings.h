@@ -36,7 +36,7 @@ QString SettingsFilePath(const QString &executablePath);
 // Applies the key=value lines of stream to settings.
 void ParseSettings(ReportSettings &settings, QTextStream &stream);
 
-// Opens path and parses it; a file that cannot be opened changes nothing.
+// Reads path (platform::ReadRegularFile) and parses it; a file it refuses changes nothing.
 void ReadSettingsFile(ReportSettings &settings, const QString &path);
 
 } // namespace Settings

@@ -3,6 +3,7 @@
 // without Qt; one implementation file per platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,19 @@ std::u16string ExecutablePath();
 
 // Product version of the running executable, four 16-bit parts. False when it has none.
 bool ApplicationVersion(uint16_t version[4]);
+
+// --- Files ---------------------------------------------------------------------------------------
+
+// The largest file ReadRegularFile takes: far above any settings, products or os-release file, and
+// small enough that an endless or runaway file cannot exhaust memory.
+constexpr std::size_t MaxReadFileBytes = 16u * 1024u * 1024u;
+
+// Reads the whole file at path into content, following symbolic links. Anything but a regular file
+// is refused before it is opened, since opening a FIFO waits for a writer and opening some devices
+// acts (a watchdog arms itself); the open handle is checked once more, and a file larger than
+// MaxReadFileBytes, or one that grows past it while being read, is refused too. False on every
+// refusal or failure, content then empty. On POSIX systems path is taken as UTF-8.
+bool ReadRegularFile(const std::u16string &path, std::string &content);
 
 // --- Network ---------------------------------------------------------------------------------------
 
@@ -77,6 +91,11 @@ bool OperatingSystemName(std::u16string &name);
 bool OperatingSystemVersion(std::u16string &version);
 // Service pack major number 0 to 19, or -1 when none matches or the system has none.
 int ServicePackMajor();
+
+// Name of the code page that the user's locale writes 8-bit text in: the C library's codeset name
+// (nl_langinfo(CODESET), "ISO-8859-1" for example) on POSIX systems, the ANSI code page's number
+// (GetACP, "1252" for example) on Windows.
+std::string LocaleCodePage();
 
 // Full path of the vendor's shared products file ("Varnel Shared/VarnelProducts.xml" under the
 // common program files folder, the 32-bit one on a 64-bit system).

@@ -10,8 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <langinfo.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sstream>
@@ -77,6 +77,73 @@ std::u16string FromUtf8(const std::string &bytes)
         i += length;
     }
     return text;
+}
+
+std::string ToUtf8(const std::u16string &text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            bytes.push_back(char(code));
+        } else if (code < 0x800) {
+            bytes.push_back(char(0xC0 | (code >> 6)));
+            bytes.push_back(char(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            bytes.push_back(char(0xE0 | (code >> 12)));
+            bytes.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+            bytes.push_back(char(0x80 | (code & 0x3F)));
+        } else {
+            bytes.push_back(char(0xF0 | (code >> 18)));
+            bytes.push_back(char(0x80 | ((code >> 12) & 0x3F)));
+            bytes.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+            bytes.push_back(char(0x80 | (code & 0x3F)));
+        }
+    }
+    return bytes;
+}
+
+bool ReadRegularFile(const std::string &path, std::string &content)
+{
+    content.clear();
+    // stat, not lstat: links are followed, and nothing that is not a regular file gets opened.
+    struct stat status;
+    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)
+        || std::uintmax_t(status.st_size) > MaxReadFileBytes)
+        return false;
+    // Non-blocking and no controlling terminal, in case the name was swapped for something else
+    // since the stat; fstat then judges what was really opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+        && std::uintmax_t(status.st_size) <= MaxReadFileBytes;
+    if (ok)
+        content.reserve(size_t(status.st_size));
+    char buffer[65536];
+    while (ok) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 || content.size() + size_t(count) > MaxReadFileBytes)
+            ok = false;
+        else if (count == 0)
+            break;
+        else
+            content.append(buffer, size_t(count));
+    }
+    ::close(fd);
+    if (!ok)
+        std::string().swap(content);
+    return ok;
 }
 
 std::u16string StringResourceText(const char *text)
@@ -203,13 +270,8 @@ OsRelease ParseOsRelease(const std::string &text)
 bool ReadOsRelease(const std::vector<std::string> &files, OsRelease &fields)
 {
     for (const std::string &file : files) {
-        if (!isFile(file))
-            continue;
-        std::ifstream stream(file, std::ios::binary);
-        if (!stream)
-            continue;
-        const std::string text {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-        if (stream.bad())
+        std::string text;
+        if (!ReadRegularFile(file, text))
             continue;
         fields = ParseOsRelease(text);
         return true;
@@ -269,6 +331,13 @@ std::string ProductsFileUnder(const char *dataDirs, const std::string &root)
 }
 
 } // namespace posix
+
+// --- Files ---------------------------------------------------------------------------------------
+
+bool ReadRegularFile(const std::u16string &path, std::string &content)
+{
+    return posix::ReadRegularFile(posix::ToUtf8(path), content);
+}
 
 // --- Resources -------------------------------------------------------------------------------------
 
@@ -380,6 +449,12 @@ bool OperatingSystemVersion(std::u16string &version)
 int ServicePackMajor()
 {
     return -1;
+}
+
+std::string LocaleCodePage()
+{
+    const char *name = ::nl_langinfo(CODESET);
+    return name ? name : "";
 }
 
 std::u16string ProductsFilePath(bool)

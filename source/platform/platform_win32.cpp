@@ -102,6 +102,46 @@ bool ApplicationVersion(uint16_t version[4])
     return true;
 }
 
+bool ReadRegularFile(const std::u16string &path, std::string &content)
+{
+    content.clear();
+    // Looked at before it is opened: folders and devices are refused without touching them.
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (path.empty() || !GetFileAttributesExW(wide(path), GetFileExInfoStandard, &attributes)
+        || (attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return false;
+    const HANDLE file
+        = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    // What was opened, judged on the handle: a disk file, not a pipe, console or other device.
+    BY_HANDLE_FILE_INFORMATION information;
+    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information)
+        && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const unsigned long long size = ok
+        ? (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow
+        : 0;
+    ok = ok && size <= MaxReadFileBytes;
+    if (ok)
+        content.reserve(static_cast<size_t>(size));
+    char buffer[65536];
+    while (ok) {
+        DWORD count = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)
+            || content.size() + count > MaxReadFileBytes)
+            ok = false;
+        else if (count == 0)
+            break;
+        else
+            content.append(buffer, count);
+    }
+    CloseHandle(file);
+    if (!ok)
+        std::string().swap(content);
+    return ok;
+}
+
 LookupStatus LookupLocalAddresses(std::vector<HostAddress> &entries)
 {
     WSADATA wsaData;
@@ -230,6 +270,11 @@ int ServicePackMajor()
             return number;
     }
     return -1;
+}
+
+std::string LocaleCodePage()
+{
+    return std::to_string(GetACP());
 }
 
 std::u16string ProductsFilePath(bool is64Bit)

@@ -13,6 +13,12 @@ namespace posix {
 // Decodes UTF-8 as the system hands out names and texts; each malformed byte becomes U+FFFD.
 std::u16string FromUtf8(const std::string &bytes);
 
+// Encodes UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string ToUtf8(const std::u16string &text);
+
+// ReadRegularFile for a path as the system names it.
+bool ReadRegularFile(const std::string &path, std::string &content);
+
 // A string resource's text as the loader hands it out: decoded and cut to 159 UTF-16 units, the
 // most a 160-unit buffer holds beside its terminating null.
 std::u16string StringResourceText(const char *text);
@@ -25,7 +31,7 @@ using OsRelease = std::map<std::string, std::string>;
 // quote is not closed is skipped. The last assignment of a key wins.
 OsRelease ParseOsRelease(const std::string &text);
 
-// Reads the first of files that can be opened into fields. False when none can.
+// Reads the first of files that ReadRegularFile accepts into fields. False when it accepts none.
 bool ReadOsRelease(const std::vector<std::string> &files, OsRelease &fields);
 
 // The operating system's name: PRETTY_NAME, else NAME. False when neither holds a text.
