@@ -8,6 +8,7 @@
 #include "kyrtessra.h"
 #include "lettersaver.h"
 #include "messagebox.h"
+#include "platform/platform.h"
 #include "platform/posixsystem.h"
 #include "productslist.h"
 #include "reportcomposer.h"
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,6 +121,57 @@ QByteArray garbage(int size)
             byte = '-';
     }
     return bytes;
+}
+
+// Puts at path what kind names and returns the path to read: a FIFO without a writer, a link to
+// /dev/zero, a character device that never ends, or head padded with pad up to the reading bound
+// ("at the bound") or one byte past it ("over the bound"). A NUL pad leaves a sparse file.
+QString specialFile(const QString &kind, const QString &path, const QByteArray &head, char pad)
+{
+    if (kind == QLatin1String("FIFO")) {
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            qFatal("mkfifo %s: %s", qPrintable(path), std::strerror(errno));
+        return path;
+    }
+    if (kind == QLatin1String("/dev/zero by link")) {
+        if (!QFile::link(QStringLiteral("/dev/zero"), path))
+            qFatal("cannot link %s", qPrintable(path));
+        return path;
+    }
+    if (kind == QLatin1String("character device"))
+        return QStringLiteral("/dev/urandom");
+    const qint64 size
+        = qint64(platform::MaxReadFileBytes) + (kind == QLatin1String("over the bound") ? 1 : 0);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size())
+        qFatal("cannot write %s", qPrintable(path));
+    if (pad == '\0') {
+        if (!file.resize(size))
+            qFatal("cannot resize %s", qPrintable(path));
+    } else {
+        const QByteArray piece(1 << 20, pad);
+        for (qint64 left = size - head.size(); left > 0; left -= piece.size()) {
+            if (file.write(piece.constData(), qMin<qint64>(left, piece.size())) < 0)
+                qFatal("cannot write %s", qPrintable(path));
+        }
+    }
+    file.close();
+    if (QFileInfo(path).size() != size)
+        qFatal("%s has the wrong size", qPrintable(path));
+    return path;
+}
+
+// The rows every reader gets: what is put in the file's place, and whether the reader takes it.
+void specialFileRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow("FIFO") << QStringLiteral("FIFO") << false;
+    QTest::newRow("/dev/zero by link") << QStringLiteral("/dev/zero by link") << false;
+    QTest::newRow("character device") << QStringLiteral("character device") << false;
+    QTest::newRow("file larger than the bound") << QStringLiteral("over the bound") << false;
+    QTest::newRow("file of exactly the bound") << QStringLiteral("at the bound") << true;
 }
 
 // A dialog built the way the program builds it, with a working component and fixed system facts.
@@ -269,14 +322,20 @@ private slots:
     void settingsFile();
     void settingsFileNotReadable_data();
     void settingsFileNotReadable();
+    void settingsFileSpecial_data();
+    void settingsFileSpecial();
 
     void productsFile_data();
     void productsFile();
     void productsFileGone_data();
     void productsFileGone();
+    void productsFileSpecial_data();
+    void productsFileSpecial();
 
     void operatingSystem_data();
     void operatingSystem();
+    void operatingSystemSpecial_data();
+    void operatingSystemSpecial();
     void unresolvableHostName();
 
     void saveOnFullDisk_data();
@@ -335,9 +394,13 @@ void TestHostile::settingsFile_data()
     QTest::newRow("NUL bytes inside keys and values")
         << raw("FULLMODE=1\0\nSEND\0_MAIL=1\nMAILTO=a\0b@example.com\n") << QByteArray() << 0 << QByteArray()
         << false << false << QString::fromUtf8("a\0b@example.com", 15);
+    QTest::newRow("15 MB file, setting at its end")
+        << QByteArray() << QByteArray(99, 'x').append('\n') << 150 * 1000 << QByteArray("FULLMODE=0\n")
+        << false << false << ShippedMailTo;
+    // Past the reading bound the file counts as unreadable.
     QTest::newRow("50 MB file, setting at its end")
         << QByteArray() << QByteArray(99, 'x').append('\n') << 500 * 1000 << QByteArray("FULLMODE=0\n")
-        << false << false << ShippedMailTo;
+        << true << false << ShippedMailTo;
     QTest::newRow("one 10 MB line without '='")
         << QByteArray() << QByteArray("0123456789") << 1000 * 1000 << QByteArray("\nSEND_MAIL=1\n") << true
         << true << ShippedMailTo;
@@ -464,6 +527,33 @@ void TestHostile::settingsFileNotReadable()
     QVERIFY(d.showDialog);
 }
 
+void TestHostile::settingsFileSpecial_data()
+{
+    specialFileRows();
+}
+
+void TestHostile::settingsFileSpecial()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+
+    QTemporaryDir dir;
+    const QString path
+        = specialFile(kind, dir.filePath(QStringLiteral("KyrTessra.tcf")), "FULLMODE=0\nSEND_MAIL=1\n", '\0');
+    const Measurement measurement;
+    Dialog d(path);
+    measurement.report("dialog");
+    // Read, both lines count; refused, the shipped defaults stand.
+    const ReportSettings &settings = d.dialog->settings();
+    QCOMPARE(settings.fullMode, !read);
+    QCOMPARE(settings.sendMail, read);
+    QCOMPARE(settings.longLockingCodes, true);
+    QCOMPARE(settings.macAddress, true);
+    QCOMPARE(settings.mailTo, ShippedMailTo);
+    QVERIFY(d.showDialog);
+    QVERIFY(!d.text()->toPlainText().isEmpty());
+}
+
 // --- Products file --------------------------------------------------------------------------------
 
 void TestHostile::productsFile_data()
@@ -534,20 +624,61 @@ void TestHostile::productsFile_data()
         << QByteArray("<r><p displayName=\"&lt;&gt;&amp;&quot;&apos; &#65;&#x263A;&#xE9; %1%2\" "
                       "version='&apos;1&quot;'/></r>")
         << QStringList {QString::fromUtf8("\n<>&\"' A\xe2\x98\xba\xc3\xa9 %1%2 '1\"")};
+    // Line ends and tabs, written or as references, become blanks: a product stays on one line.
     QTest::newRow("character references for line ends")
         << QByteArray("<r><p displayName=\"a&#10;b\" version=\"&#9;\"/></r>")
-        << QStringList {QStringLiteral("\na\nb \t")};
-    // A carriage return written as a reference is a character of the name like any other and is
-    // copied as read; line ends and tabs written as such are folded into blanks by the XML rules.
+        << QStringList {QStringLiteral("\na b  ")};
     QTest::newRow("carriage return reference")
         << QByteArray("<r><p displayName=\"a&#13;b\" version=\"1\"/></r>")
-        << QStringList {QStringLiteral("\na\rb 1")};
+        << QStringList {QStringLiteral("\na b 1")};
+    // The DOM reader keeps both characters of a CR LF, so each becomes a blank.
     QTest::newRow("line ends inside an attribute")
         << QByteArray("<r><p displayName=\"a\r\nb\tc\" version=\"1\"/></r>")
-        << QStringList {QStringLiteral("\na b c 1")};
+        << QStringList {QStringLiteral("\na  b c 1")};
+    QTest::newRow("line ends and tabs in both texts")
+        << QByteArray("<r><p displayName=\"&#13;&#10;Name&#9;\" version=\"1\n2\"/><p displayName=\"Z\"/></r>")
+        << QStringList {QStringLiteral("\n  Name  1 2"), QStringLiteral("\nZ ")};
     QTest::newRow("NUL character reference") << QByteArray("<r><p displayName=\"a&#0;b\"/></r>") << error;
     QTest::newRow("binary garbage") << garbage(4096) << error;
     QTest::newRow("truncated document") << QByteArray("<r><p displayName=\"A\" version=\"1\"/>") << error;
+
+    // Names are taken as written, as the DOM reader takes them: prefixes need no declaration.
+    QTest::newRow("undeclared element prefix")
+        << QByteArray("<r><v:Product displayName=\"A\" version=\"1\"/></r>")
+        << QStringList {QStringLiteral("\nA 1")};
+    QTest::newRow("undeclared attribute prefix")
+        << QByteArray("<r><p x:displayName=\"X\" displayName=\"A\" version=\"1\"/></r>")
+        << QStringList {QStringLiteral("\nA 1")};
+    QTest::newRow("one attribute under two prefixes of one namespace") << QByteArray(
+        "<r xmlns:a=\"urn:u\" xmlns:b=\"urn:u\"><p a:v=\"1\" b:v=\"2\" displayName=\"A\" "
+        "version=\"1\"/></r>") << QStringList {QStringLiteral("\nA 1")};
+    // XML 1.1 (and any 1.x) is read as the DOM reader reads it; the guard still refuses what it refused.
+    QTest::newRow("XML 1.1") << QByteArray(
+        "<?xml version=\"1.1\"?>\n<r><p displayName=\"A\" version=\"1\"/></r>")
+                             << QStringList {QStringLiteral("\nA 1")};
+    QTest::newRow("XML 1.1, single quotes, blanks and an encoding") << QByteArray(
+        "\xef\xbb\xbf<?xml\tversion = '1.1' encoding='UTF-8'?><r><p displayName=\"\xc3\x89\" "
+        "version=\"1\"/></r>") << QStringList {QString::fromUtf8("\n\xc3\x89 1")};
+    QTest::newRow("XML 1.1 in UTF-16, little-endian") << QByteArray("\xff\xfe")
+            + utf16le(QStringLiteral("<?xml version=\"1.1\"?><r><p displayName=\"A\" version=\"1\"/></r>"))
+                                                         << QStringList {QStringLiteral("\nA 1")};
+    QTest::newRow("XML 1.1 in UTF-16, big-endian") << [] {
+        QByteArray bytes
+            = utf16le(QStringLiteral("<?xml version='1.1' encoding='UTF-16'?><r><p displayName='B'/></r>"));
+        for (int i = 0; i + 1 < bytes.size(); i += 2)
+            std::swap(bytes.data()[i], bytes.data()[i + 1]);
+        bytes.prepend("\xfe\xff");
+        return bytes;
+    }() << QStringList {QStringLiteral("\nB ")};
+    QTest::newRow("XML 1.1 declaring an entity") << QByteArray(
+        "<?xml version=\"1.1\"?><!DOCTYPE r [<!ENTITY a \"x\">]><r><p displayName=\"&a;\"/></r>")
+                                                 << error;
+    QTest::newRow("XML 1.1 nested too deep") << "<?xml version=\"1.1\"?>" + nested(300) << error;
+    QTest::newRow("XML 1.1 not well-formed")
+        << QByteArray("<?xml version=\"1.1\"?><r><p displayName=\"A\"></r>") << error;
+    QTest::newRow("XML 2.0") << QByteArray(
+        "<?xml version=\"2.0\"?><r><p displayName=\"A\" version=\"1\"/></r>")
+                             << error;
 }
 
 void TestHostile::productsFile()
@@ -566,9 +697,6 @@ void TestHostile::productsFile()
 
     for (const QString &line : qAsConst(products))
         QVERIFY2(!line.contains(QLatin1String("SECRET")), "another file's content reached a product line");
-    QEXPECT_FAIL("line ends inside an attribute",
-        "The DOM reader neither folds CR LF to LF nor line ends and tabs in attribute values to blanks",
-        Continue);
     QCOMPARE(products, expected);
 }
 
@@ -612,6 +740,29 @@ void TestHostile::productsFileGone()
         ProductsList::readFile(path, products);
     }
     QCOMPARE(products, QStringList({QStringLiteral("\nEarlier 1"), ProductsList::errorItem()}));
+}
+
+void TestHostile::productsFileSpecial_data()
+{
+    specialFileRows();
+}
+
+void TestHostile::productsFileSpecial()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+
+    QTemporaryDir dir;
+    // Blanks after the root element keep the document well-formed up to the bound.
+    const QString path = specialFile(kind, dir.filePath(QStringLiteral("VarnelProducts.xml")),
+        "<r><p displayName=\"B\" version=\"2\"/><p displayName=\"A\" version=\"1\"/></r>", ' ');
+    QStringList products {QStringLiteral("\nEarlier 1")};
+    const Measurement measurement;
+    ProductsList::readFile(path, products);
+    measurement.report("reading");
+    QCOMPARE(products,
+        read ? QStringList({QStringLiteral("\nEarlier 1"), QStringLiteral("\nA 1"), QStringLiteral("\nB 2")})
+             : QStringList({QStringLiteral("\nEarlier 1"), ProductsList::errorItem()}));
 }
 
 // --- Probes ---------------------------------------------------------------------------------------
@@ -676,6 +827,29 @@ void TestHostile::operatingSystem()
     QVERIFY(letter.contains(QStringLiteral("\nOperating system name         ") + osName + QLatin1Char('\n')));
     QVERIFY(
         letter.contains(QStringLiteral("\nOperating system version      ") + osVersion + QLatin1Char('\n')));
+}
+
+void TestHostile::operatingSystemSpecial_data()
+{
+    specialFileRows();
+}
+
+void TestHostile::operatingSystemSpecial()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+
+    QTemporaryDir dir;
+    FixtureProbes probes;
+    probes.osReleaseFile = specialFile(
+        kind, dir.filePath(QStringLiteral("os-release")), "PRETTY_NAME=\"Plain OS\"\nVERSION_ID=4\n", '\0');
+    QString name;
+    QString version;
+    const Measurement measurement;
+    probes.GetOperatingSystem(name, version);
+    measurement.report("operating system probe");
+    QCOMPARE(name, read ? QStringLiteral("Plain OS") : QStringLiteral("Unknown"));
+    QCOMPARE(version, read ? QStringLiteral("4") : QStringLiteral("Unknown"));
 }
 
 void TestHostile::unresolvableHostName()

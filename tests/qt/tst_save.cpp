@@ -4,17 +4,23 @@
 #include "kyrtessra.h"
 #include "lettersaver.h"
 #include "messagebox.h"
+#include "platform/platform.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
 #include <QTextEdit>
+#include <clocale>
+#include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -142,6 +148,26 @@ struct Dialog
     void pressSave() const { dialog->findChild<QPushButton *>(QStringLiteral("m_savePB"))->click(); }
 };
 
+// The mode bits of path, or -1.
+int modeBits(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}
+
+// True when this process can create a file in a folder without write permission (root can).
+bool folderPermissionsIgnored(const QString &folder)
+{
+    QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
+
 } // namespace
 
 class TestSave : public QObject
@@ -160,10 +186,17 @@ private slots:
     void suffixRule_data();
     void suffixRule();
     void replacesExistingFile();
+    void suffixedNameExists_data();
+    void suffixedNameExists();
+    void replacingKeepsPermissions_data();
+    void replacingKeepsPermissions();
     void localeCodePage_data();
     void localeCodePage();
     void unwritableTarget_data();
     void unwritableTarget();
+    void folderRefusingNewFiles();
+    void codePageLoss_data();
+    void codePageLoss();
     void failedWriteKeepsEarlierFile_data();
     void failedWriteKeepsEarlierFile();
     void failedCommitKeepsEarlierFile();
@@ -316,6 +349,92 @@ void TestSave::replacesExistingFile()
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("letter.txt")));
 }
 
+void TestSave::suffixedNameExists_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("exists"); // letter.txt is there before the save
+    QTest::addColumn<int>("answer"); // handed to the question box; NoButton: none
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("suffixed name exists, Yes replaces it")
+        << QStringLiteral("letter") << true << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("suffixed name exists, No writes nothing")
+        << QStringLiteral("letter") << true << int(QMessageBox::No) << true << false;
+    QTest::newRow("suffixed name exists, the box closed otherwise")
+        << QStringLiteral("letter") << true << int(QMessageBox::NoButton) << true << false;
+    QTest::newRow("suffixed name free: no question")
+        << QStringLiteral("letter") << false << int(QMessageBox::NoButton) << false << true;
+    QTest::newRow("name typed with its suffix: the file dialog asked")
+        << QStringLiteral("letter.txt") << true << int(QMessageBox::NoButton) << false << true;
+}
+
+void TestSave::suffixedNameExists()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, exists);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, written);
+
+    QTemporaryDir dir;
+    QVERIFY2(!dir.path().contains(QLatin1Char('.')), qPrintable(dir.path()));
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    const QByteArray earlier("the earlier letter\r\n");
+    if (exists)
+        writeFile(path, earlier);
+
+    Dialog d;
+    d.text()->setPlainText(QStringLiteral("new letter"));
+    FileDialog::setNextFileName(dir.filePath(chosen));
+    if (answer != QMessageBox::NoButton)
+        MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+    d.pressSave();
+
+    const QList<MessageBox::Shown> shown = MessageBox::recorded();
+    QCOMPARE(shown.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(shown.at(0).icon, QMessageBox::Question);
+        QCOMPARE(shown.at(0).caption, QStringLiteral("KYR Tessra"));
+        QCOMPARE(shown.at(0).text, QStringLiteral("letter.txt already exists.\nDo you want to replace it?"));
+        QCOMPARE(shown.at(0).parent, d.dialog.get());
+        QCOMPARE(shown.at(0).buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(shown.at(0).defaultButton, QMessageBox::No);
+    }
+    COMPARE_BYTES(readAll(path), written ? QByteArray("new letter\r\n") : earlier);
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("letter.txt")));
+    QCOMPARE(d.text()->toPlainText(), QStringLiteral("new letter"));
+}
+
+void TestSave::replacingKeepsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group reads") << 0640;
+    QTest::newRow("others read, group not") << 0604;
+    QTest::newRow("executable") << 0755;
+}
+
+void TestSave::replacingKeepsPermissions()
+{
+    QFETCH(int, mode);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    writeFile(path, "earlier\r\n");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+
+    Dialog d;
+    d.text()->setPlainText(QStringLiteral("new"));
+    FileDialog::setNextFileName(path);
+    d.pressSave();
+    QVERIFY(MessageBox::recorded().isEmpty());
+    COMPARE_BYTES(readAll(path), QByteArray("new\r\n"));
+    QCOMPARE(QString::number(modeBits(path), 8), QString::number(mode, 8));
+}
+
 void TestSave::localeCodePage_data()
 {
     QTest::addColumn<QByteArray>("codec");
@@ -358,7 +477,7 @@ void TestSave::unwritableTarget_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("chosen"); // relative to the temporary folder
 
-    QTest::newRow("folder without write access")
+    QTest::newRow("folder without write access, file read-only")
         << QStringLiteral("read-only folder") << QStringLiteral("locked/letter.txt");
     QTest::newRow("folder is a regular file")
         << QStringLiteral("file as folder") << QStringLiteral("plain/letter.txt");
@@ -381,14 +500,14 @@ void TestSave::unwritableTarget()
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
         writeFile(path, earlier);
         earlierFile = true;
+        // A writable file here is written in place (see folderRefusingNewFiles); a read-only one not.
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         const QString folder = dir.filePath(QStringLiteral("locked"));
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        QFile probe(dir.filePath(QStringLiteral("locked/probe")));
-        if (probe.open(QIODevice::WriteOnly)) {
-            probe.close();
-            probe.remove();
+        if (folderPermissionsIgnored(folder)) {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QSKIP("Folder permissions do not stop this user (root); the regular-file row covers the failure");
+            QSKIP("Folder permissions do not stop this user (root with its permission override); the "
+                  "regular-file row covers the failure. Run without the override (setpriv) to test it.");
         }
     } else if (setup == QLatin1String("file as folder")) {
         writeFile(dir.filePath(QStringLiteral("plain")), QByteArray("not a folder"));
@@ -428,6 +547,117 @@ void TestSave::unwritableTarget()
     d.pressSave();
     QVERIFY(MessageBox::recorded().isEmpty());
     COMPARE_BYTES(readAll(good), LetterSaver::Encode(letter, QTextCodec::codecForLocale()));
+}
+
+void TestSave::folderRefusingNewFiles()
+{
+    // No temporary file can be made beside the target, but the target itself takes the letter.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    const QString path = dir.filePath(QStringLiteral("locked/letter.txt"));
+    writeFile(path, QByteArray(4000, 'o'));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    if (folderPermissionsIgnored(folder)) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QSKIP("Folder permissions do not stop this user (root with its permission override); run without "
+              "the override (setpriv) to test writing in place.");
+    }
+
+    Dialog d;
+    d.text()->setPlainText(QStringLiteral("in place"));
+    FileDialog::setNextFileName(path);
+    d.pressSave();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY2(MessageBox::recorded().isEmpty(), qPrintable(MessageBox::recorded().value(0).text));
+    COMPARE_BYTES(readAll(path), QByteArray("in place\r\n"));
+    QCOMPARE(QString::number(modeBits(path), 8), QStringLiteral("640"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("letter.txt")));
+}
+
+void TestSave::codePageLoss_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("replaced");
+
+    QTest::newRow("Latin-1, two of four letters")
+        << QByteArray("ISO-8859-1") << QStringLiteral("\u0141\u00f3d\u017a")
+        << QByteArray("?\xf3"
+                      "d?\r\n")
+        << 2;
+    QTest::newRow("Latin-1, every occurrence counts")
+        << QByteArray("ISO-8859-1") << QStringLiteral("\u0141\u00f3d\u017a\n\u0141\u00f3d\u017a")
+        << QByteArray("?\xf3"
+                      "d?\r\n?\xf3"
+                      "d?\r\n")
+        << 4;
+    QTest::newRow("Latin-1, one character beyond 16 bits")
+        << QByteArray("ISO-8859-1") << QStringLiteral("a\U0001F600b") << QByteArray("a??b\r\n") << 1;
+    QTest::newRow("Latin-1, nothing lost")
+        << QByteArray("ISO-8859-1") << QStringLiteral("Syst\u00e8me") << QByteArray("Syst\xe8me\r\n") << 0;
+    QTest::newRow("UTF-8, nothing lost") << QByteArray("UTF-8") << QStringLiteral("\u0141\u00f3d\u017a")
+                                         << QByteArray("\xc5\x81\xc3\xb3"
+                                                       "d\xc5\xba\r\n")
+                                         << 0;
+}
+
+void TestSave::codePageLoss()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, file);
+    QFETCH(int, replaced);
+
+    // A real Latin-1 locale, so the C library names its code page as it would for such a user.
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    if (localedef.isEmpty())
+        QSKIP("localedef (Debian package locales) is missing: no Latin-1 locale can be made for this test");
+    QTemporaryDir locales;
+    QProcess make;
+    make.start(localedef,
+        {QStringLiteral("-i"), QStringLiteral("en_US"), QStringLiteral("-f"), QStringLiteral("ISO-8859-1"),
+            locales.filePath(QStringLiteral("en_US.ISO-8859-1"))});
+    QVERIFY(make.waitForFinished(60000));
+    QVERIFY2(make.exitCode() == 0 || QFileInfo(locales.filePath(QStringLiteral("en_US.ISO-8859-1"))).isDir(),
+        make.readAllStandardError().constData());
+    const QByteArray savedLocale = std::setlocale(LC_CTYPE, nullptr);
+    qputenv("LOCPATH", QFile::encodeName(locales.path()));
+    QVERIFY(std::setlocale(LC_CTYPE, "en_US.ISO-8859-1"));
+    QCOMPARE(QByteArray(platform::LocaleCodePage().c_str()), QByteArray("ISO-8859-1"));
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName(codec));
+
+    Dialog d;
+    d.text()->setPlainText(text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    FileDialog::setNextFileName(path);
+    d.pressSave();
+    std::setlocale(LC_CTYPE, savedLocale.constData());
+    qunsetenv("LOCPATH");
+
+    // The file is written all the same.
+    COMPARE_BYTES(readAll(path), file);
+    QCOMPARE(LetterSaver::UnencodableCount(text, QTextCodec::codecForName(codec)), replaced);
+    const QList<MessageBox::Shown> shown = MessageBox::recorded();
+    QCOMPARE(shown.size(), replaced > 0 ? 1 : 0);
+    if (replaced > 0) {
+        QCOMPARE(shown.at(0).icon, QMessageBox::Warning);
+        QCOMPARE(shown.at(0).caption, QStringLiteral("KYR Tessra"));
+        QCOMPARE(shown.at(0).parent, d.dialog.get());
+        QCOMPARE(shown.at(0).text,
+            replaced == 1
+                ? QStringLiteral("The letter was saved to %1.\n1 character could not be written in the "
+                                 "code page ISO-8859-1 and was replaced.")
+                      .arg(QDir::toNativeSeparators(path))
+                : QStringLiteral("The letter was saved to %1.\n%2 characters could not be written in "
+                                 "the code page ISO-8859-1 and were replaced.")
+                      .arg(QDir::toNativeSeparators(path))
+                      .arg(replaced));
+    }
 }
 
 void TestSave::failedWriteKeepsEarlierFile_data()
