@@ -9,6 +9,7 @@ packages=(
     libssl-dev libgtest-dev googletest
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils xdg-utils imagemagick fonts-dejavu-core fonts-liberation
+    locales
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64
 )

@@ -1,9 +1,18 @@
-// The real program on a virtual display: its window appears, Esc closes it, and it ends with 0.
+// The real program on a virtual display: its window appears, Esc closes it, and it ends with 0; so
+// too with a settings file or products file that is no regular file. Times to the window are
+// printed for the record.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 class ProgramTest : public QObject
 {
@@ -13,8 +22,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void escapeClosesWithZero();
+    void specialFilesShowWindow_data();
+    void specialFilesShowWindow();
 
 private:
+    // Waits for the program's window while it runs, at most timeoutMs; its id, or empty.
+    QByteArray waitForWindow(QProcess &program, int timeoutMs);
+    // Presses Esc on window until the program ends; false when it does not.
+    bool closeWithEscape(QProcess &program, const QByteArray &window);
+
     // Runs xdotool on the virtual display; its output, or a null array when it failed.
     QByteArray xdotool(const QStringList &arguments);
 
@@ -89,16 +105,7 @@ void ProgramTest::escapeClosesWithZero()
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
     // Wait for the dialog's window, for as long as the program runs.
-    QByteArray window;
-    while (program.state() == QProcess::Running) {
-        const QByteArray found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--name"), QStringLiteral("^KYRTessra$")});
-        if (!found.trimmed().isEmpty()) {
-            window = found.split('\n').first().trimmed();
-            break;
-        }
-        program.waitForFinished(100);
-    }
+    const QByteArray window = waitForWindow(program, -1);
     QVERIFY2(!window.isEmpty(),
         qPrintable(QStringLiteral("no window; the program ended with %1: %2")
                        .arg(program.exitCode())
@@ -106,6 +113,31 @@ void ProgramTest::escapeClosesWithZero()
     QCOMPARE(xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(window)}).trimmed(),
         QByteArray("KYRTessra"));
 
+    if (!closeWithEscape(program, window))
+        QFAIL("Esc did not close the program");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0,
+        qPrintable(QStringLiteral("exit code %1: %2")
+                       .arg(program.exitCode())
+                       .arg(QString::fromLocal8Bit(program.readAll()))));
+}
+
+QByteArray ProgramTest::waitForWindow(QProcess &program, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (program.state() == QProcess::Running && (timeoutMs < 0 || timer.elapsed() < timeoutMs)) {
+        const QByteArray found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--name"), QStringLiteral("^KYRTessra$")});
+        if (!found.trimmed().isEmpty())
+            return found.split('\n').first().trimmed();
+        program.waitForFinished(100);
+    }
+    return QByteArray();
+}
+
+bool ProgramTest::closeWithEscape(QProcess &program, const QByteArray &window)
+{
     // Give the window the keyboard and press Esc; again while the first press may have come too early.
     for (int attempt = 0; attempt < 20 && program.state() == QProcess::Running; ++attempt) {
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
@@ -115,13 +147,80 @@ void ProgramTest::escapeClosesWithZero()
     if (program.state() != QProcess::NotRunning) {
         program.kill();
         program.waitForFinished();
-        QFAIL("Esc did not close the program");
+        return false;
     }
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(program.exitCode() == 0,
-        qPrintable(QStringLiteral("exit code %1: %2")
-                       .arg(program.exitCode())
-                       .arg(QString::fromLocal8Bit(program.readAll()))));
+    return true;
+}
+
+void ProgramTest::specialFilesShowWindow_data()
+{
+    QTest::addColumn<bool>("fifoSettings");
+    QTest::addColumn<bool>("zeroProducts");
+
+    QTest::newRow("regular files, for comparison") << false << false;
+    QTest::newRow("FIFO settings file") << true << false;
+    QTest::newRow("/dev/zero as products file") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void ProgramTest::specialFilesShowWindow()
+{
+    QFETCH(bool, fifoSettings);
+    QFETCH(bool, zeroProducts);
+
+    // The settings file lies beside the executable, so the program runs from a copy.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString program = folder.filePath(QStringLiteral("kyrtessra"));
+    QVERIFY(QFile::copy(QStringLiteral(KYRTESSRA_PROGRAM), program));
+    const QString settings = folder.filePath(QStringLiteral("KyrTessra.tcf"));
+    if (fifoSettings) {
+        QVERIFY2(::mkfifo(QFile::encodeName(settings).constData(), 0600) == 0, std::strerror(errno));
+    } else {
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("FULLMODE=1\n");
+    }
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("share/Varnel Shared")));
+    const QString products = folder.filePath(QStringLiteral("share/Varnel Shared/VarnelProducts.xml"));
+    if (zeroProducts) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), products));
+    } else {
+        QFile file(products);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<r><p displayName=\"Alpha\" version=\"1\"/></r>");
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), folder.filePath(QStringLiteral("share")));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, QStringList());
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+
+    // A guard against a hang, far above the usual start-up time; the time itself is only printed.
+    const QByteArray window = waitForWindow(process, 60000);
+    const qint64 elapsed = timer.elapsed();
+    if (window.isEmpty()) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL(qPrintable(QStringLiteral("no window within 60 s; the program %1: %2")
+                             .arg(process.exitStatus() == QProcess::CrashExit
+                                     ? QStringLiteral("crashed")
+                                     : QStringLiteral("ended with %1").arg(process.exitCode()))
+                             .arg(QString::fromLocal8Bit(process.readAll()))));
+    }
+    qInfo("%s: window after %lld ms", QTest::currentDataTag(), elapsed);
+    QVERIFY2(closeWithEscape(process, window), "Esc did not close the program");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)
