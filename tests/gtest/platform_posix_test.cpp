@@ -285,6 +285,79 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes)
     EXPECT_EQ(posix::FromUtf8(std::string("x\0y", 3)), std::u16string(u"x\0y", 3));
 }
 
+TEST(Utf8, EncodesAndReplacesUnpairedSurrogates)
+{
+    EXPECT_EQ(posix::ToUtf8(u"A\u00E9\u20AC\U0001F600"), "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(posix::ToUtf8(std::u16string(u"a\xD800"
+                                           u"b")),
+        "a\xEF\xBF\xBD"
+        "b");
+    EXPECT_EQ(posix::ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
+    EXPECT_EQ(posix::ToUtf8(std::u16string(u"x\0y", 3)), std::string("x\0y", 3));
+}
+
+// --- Reading a file -------------------------------------------------------------------------------
+
+class RegularFile : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kyrtessra-read-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::string root;
+};
+
+TEST_F(RegularFile, ReadsEveryByteThroughAUtf8Path)
+{
+    const std::string bytes("A\0B\r\n\xFF", 6);
+    std::ofstream(root + "/f\xC3\xA9.txt", std::ios::binary) << bytes;
+    std::string content = "stale";
+    EXPECT_TRUE(platform::ReadRegularFile(posix::FromUtf8(root + "/f\xC3\xA9.txt"), content));
+    EXPECT_EQ(content, bytes);
+    // Through a link, too.
+    ASSERT_EQ(::symlink((root + "/f\xC3\xA9.txt").c_str(), (root + "/link").c_str()), 0);
+    EXPECT_TRUE(posix::ReadRegularFile(root + "/link", content));
+    EXPECT_EQ(content, bytes);
+}
+
+TEST_F(RegularFile, RefusesWhatIsNoRegularFileAndLeavesNothing)
+{
+    ASSERT_EQ(::mkfifo((root + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (root + "/zero").c_str()), 0);
+    for (const std::string &path :
+        {root, root + "/fifo", root + "/zero", std::string("/dev/null"), root + "/missing", std::string()}) {
+        std::string content = "stale";
+        EXPECT_FALSE(posix::ReadRegularFile(path, content)) << path;
+        EXPECT_TRUE(content.empty()) << path;
+    }
+}
+
+TEST_F(RegularFile, TakesTheBoundAndNotOneByteMore)
+{
+    const std::string path = root + "/big";
+    std::ofstream(path) << "head";
+    ASSERT_EQ(::truncate(path.c_str(), off_t(platform::MaxReadFileBytes)), 0);
+    std::string content;
+    EXPECT_TRUE(posix::ReadRegularFile(path, content));
+    EXPECT_EQ(content.size(), platform::MaxReadFileBytes);
+    EXPECT_EQ(content.substr(0, 4), "head");
+    ASSERT_EQ(::truncate(path.c_str(), off_t(platform::MaxReadFileBytes) + 1), 0);
+    EXPECT_FALSE(posix::ReadRegularFile(path, content));
+    EXPECT_TRUE(content.empty());
+}
+
+TEST(OsRelease, RefusedFileFallsBackToTheNextOne)
+{
+    posix::OsRelease fields;
+    EXPECT_TRUE(posix::ReadOsRelease({"/dev/zero", dataDir + "debian"}, fields));
+    EXPECT_EQ(fields["VERSION_ID"], "12");
+}
+
 // --- The executable's own facts ----------------------------------------------------------------
 
 TEST(Executable, PathIsAbsoluteAndNamesThisProgram)
