@@ -276,3 +276,81 @@ TEST(Addresses, LookupFillsTheOutputsOfEveryFamilyFound)
     EXPECT_EQ(ipv4 != "N/A", hasIpv4) << ipv4;
     EXPECT_EQ(ipv6 != "N/A", hasIpv6) << ipv6;
 }
+
+// --- Reading a file ------------------------------------------------------------------------------
+
+namespace {
+
+// A folder of this test's own under the temporary folder, removed again with its files.
+class RegularFile : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH + 1] = {};
+        ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+        m_folder = std::wstring(temp) + L"kyrtessra-read-" + std::to_wstring(GetCurrentProcessId());
+        ASSERT_TRUE(CreateDirectoryW(m_folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    }
+    void TearDown() override
+    {
+        DeleteFileW(path(L"small.txt").c_str());
+        DeleteFileW(path(L"big.bin").c_str());
+        RemoveDirectoryW(m_folder.c_str());
+    }
+    std::wstring path(const wchar_t *name) const { return m_folder + L"\\" + name; }
+    // Writes bytes, then sets the file's size (the rest reads as zeros).
+    void write(const std::wstring &file, const std::string &bytes, unsigned long long size)
+    {
+        const HANDLE handle = CreateFileW(
+            file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(handle, bytes.data(), DWORD(bytes.size()), &written, nullptr));
+        LARGE_INTEGER end;
+        end.QuadPart = LONGLONG(size);
+        ASSERT_TRUE(SetFilePointerEx(handle, end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(handle));
+        CloseHandle(handle);
+    }
+
+    std::wstring m_folder;
+};
+
+} // namespace
+
+TEST_F(RegularFile, ReadsEveryByte)
+{
+    const std::string bytes("A\0B\r\n\xFF", 6);
+    write(path(L"small.txt"), bytes, bytes.size());
+    std::string content = "stale";
+    EXPECT_TRUE(platform::ReadRegularFile(fromWide(path(L"small.txt")), content));
+    EXPECT_EQ(content, bytes);
+}
+
+TEST_F(RegularFile, RefusesFoldersDevicesAndMissingFiles)
+{
+    for (const std::wstring &name :
+        {m_folder, std::wstring(L"NUL"), std::wstring(L"\\\\.\\NUL"), path(L"missing"), std::wstring()}) {
+        std::string content = "stale";
+        EXPECT_FALSE(platform::ReadRegularFile(fromWide(name), content));
+        EXPECT_TRUE(content.empty());
+    }
+}
+
+TEST_F(RegularFile, TakesTheBoundAndNotOneByteMore)
+{
+    write(path(L"big.bin"), "head", platform::MaxReadFileBytes);
+    std::string content;
+    EXPECT_TRUE(platform::ReadRegularFile(fromWide(path(L"big.bin")), content));
+    EXPECT_EQ(content.size(), platform::MaxReadFileBytes);
+    EXPECT_EQ(content.substr(0, 4), "head");
+    write(path(L"big.bin"), "head", platform::MaxReadFileBytes + 1);
+    EXPECT_FALSE(platform::ReadRegularFile(fromWide(path(L"big.bin")), content));
+    EXPECT_TRUE(content.empty());
+}
+
+TEST(CodePage, IsTheAnsiCodePage)
+{
+    EXPECT_EQ(platform::LocaleCodePage(), std::to_string(GetACP()));
+}
