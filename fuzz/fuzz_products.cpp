@@ -43,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < products.size(); ++i) {
         if (!products.at(i).startsWith(QLatin1Char('\n')))
             fail("line without its line feed", products.at(i));
+        for (int k = 1; k < products.at(i).size(); ++k) {
+            const QChar c = products.at(i).at(k);
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
+                fail("line end or tab inside a product line", products.at(i));
+        }
         if (i > 0 && codeUnitLess(products.at(i), products.at(i - 1)))
             fail("lines out of order", products.at(i));
     }
