@@ -661,7 +661,7 @@ void TestHostile::productsFile_data()
         "version=\"1\"/></r>") << QStringList {QString::fromUtf8("\n\xc3\x89 1")};
     QTest::newRow("XML 1.1 in UTF-16, little-endian") << QByteArray("\xff\xfe")
             + utf16le(QStringLiteral("<?xml version=\"1.1\"?><r><p displayName=\"A\" version=\"1\"/></r>"))
-                                                         << QStringList {QStringLiteral("\nA 1")};
+                                                      << QStringList {QStringLiteral("\nA 1")};
     QTest::newRow("XML 1.1 in UTF-16, big-endian") << [] {
         QByteArray bytes
             = utf16le(QStringLiteral("<?xml version='1.1' encoding='UTF-16'?><r><p displayName='B'/></r>"));
