@@ -95,7 +95,11 @@ void ProgramTest::escapeClosesWithZero()
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(workingFolder.path());
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(KYRTESSRA_PROGRAM), QStringList());
+    // The toolkit's own options are not read: were they, the window would go elsewhere or be named
+    // otherwise.
+    program.start(QStringLiteral(KYRTESSRA_PROGRAM),
+        {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-name"),
+            QStringLiteral("elsewhere")});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
     // Wait for the dialog's window, for as long as the program runs.
