@@ -11,6 +11,7 @@ packages=(
     xvfb xauth xdotool x11-utils xdg-utils imagemagick fonts-dejavu-core fonts-liberation
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64
+    dpkg-dev file binutils lintian desktop-file-utils appstream man-db xclip jq
 )
 
 sudo=""
