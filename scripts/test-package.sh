@@ -166,7 +166,7 @@ dialog_letter() {
 check_window_class() {
     local window=$1 class expected
     expected=$(sed -n 's/^StartupWMClass=//p' "/usr/share/applications/$app_id.desktop")
-    [ -n "$expected" ] || return 0
+    [ -n "$expected" ] || fail "the desktop entry names no window class"
     class=$(DISPLAY=$display xprop -id "$window" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p')
     [ "$class" = "$expected" ] || fail "window class '$class', the desktop entry says '$expected'"
 }
@@ -193,22 +193,39 @@ compare_letters() {
 
 # Every value of --json appears in the letter, on the line that names it.
 check_json() {
-    local json=$1 letter=$2
+    local json=$1 letter=$2 label key value line selector long short name version error
     jq -e 'type == "object"' "$json" >/dev/null || fail "--json is not one JSON object"
-    letter_has() {
-        local label=$1 value=$2
-        [ -n "$value" ] || fail "--json has no value for '$label'"
-        grep -qF -- "$value" <(grep -F -- "$label" "$letter") || fail "the letter's '$label' line lacks '$value'"
-    }
-    letter_has "Host name" "$(jq -r '.hostName' "$json")"
-    letter_has "Application version" "$(jq -r '.application.version' "$json")"
-    letter_has "Application name" "$(jq -r '.application.name' "$json")"
-    letter_has "Operating system name" "$(jq -r '.operatingSystem.name' "$json")"
-    local selector long short line
+    while IFS=$'\t' read -r label key; do
+        if ! value=$(jq -er "$key" "$json"); then
+            # The addresses are null where the letter says it does not know them.
+            [[ $key == .ipv? ]] && grep -qxF "Unknown IP address." "$letter" && continue
+            fail "--json has no value at $key"
+        fi
+        line=$(grep -F -- "$label" "$letter") || fail "the letter has no '$label' line"
+        [[ $line == *"$value"* ]] || fail "the letter's line '$line' lacks $key '$value'"
+    done <<'EOF_KEYS'
+Host name	.hostName
+MAC  address	.macAddress
+IPv4 address	.ipv4
+IPv6 address	.ipv6
+Operating system name	.operatingSystem.name
+Operating system version	.operatingSystem.version
+Operating system architecture	.operatingSystem.architecture
+Application name	.application.name
+Application version	.application.version
+EOF_KEYS
+    [ "$(jq '.identification | length' "$json")" -eq 3 ] || fail "--json lacks an identification item"
     while IFS=$'\t' read -r selector long short; do
-        line=$(grep -F -- "($selector)" "$letter") || fail "the letter lacks selector $selector"
-        [[ $line == *"$long"*"$short"* ]] || fail "the letter's line '$line' lacks the codes $long and $short"
-    done < <(jq -r '.items[] | select(.found) | [.selector, .longCode, .shortCode] | @tsv' "$json")
+        line=$(grep -F -- "($selector)" "$letter") || fail "the letter lacks selector '$selector'"
+        [[ $line == *"$long"*"$short"* ]] || fail "the letter's line '$line' lacks the codes '$long' '$short'"
+    done < <(jq -r '.identification[] | [.selector, .longCode, .shortCode] | @tsv' "$json")
+    while IFS=$'\t' read -r name version; do
+        grep -qxF -- "$name $version" "$letter" || fail "the letter lacks the product '$name $version'"
+    done < <(jq -r '.products[] | [.name, .version] | @tsv' "$json")
+    error=$(jq -r '.productsError // empty' "$json")
+    if [ -n "$error" ]; then
+        grep -qF -- "$error" "$letter" || fail "the letter lacks the products error '$error'"
+    fi
 }
 
 # Every file the package installed is gone; folders that remain belong to other packages.
