@@ -125,7 +125,8 @@ start_display() {
 # Starts the installed dialog through its PATH link, waits for its window, copies the letter from
 # the text box (which has the focus) through the clipboard into $1, and closes it with Esc.
 dialog_letter() {
-    local out=$1 window="" attempt status=0
+    local out=$1 window="" attempt status=0 started
+    started=$(date +%s%N)
     (cd "$work" && exec env DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" kyrtessra) \
         >"$work/dialog.log" 2>&1 &
     dialog=$!
@@ -141,6 +142,7 @@ dialog_letter() {
         cat "$work/dialog.log" >&2
         fail "the installed dialog showed no window (exit code $status)"
     fi
+    echo "The installed dialog's window appeared after $(( ($(date +%s%N) - started) / 1000000 )) ms."
     check_window_class "$window" || return 1
 
     rm -f "$out"
@@ -173,9 +175,11 @@ check_window_class() {
 
 # kyrtessra-report with no display at all: stdout into $1, --output into $2, --json into $3.
 report_letters() {
-    local plain=$1 saved=$2 json=$3
+    local plain=$1 saved=$2 json=$3 started
+    started=$(date +%s%N)
     (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM kyrtessra-report) >"$plain" \
         || fail "kyrtessra-report ended with $?"
+    echo "The installed kyrtessra-report printed its letter after $(( ($(date +%s%N) - started) / 1000000 )) ms."
     (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM kyrtessra-report --output "$saved") \
         || fail "kyrtessra-report --output ended with $?"
     (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM kyrtessra-report --json) >"$json" \
