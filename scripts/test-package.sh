@@ -269,6 +269,15 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 dpkg -L "$package" | sort >"$work/files"
 check_installed "$version"
 
+echo "--- the installed dialog with no display"
+status=0
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM kyrtessra) >"$work/nodisplay.out" \
+    2>"$work/nodisplay.err" || status=$?
+[ "$status" -eq 255 ] || fail "the dialog with no display ended with $status, not 255"
+[ ! -s "$work/nodisplay.out" ] && [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] \
+    && grep -q kyrtessra-report "$work/nodisplay.err" \
+    || fail "the dialog with no display did not give its one line on standard error"
+
 start_display
 echo "--- the installed programs with the shipped settings"
 dialog_letter "$work/dialog-full.txt"
