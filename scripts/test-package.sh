@@ -125,12 +125,12 @@ start_display() {
 # Starts the installed dialog through its PATH link, waits for its window, copies the letter from
 # the text box (which has the focus) through the clipboard into $1, and closes it with Esc.
 dialog_letter() {
-    local out=$1 window="" attempt status=0 started
+    local out=$1 window="" status=0 started
     started=$(date +%s%N)
     (cd "$work" && exec env DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" kyrtessra) \
         >"$work/dialog.log" 2>&1 &
     dialog=$!
-    for attempt in $(seq 1 300); do
+    for _ in $(seq 1 300); do
         kill -0 "$dialog" 2>/dev/null || break
         window=$(DISPLAY=$display xdotool search --onlyvisible --name '^KYRTessra$' 2>/dev/null | head -n 1) || true
         [ -n "$window" ] && break
@@ -146,14 +146,14 @@ dialog_letter() {
     check_window_class "$window" || return 1
 
     rm -f "$out"
-    for attempt in $(seq 1 20); do
+    for _ in $(seq 1 20); do
         DISPLAY=$display xdotool windowfocus --sync "$window" key ctrl+a ctrl+c 2>/dev/null || true
         if DISPLAY=$display xclip -selection clipboard -o >"$out" 2>/dev/null && [ -s "$out" ]; then break; fi
         sleep 0.5
     done
     [ -s "$out" ] || fail "could not copy the letter from the dialog"
 
-    for attempt in $(seq 1 20); do
+    for _ in $(seq 1 20); do
         kill -0 "$dialog" 2>/dev/null || break
         DISPLAY=$display xdotool windowfocus --sync "$window" key Escape 2>/dev/null || true
         sleep 0.5
@@ -274,9 +274,10 @@ status=0
 (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM kyrtessra) >"$work/nodisplay.out" \
     2>"$work/nodisplay.err" || status=$?
 [ "$status" -eq 255 ] || fail "the dialog with no display ended with $status, not 255"
-[ ! -s "$work/nodisplay.out" ] && [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] \
-    && grep -q kyrtessra-report "$work/nodisplay.err" \
-    || fail "the dialog with no display did not give its one line on standard error"
+if [ -s "$work/nodisplay.out" ] || [ "$(wc -l <"$work/nodisplay.err")" -ne 1 ] \
+    || ! grep -q kyrtessra-report "$work/nodisplay.err"; then
+    fail "the dialog with no display did not give its one line on standard error"
+fi
 
 start_display
 echo "--- the installed programs with the shipped settings"
