@@ -172,18 +172,15 @@ void TestMail::installStandIn(const QByteArray &commands, bool executable)
     QFile file(m_folder->filePath(QStringLiteral("bin/xdg-email")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     // Commands such as sleep come from the machine's folders; the program finds only the stand-in.
-    file.write("#!/bin/sh\n"
-               "PATH='"
-        + m_path
-        + "'\n"
-          "calls='"
-        + calls
-        + "'\n"
-          "n=0\n"
-          "while [ -e \"$calls/call$n\" ]; do n=$((n + 1)); done\n"
-          "printf '%s' \"$#\" > \"$calls/argc$n\"\n"
-          "printf '%s' \"$1\" > \"$calls/call$n\"\n"
-        + commands + "\n");
+    QByteArray script = "#!/bin/sh\n";
+    script += "PATH='" + m_path + "'\n";
+    script += "calls='" + calls + "'\n";
+    script += "n=0\n"
+              "while [ -e \"$calls/call$n\" ]; do n=$((n + 1)); done\n"
+              "printf '%s' \"$#\" > \"$calls/argc$n\"\n"
+              "printf '%s' \"$1\" > \"$calls/call$n\"\n";
+    script += commands + '\n';
+    file.write(script);
     file.close();
     QVERIFY(file.setPermissions(executable
             ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
