@@ -123,8 +123,13 @@ void KyrTessra::OnSaveText()
 
 void KyrTessra::OnMailText()
 {
-    // The outcome is not shown: a user who cancels in the mail program must not get an error.
+    // A letter that reached no mail program must not pass for one on its way; a user who cancels in
+    // the mail program gets no message.
     MapiClient client;
     client.SendMail(m_settings.mailTo, QStringLiteral("Locking code for %1").arg(m_lockingCode.HostName()),
-        m_text->toPlainText(), QString());
+        m_text->toPlainText(), QString(), this, [this] {
+            MessageBox::warning(this, QStringLiteral("KYR Tessra"),
+                QStringLiteral("The letter could not be handed to a mail program.\n"
+                               "Save writes it to a file that you can attach to an e-mail."));
+        });
 }
