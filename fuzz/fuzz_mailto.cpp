@@ -1,6 +1,7 @@
 // mailto: URL builder: for any recipient, subject and body, the URL holds only plain ASCII URL
-// characters, and decoding it as a mail program does gives back all three exactly. The decoding
-// here is written apart from the builder's own parser, which is checked as well.
+// characters, and decoding it as a mail program does gives back all three exactly. Line breaks in the
+// body travel as CR LF, which the decoding reads as line feeds. The decoding here is written apart
+// from the builder's own parser, which is checked as well.
 #include "mailtourl.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -83,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             gotSubject = value;
             ++subjects;
         } else if (equals > 0 && name == "body") {
-            gotBody = value;
+            if (field.count("%0A") != field.count("%0D%0A"))
+                fail("line feed without CR in the body", QString::fromLatin1(field), QString());
+            gotBody = QString(value).replace(QLatin1String("\r\n"), QLatin1String("\n"));
             ++bodies;
         } else {
             fail("stray field", QString::fromLatin1(field), QString());

@@ -12,6 +12,8 @@ packages=(
     locales
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64
+    libxcb1-dev binutils
+    dpkg-dev file lintian desktop-file-utils appstream man-db xclip jq
 )
 
 sudo=""

@@ -64,13 +64,22 @@ done
 # i686 stdcall functions carry @N decorations; the library must export the names bare, or
 # GetProcAddress("MAPISendMail") finds nothing. Checked on the file, so it holds even where 32-bit
 # programs cannot run.
+i686_exports() {
+    i686-w64-mingw32-objdump -p "$1" 2>/dev/null |
+        sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/^[[:space:]]+\[/ {print $NF}' | sort | tr '\n' ' '
+}
 if [ "$build_ok32" = 1 ]; then
-    exports=$(i686-w64-mingw32-objdump -p "$build32/tests/MAPI32.DLL" 2>/dev/null |
-        sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/^[[:space:]]+\[/ {print $NF}' | sort | tr '\n' ' ')
-    if [ "$exports" = "MAPILogon MAPISendMail " ]; then
-        pass "i686 MAPI32.DLL exports MAPILogon and MAPISendMail undecorated"
+    exports=$(i686_exports "$build32/tests/MAPI32.DLL")
+    if [ "$exports" = "MAPILogon MAPISendMail MAPISendMailW " ]; then
+        pass "i686 MAPI32.DLL exports MAPILogon, MAPISendMail and MAPISendMailW undecorated"
     else
         fail "i686 MAPI32.DLL exports" "got: $exports"
+    fi
+    exports=$(i686_exports "$build32/tests/ansi/MAPI32.DLL")
+    if [ "$exports" = "MAPILogon MAPISendMail " ]; then
+        pass "i686 ANSI-only MAPI32.DLL exports MAPILogon and MAPISendMail undecorated"
+    else
+        fail "i686 ANSI-only MAPI32.DLL exports" "got: $exports"
     fi
 fi
 
@@ -148,8 +157,13 @@ run_set() {
             continue
         fi
         case "$name" in
-        # The recorder beside the program, loaded instead of Wine's own mapi32.
+        # The program installs a recorder in the system folder, loaded instead of Wine's own mapi32.
         mapi_win32_test) run_test "$arch $name" "$exe" WINEDLLOVERRIDES=mapi32=n,b ;;
+        # The same with the ANSI-only recorder, once per code page.
+        mapiansi_win32_test)
+            run_test "$arch $name cp1252" "$exe" WINEDLLOVERRIDES=mapi32=n,b LC_ALL=en_US.UTF-8
+            run_test "$arch $name cp1250" "$exe" WINEDLLOVERRIDES=mapi32=n,b LC_ALL=pl_PL.UTF-8
+            ;;
         # No library anywhere: nothing beside the program and Wine's own one switched off.
         mapiabsent_win32_test) run_test "$arch $name" "$exe" WINEDLLOVERRIDES=mapi32=n ;;
         *) run_test "$arch $name" "$exe" ;;

@@ -22,7 +22,7 @@ QUrl MailToUrl::Build(const QString &recipient, const QString &subject, const QS
     // '@' may stay as it is in an address; everything else that is not unreserved is encoded.
     const QByteArray encoded = QByteArrayLiteral("mailto:") + encodePart(recipient, QByteArrayLiteral("@"))
         + QByteArrayLiteral("?subject=") + encodePart(subject) + QByteArrayLiteral("&body=")
-        + encodePart(body);
+        + encodePart(QString(body).replace(QLatin1Char('\n'), QLatin1String("\r\n")));
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
@@ -46,7 +46,7 @@ MailToUrl::Message MailToUrl::Parse(const QUrl &url)
         if (name == "subject")
             message.subject = value;
         else if (name == "body")
-            message.body = value;
+            message.body = QString(value).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     }
     return message;
 }

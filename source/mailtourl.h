@@ -1,6 +1,7 @@
 // The mailto: URL that hands a message to the desktop's mail program where there is no Simple MAPI.
 // Every character outside the URL's unreserved set is percent-encoded as UTF-8, so nothing in the
-// letter can end a field, start another header or get lost on the way.
+// letter can end a field, start another header or get lost on the way. Line breaks in the body go as
+// CR LF (%0D%0A), the only line break a mailto: body may carry.
 #pragma once
 
 #include <QString>
@@ -16,11 +17,12 @@ public:
         QString body;
     };
 
-    // "mailto:" recipient "?subject=" subject "&body=" body, each part encoded.
+    // "mailto:" recipient "?subject=" subject "&body=" body, each part encoded; every line feed of
+    // the body is sent as CR LF.
     static QUrl Build(const QString &recipient, const QString &subject, const QString &body);
 
     // What a mail program reads back from url: the address and the subject and body fields (field
-    // names in any case); '+' stays a plus sign.
+    // names in any case); '+' stays a plus sign, and each CR LF of the body becomes a line feed again.
     static Message Parse(const QUrl &url);
 
 private:

@@ -1,9 +1,13 @@
 // Hands one message to the mail program, which shows it in its compose window for the user to check
-// and send. Windows: Simple MAPI. Elsewhere: the desktop's mailto: handler, which cannot carry an
-// attachment, so a non-null attachment path is not passed on there.
+// and send. Windows: Simple MAPI. Elsewhere: the mailto: URL given to xdg-email, which cannot carry
+// an attachment, so a non-null attachment path is not passed on there.
 #pragma once
 
 #include <QString>
+
+#include <functional>
+
+class QObject;
 
 class MapiClient
 {
@@ -11,8 +15,12 @@ public:
     MapiClient() = default;
     virtual ~MapiClient();
 
-    // True when the mail program took the message: Simple MAPI reported success, or the desktop's
-    // mailto: handler was started.
+    // failed runs once when the message cannot reach a mail program, and only while context lives;
+    // a message the user cancels in the mail program is not a failure.
+    // Windows: returns when the compose window has closed, true when Simple MAPI reported success.
+    // Elsewhere: starts xdg-email without waiting for it and returns true; how it ends is watched
+    // from the event loop, so failed may run later. False when the message could not even be
+    // handed over (failed has run then).
     bool SendMail(const QString &recipient, const QString &subject, const QString &noteText,
-        const QString &attachmentPath);
+        const QString &attachmentPath, QObject *context, const std::function<void()> &failed);
 };

@@ -4,15 +4,19 @@
 
 MapiClient::~MapiClient() = default;
 
-bool MapiClient::SendMail(
-    const QString &recipient, const QString &subject, const QString &noteText, const QString &attachmentPath)
+bool MapiClient::SendMail(const QString &recipient, const QString &subject, const QString &noteText,
+    const QString &attachmentPath, QObject *context, const std::function<void()> &failed)
 {
-    // UTF-8, not the ANSI code page, so no character of the letter is lost on the way.
+    Q_UNUSED(context) // Simple MAPI has finished before this returns
+    // UTF-16: the platform layer gives the mail program the wide texts, or the ANSI code page's.
     platform::MailMessage message;
-    message.recipient = recipient.toUtf8().toStdString();
-    message.subject = subject.toUtf8().toStdString();
-    message.noteText = noteText.toUtf8().toStdString();
+    message.recipient = recipient.toStdU16String();
+    message.subject = subject.toStdU16String();
+    message.noteText = noteText.toStdU16String();
     message.hasAttachment = !attachmentPath.isNull();
-    message.attachmentPath = attachmentPath.toUtf8().toStdString();
-    return platform::SendMapiMail(message);
+    message.attachmentPath = attachmentPath.toStdU16String();
+    const platform::MailOutcome outcome = platform::SendMapiMail(message);
+    if (outcome == platform::MailOutcome::Failed)
+        failed();
+    return outcome == platform::MailOutcome::Sent;
 }

@@ -7,8 +7,6 @@
 #endif
 #include <windows.h>
 
-#include <mapi.h>
-
 #include <string>
 
 #include "platform/platform.h"
@@ -17,74 +15,172 @@ namespace platform {
 
 namespace {
 
-static_assert(
-    MAPI_NEW_SESSION == 2 && MAPI_TO == 1 && (MAPI_LOGON_UI | MAPI_DIALOG) == 9, "Simple MAPI flags");
+// Simple MAPI's values, records and calls, declared from what this file needs. The ANSI and the
+// wide entry points take records of one layout, with 8-bit or UTF-16 texts.
+const ULONG MapiNewSession = 2;
+const ULONG MapiTo = 1;
+const ULONG MapiLogonUi = 1;
+const ULONG MapiDialog = 8;
+const ULONG MapiSuccess = 0;
+const ULONG MapiUserAbort = 1;
+const ULONG NotInNoteText = 0xFFFFFFFF;
 
-// The ANSI entry points take writable char pointers; the texts stay in buffers owned here.
-char *text(std::string &buffer)
+template <typename Char> struct RecipientRecord
 {
-    return &buffer[0];
+    ULONG ulReserved;
+    ULONG ulRecipClass;
+    Char *lpszName;
+    Char *lpszAddress;
+    ULONG ulEIDSize;
+    void *lpEntryID;
+};
+
+template <typename Char> struct FileRecord
+{
+    ULONG ulReserved;
+    ULONG flFlags;
+    ULONG nPosition;
+    Char *lpszPathName;
+    Char *lpszFileName;
+    void *lpFileType;
+};
+
+template <typename Char> struct MessageRecord
+{
+    ULONG ulReserved;
+    Char *lpszSubject;
+    Char *lpszNoteText;
+    Char *lpszMessageType;
+    Char *lpszDateReceived;
+    Char *lpszConversationID;
+    ULONG flFlags;
+    RecipientRecord<Char> *lpOriginator;
+    ULONG nRecipCount;
+    RecipientRecord<Char> *lpRecips;
+    ULONG nFileCount;
+    FileRecord<Char> *lpFiles;
+};
+
+// clang-format off
+static_assert(sizeof(RecipientRecord<char>) == (sizeof(void *) == 8 ? 40 : 24), "recipient record");
+static_assert(sizeof(FileRecord<wchar_t>)   == (sizeof(void *) == 8 ? 40 : 24), "file record");
+static_assert(sizeof(MessageRecord<char>)   == (sizeof(void *) == 8 ? 96 : 48), "message record");
+// clang-format on
+
+using LogonCall = ULONG(WINAPI *)(
+    ULONG_PTR uiParam, char *profileName, char *password, ULONG flags, ULONG reserved, ULONG_PTR *session);
+template <typename Char>
+using SendMailCall = ULONG(WINAPI *)(
+    ULONG_PTR session, ULONG_PTR uiParam, MessageRecord<Char> *message, ULONG flags, ULONG reserved);
+
+template <typename Call> Call entryPoint(HMODULE library, const char *name)
+{
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
-} // namespace
-
-bool SendMapiMail(const MailMessage &message)
+std::wstring wideText(const std::u16string &text)
 {
-    // Bare name, so the usual search order applies; the library stays loaded until the process ends.
-    const HMODULE library = LoadLibraryW(L"MAPI32.DLL");
-    if (library == nullptr)
-        return false;
+    return std::wstring(text.begin(), text.end());
+}
 
-    const FARPROC sendProcedure = GetProcAddress(library, "MAPISendMail");
-    const FARPROC logonProcedure = GetProcAddress(library, "MAPILogon");
-    if (sendProcedure == nullptr || logonProcedure == nullptr)
-        return false;
-    const auto sendMail = reinterpret_cast<LPMAPISENDMAIL>(reinterpret_cast<void (*)()>(sendProcedure));
-    const auto logon = reinterpret_cast<LPMAPILOGON>(reinterpret_cast<void (*)()>(logonProcedure));
+// The system's ANSI code page, which mail programs read the ANSI entry point's texts in; characters
+// the page lacks become its default character.
+std::string ansiText(const std::u16string &text)
+{
+    if (text.empty())
+        return {};
+    const wchar_t *units = reinterpret_cast<const wchar_t *>(text.data());
+    const int count = static_cast<int>(text.size());
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, units, count, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0)
+        return {};
+    std::string result(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, units, count, &result[0], bytes, nullptr, nullptr);
+    return result;
+}
 
-    // Own zero-terminated UTF-8 copies of every text, released when this function returns.
-    std::string recipient = message.recipient;
-    std::string subject = message.subject;
-    std::string noteText = message.noteText;
-    std::string attachmentPath = message.attachmentPath;
-    std::string profileName;
-
-    // A failed log-on leaves the session 0; the send then logs on by itself (MAPI_LOGON_UI).
-    LHANDLE session = 0;
-    logon(0, text(profileName), nullptr, MAPI_NEW_SESSION, 0, &session);
-
-    MapiRecipDesc recipientRecord = {};
+// Own zero-terminated copies of every text, released when the send has returned.
+template <typename Char>
+ULONG send(SendMailCall<Char> sendMail, ULONG_PTR session, std::basic_string<Char> recipient,
+    std::basic_string<Char> subject, std::basic_string<Char> noteText, bool hasAttachment,
+    std::basic_string<Char> attachmentPath)
+{
+    RecipientRecord<Char> recipientRecord = {};
     recipientRecord.ulReserved = 0;
-    recipientRecord.ulRecipClass = MAPI_TO;
-    recipientRecord.lpszName = text(recipient);
+    recipientRecord.ulRecipClass = MapiTo;
+    recipientRecord.lpszName = &recipient[0];
     recipientRecord.lpszAddress = nullptr;
     recipientRecord.ulEIDSize = 0;
     recipientRecord.lpEntryID = nullptr;
 
-    MapiFileDesc fileRecord = {};
+    FileRecord<Char> fileRecord = {};
     fileRecord.ulReserved = 0;
     fileRecord.flFlags = 0;
-    fileRecord.nPosition = 0xFFFFFFFF; // not placed within the note text
-    fileRecord.lpszPathName = text(attachmentPath);
+    fileRecord.nPosition = NotInNoteText;
+    fileRecord.lpszPathName = &attachmentPath[0];
     fileRecord.lpszFileName = nullptr;
     fileRecord.lpFileType = nullptr;
 
-    MapiMessage mapiMessage = {};
-    mapiMessage.ulReserved = 0;
-    mapiMessage.lpszSubject = text(subject);
-    mapiMessage.lpszNoteText = text(noteText);
-    mapiMessage.lpszMessageType = nullptr;
-    mapiMessage.lpszDateReceived = nullptr;
-    mapiMessage.lpszConversationID = nullptr;
-    mapiMessage.flFlags = 0;
-    mapiMessage.lpOriginator = nullptr;
-    mapiMessage.nRecipCount = 1;
-    mapiMessage.lpRecips = &recipientRecord;
-    mapiMessage.nFileCount = message.hasAttachment ? 1 : 0;
-    mapiMessage.lpFiles = message.hasAttachment ? &fileRecord : nullptr;
+    MessageRecord<Char> message = {};
+    message.ulReserved = 0;
+    message.lpszSubject = &subject[0];
+    message.lpszNoteText = &noteText[0];
+    message.lpszMessageType = nullptr;
+    message.lpszDateReceived = nullptr;
+    message.lpszConversationID = nullptr;
+    message.flFlags = 0;
+    message.lpOriginator = nullptr;
+    message.nRecipCount = 1;
+    message.lpRecips = &recipientRecord;
+    message.nFileCount = hasAttachment ? 1 : 0;
+    message.lpFiles = hasAttachment ? &fileRecord : nullptr;
 
-    const ULONG status = sendMail(session, 0, &mapiMessage, MAPI_LOGON_UI | MAPI_DIALOG, 0);
-    return status == SUCCESS_SUCCESS;
+    return sendMail(session, 0, &message, MapiLogonUi | MapiDialog, 0);
+}
+
+} // namespace
+
+MailOutcome SendMapiMail(const MailMessage &message)
+{
+    // The system folder's library only, by full path: a MAPI32.DLL planted beside the program (in a
+    // Downloads folder, say) is never loaded, and LOAD_WITH_ALTERED_SEARCH_PATH looks for the
+    // library's own dependencies in its folder, not the program's, on every Windows the program runs
+    // on. A 32-bit process on 64-bit Windows is redirected to the 32-bit system folder. The library
+    // stays loaded until the process ends.
+    const UINT size = GetSystemDirectoryW(nullptr, 0);
+    if (size == 0)
+        return MailOutcome::Failed;
+    std::wstring path(size, L'\0');
+    const UINT length = GetSystemDirectoryW(&path[0], size);
+    if (length == 0 || length >= size)
+        return MailOutcome::Failed;
+    path.resize(length);
+    path += L"\\MAPI32.DLL";
+    const HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (library == nullptr)
+        return MailOutcome::Failed;
+
+    // The wide entry point carries every character; the ANSI one only what the code page holds.
+    const auto sendWide = entryPoint<SendMailCall<wchar_t>>(library, "MAPISendMailW");
+    const auto sendAnsi = sendWide ? nullptr : entryPoint<SendMailCall<char>>(library, "MAPISendMail");
+    const auto logon = entryPoint<LogonCall>(library, "MAPILogon");
+    if ((sendWide == nullptr && sendAnsi == nullptr) || logon == nullptr)
+        return MailOutcome::Failed;
+
+    // A failed log-on leaves the session 0; the send then logs on by itself (MAPI_LOGON_UI).
+    std::string profileName;
+    ULONG_PTR session = 0;
+    logon(0, &profileName[0], nullptr, MapiNewSession, 0, &session);
+
+    const ULONG status = sendWide
+        ? send(sendWide, session, wideText(message.recipient), wideText(message.subject),
+            wideText(message.noteText), message.hasAttachment, wideText(message.attachmentPath))
+        : send(sendAnsi, session, ansiText(message.recipient), ansiText(message.subject),
+            ansiText(message.noteText), message.hasAttachment, ansiText(message.attachmentPath));
+    if (status == MapiSuccess)
+        return MailOutcome::Sent;
+    // The user's own choice in the mail program; anything else means the message did not get there.
+    return status == MapiUserAbort ? MailOutcome::Cancelled : MailOutcome::Failed;
 }
 
 } // namespace platform

@@ -106,18 +106,29 @@ std::u16string ProductsFilePath(bool is64Bit);
 // A system modal error box with one OK button, no owner window.
 void ShowErrorMessageBox(const std::u16string &caption, const std::u16string &text);
 
-// One message for the mail program, texts in UTF-8.
+// One message for the mail program, texts in UTF-16.
 struct MailMessage
 {
-    std::string recipient;
-    std::string subject;
-    std::string noteText;
+    std::u16string recipient;
+    std::u16string subject;
+    std::u16string noteText;
     bool hasAttachment = false;
-    std::string attachmentPath;
+    std::u16string attachmentPath;
 };
 
-// Hands the message to the Simple MAPI mail program's compose window. True only when the mail
-// program reported success.
-bool SendMapiMail(const MailMessage &message);
+// How a hand-off to the mail program ended: the mail program reported success, the user cancelled
+// in it, or the message did not get there (no Simple MAPI library in the system folder, or any other
+// status).
+enum class MailOutcome
+{
+    Sent,
+    Cancelled,
+    Failed
+};
+
+// Hands the message to the Simple MAPI mail program's compose window, through MAPI32.DLL from the
+// system folder only: its wide entry point where the library has one, else the ANSI one with the
+// texts in the system's ANSI code page.
+MailOutcome SendMapiMail(const MailMessage &message);
 
 } // namespace platform

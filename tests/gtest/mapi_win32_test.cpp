@@ -1,90 +1,41 @@
-// Simple MAPI hand-over, against the recording MAPI32.DLL built beside this program (tests/wine/).
-// Run with WINEDLLOVERRIDES=mapi32=n,b so that Wine loads the recorder, never its own mapi32.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-
-#include <gtest/gtest.h>
+// Simple MAPI hand-over through the wide entry point: the full recorder (tests/wine/) is installed in
+// the system folder, and a second copy lies beside this program, planted where a bare-name load
+// would find it first. Run with WINEDLLOVERRIDES=mapi32=n,b.
+#include "mapirecorder_win32.h"
 
 #include "platform/platform.h"
 
-#include <cstdio>
-#include <map>
 #include <string>
+
+using mapitest::hex;
+using mapitest::utf16;
 
 namespace {
 
-std::string hex(const std::string &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string result = "hex:";
-    for (unsigned char c : bytes) {
-        result += digits[c >> 4];
-        result += digits[c & 15];
-    }
-    return result;
-}
+testing::Environment *const installed = testing::AddGlobalTestEnvironment(
+    new mapitest::InstalledRecorder(mapitest::programFolder() + L"\\MAPI32.DLL"));
 
-// Every call gets a fresh record file in the temporary folder and the status the recorder answers.
-class MapiDelivery : public testing::Test
+class MapiDelivery : public mapitest::RecordedDelivery
 {
 protected:
-    void SetUp() override
-    {
-        char folder[MAX_PATH] = {};
-        ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
-        char file[MAX_PATH] = {};
-        ASSERT_NE(GetTempFileNameA(folder, "mapi", 0, file), 0u);
-        m_recordPath = file;
-        DeleteFileA(file);
-        SetEnvironmentVariableA("KYRTESSRA_MAPI_RECORD", m_recordPath.c_str());
-        SetEnvironmentVariableA("KYRTESSRA_MAPI_STATUS", "0");
-    }
-    void TearDown() override
-    {
-        DeleteFileA(m_recordPath.c_str());
-        SetEnvironmentVariableA("KYRTESSRA_MAPI_RECORD", nullptr);
-        SetEnvironmentVariableA("KYRTESSRA_MAPI_STATUS", nullptr);
-    }
-
-    std::map<std::string, std::string> record()
-    {
-        std::map<std::string, std::string> fields;
-        FILE *file = std::fopen(m_recordPath.c_str(), "rb");
-        if (!file)
-            return fields;
-        char line[8192];
-        while (std::fgets(line, sizeof line, file)) {
-            std::string text(line);
-            if (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            const size_t equals = text.find('=');
-            if (equals != std::string::npos)
-                fields[text.substr(0, equals)] = text.substr(equals + 1);
-        }
-        std::fclose(file);
-        return fields;
-    }
-
     static platform::MailMessage letter()
     {
         platform::MailMessage message;
-        message.recipient = "support@example.com";
-        message.subject = "Locking code for WORKSTATION-7";
-        // A trademark sign and an accented letter, as UTF-8.
-        message.noteText = "Product: Varnel Studio\xe2\x84\xa2 2.0\nOS: Microsoft Windows 7 \xc3\xa9"
-                           "dition\nEnd";
+        message.recipient = u"support@example.com";
+        message.subject = u"Locking code for WORKSTATION-7";
+        // A trademark sign, accented letters, a letter no Western code page holds, and a character
+        // beyond the basic plane.
+        message.noteText = u"Product: Varnel Studio\u2122 2.0\nOS: Microsoft Windows 7 \u00e9dition\n"
+                           u"\u0141\u00f3d\u017a \U0001F511\nEnd";
         return message;
     }
-
-    std::string m_recordPath;
 };
 
 } // namespace
 
 TEST_F(MapiDelivery, LogonAsSpecified)
 {
-    ASSERT_TRUE(platform::SendMapiMail(letter()));
+    ASSERT_EQ(platform::SendMapiMail(letter()), platform::MailOutcome::Sent);
     auto fields = record();
     ASSERT_FALSE(fields.empty()) << "the recording MAPI32.DLL was not loaded";
     EXPECT_EQ(fields["logon.uiParam"], "0");
@@ -95,14 +46,28 @@ TEST_F(MapiDelivery, LogonAsSpecified)
     EXPECT_EQ(fields["logon.session"], "set");
 }
 
+TEST_F(MapiDelivery, FromTheSystemFolderOnly)
+{
+    // The planted copy is really there, and would be found first by a bare-name load.
+    ASSERT_TRUE(mapitest::exists(mapitest::programFolder() + L"\\MAPI32.DLL"));
+    ASSERT_EQ(platform::SendMapiMail(letter()), platform::MailOutcome::Sent);
+    auto fields = record();
+    ASSERT_FALSE(fields.empty()) << "the recording MAPI32.DLL was not loaded";
+    EXPECT_TRUE(mapitest::inSystemFolder(fields["logon.module"])) << fields["logon.module"];
+    EXPECT_TRUE(mapitest::inSystemFolder(fields["send.module"])) << fields["send.module"];
+    EXPECT_NE(mapitest::lowerFolderOf(fields["send.module"]), mapitest::lower(mapitest::programFolder()));
+}
+
 TEST_F(MapiDelivery, SendCallAndMessage)
 {
     const platform::MailMessage message = letter();
-    ASSERT_TRUE(platform::SendMapiMail(message));
+    ASSERT_EQ(platform::SendMapiMail(message), platform::MailOutcome::Sent);
     auto fields = record();
     ASSERT_FALSE(fields.empty()) << "the recording MAPI32.DLL was not loaded";
 
-    // The session the log-on handed out, no parent window, MAPI_LOGON_UI | MAPI_DIALOG.
+    // The wide entry point; the session the log-on handed out, no parent window,
+    // MAPI_LOGON_UI | MAPI_DIALOG.
+    EXPECT_EQ(fields["send.entry"], "MAPISendMailW");
     EXPECT_EQ(fields["send.session"], std::to_string(0x5E55));
     EXPECT_EQ(fields["send.uiParam"], "0");
     EXPECT_EQ(fields["send.flags"], "9");
@@ -110,8 +75,10 @@ TEST_F(MapiDelivery, SendCallAndMessage)
     EXPECT_EQ(fields["send.message"], "set");
 
     EXPECT_EQ(fields["message.ulReserved"], "0");
-    EXPECT_EQ(fields["message.lpszSubject"], hex(message.subject));
-    EXPECT_EQ(fields["message.lpszNoteText"], hex(message.noteText));
+    EXPECT_EQ(fields["message.lpszSubject"],
+        "utf16:004c006f0063006b0069006e006700200063006f0064006500200066006f007200200057004f0052004b0053"
+        "0054004100540049004f004e002d0037");
+    EXPECT_EQ(fields["message.lpszNoteText"], utf16(message.noteText));
     EXPECT_EQ(fields["message.lpszMessageType"], "null");
     EXPECT_EQ(fields["message.lpszDateReceived"], "null");
     EXPECT_EQ(fields["message.lpszConversationID"], "null");
@@ -121,7 +88,7 @@ TEST_F(MapiDelivery, SendCallAndMessage)
     EXPECT_EQ(fields["message.nRecipCount"], "1");
     EXPECT_EQ(fields["recip0.ulReserved"], "0");
     EXPECT_EQ(fields["recip0.ulRecipClass"], "1"); // MAPI_TO
-    EXPECT_EQ(fields["recip0.lpszName"], hex("support@example.com"));
+    EXPECT_EQ(fields["recip0.lpszName"], utf16(u"support@example.com"));
     EXPECT_EQ(fields["recip0.lpszAddress"], "null");
     EXPECT_EQ(fields["recip0.ulEIDSize"], "0");
     EXPECT_EQ(fields["recip0.lpEntryID"], "null");
@@ -133,23 +100,46 @@ TEST_F(MapiDelivery, SendCallAndMessage)
     EXPECT_EQ(fields.count("file0.nPosition"), 0u);
 }
 
+TEST_F(MapiDelivery, ExactUtf16)
+{
+    ASSERT_EQ(platform::SendMapiMail(letter()), platform::MailOutcome::Sent);
+    auto fields = record();
+    // Written out unit by unit: the note text's last two lines, with the surrogate pair.
+    const std::string note = fields["message.lpszNoteText"];
+    const std::string tail = "0141"
+                             "00f3"
+                             "0064"
+                             "017a"
+                             "0020"
+                             "d83d"
+                             "dd11"
+                             "000a"
+                             "0045"
+                             "006e"
+                             "0064";
+    ASSERT_GE(note.size(), tail.size());
+    EXPECT_EQ(note.substr(note.size() - tail.size()), tail);
+    EXPECT_NE(note.find("2122"), std::string::npos); // the trademark sign
+    EXPECT_NE(note.find("00e9"), std::string::npos);
+}
+
 TEST_F(MapiDelivery, EmptyTextsStayStrings)
 {
     platform::MailMessage message;
-    ASSERT_TRUE(platform::SendMapiMail(message));
+    ASSERT_EQ(platform::SendMapiMail(message), platform::MailOutcome::Sent);
     auto fields = record();
     ASSERT_FALSE(fields.empty());
-    EXPECT_EQ(fields["recip0.lpszName"], "hex:");
-    EXPECT_EQ(fields["message.lpszSubject"], "hex:");
-    EXPECT_EQ(fields["message.lpszNoteText"], "hex:");
+    EXPECT_EQ(fields["recip0.lpszName"], "utf16:");
+    EXPECT_EQ(fields["message.lpszSubject"], "utf16:");
+    EXPECT_EQ(fields["message.lpszNoteText"], "utf16:");
 }
 
 TEST_F(MapiDelivery, AttachmentGetsOneFileRecord)
 {
     platform::MailMessage message = letter();
     message.hasAttachment = true;
-    message.attachmentPath = "C:\\Users\\Public\\r\xc3\xa9sum\xc3\xa9.txt";
-    ASSERT_TRUE(platform::SendMapiMail(message));
+    message.attachmentPath = u"C:\\Users\\Public\\r\u00e9sum\u00e9.txt";
+    ASSERT_EQ(platform::SendMapiMail(message), platform::MailOutcome::Sent);
     auto fields = record();
     ASSERT_FALSE(fields.empty());
     EXPECT_EQ(fields["message.nFileCount"], "1");
@@ -157,7 +147,7 @@ TEST_F(MapiDelivery, AttachmentGetsOneFileRecord)
     EXPECT_EQ(fields["file0.ulReserved"], "0");
     EXPECT_EQ(fields["file0.flFlags"], "0");
     EXPECT_EQ(fields["file0.nPosition"], std::to_string(0xFFFFFFFFu));
-    EXPECT_EQ(fields["file0.lpszPathName"], hex(message.attachmentPath));
+    EXPECT_EQ(fields["file0.lpszPathName"], utf16(message.attachmentPath));
     EXPECT_EQ(fields["file0.lpszFileName"], "null");
     EXPECT_EQ(fields["file0.lpFileType"], "null");
     EXPECT_EQ(fields.count("file1.nPosition"), 0u);
@@ -167,36 +157,46 @@ TEST_F(MapiDelivery, EmptyAttachmentPathStillCounts)
 {
     platform::MailMessage message = letter();
     message.hasAttachment = true;
-    ASSERT_TRUE(platform::SendMapiMail(message));
+    ASSERT_EQ(platform::SendMapiMail(message), platform::MailOutcome::Sent);
     auto fields = record();
     EXPECT_EQ(fields["message.nFileCount"], "1");
-    EXPECT_EQ(fields["file0.lpszPathName"], "hex:");
+    EXPECT_EQ(fields["file0.lpszPathName"], "utf16:");
 }
 
-class MapiStatus : public MapiDelivery, public testing::WithParamInterface<const char *>
+struct StatusRow
+{
+    const char *status;
+    platform::MailOutcome outcome;
+};
+
+class MapiStatus : public MapiDelivery, public testing::WithParamInterface<StatusRow>
 {
 };
 
-TEST_P(MapiStatus, OnlySuccessIsTrue)
+TEST_P(MapiStatus, Outcome)
 {
-    SetEnvironmentVariableA("KYRTESSRA_MAPI_STATUS", GetParam());
-    const bool sent = platform::SendMapiMail(letter());
-    EXPECT_EQ(sent, std::string(GetParam()) == "0");
+    SetEnvironmentVariableA("KYRTESSRA_MAPI_STATUS", GetParam().status);
+    EXPECT_EQ(platform::SendMapiMail(letter()), GetParam().outcome);
     // The message reached the mail program either way.
     EXPECT_EQ(record()["send.flags"], "9");
 }
 
-// 0 success, 1 user abort, 2 failure, 14 unknown recipient, and a value above 16 bits.
-INSTANTIATE_TEST_SUITE_P(Statuses, MapiStatus, testing::Values("0", "1", "2", "14", "65536"));
+// 0 success, 1 user abort, 2 failure, 3 log-on failure, 14 unknown recipient, and a value above 16
+// bits whose low half is the user abort.
+INSTANTIATE_TEST_SUITE_P(Statuses, MapiStatus,
+    testing::Values(StatusRow {"0", platform::MailOutcome::Sent},
+        StatusRow {"1", platform::MailOutcome::Cancelled}, StatusRow {"2", platform::MailOutcome::Failed},
+        StatusRow {"3", platform::MailOutcome::Failed}, StatusRow {"14", platform::MailOutcome::Failed},
+        StatusRow {"65537", platform::MailOutcome::Failed}));
 
 TEST_F(MapiDelivery, TwoSendsAreIndependent)
 {
-    ASSERT_TRUE(platform::SendMapiMail(letter()));
+    ASSERT_EQ(platform::SendMapiMail(letter()), platform::MailOutcome::Sent);
     platform::MailMessage second = letter();
-    second.subject = "second";
+    second.subject = u"second";
     DeleteFileA(m_recordPath.c_str());
-    ASSERT_TRUE(platform::SendMapiMail(second));
+    ASSERT_EQ(platform::SendMapiMail(second), platform::MailOutcome::Sent);
     auto fields = record();
-    EXPECT_EQ(fields["message.lpszSubject"], hex("second"));
-    EXPECT_EQ(fields["message.lpszNoteText"], hex(second.noteText));
+    EXPECT_EQ(fields["message.lpszSubject"], "utf16:007300650063006f006e0064");
+    EXPECT_EQ(fields["message.lpszNoteText"], utf16(second.noteText));
 }

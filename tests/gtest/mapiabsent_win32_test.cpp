@@ -17,10 +17,10 @@ TEST(MapiAbsent, NoLibraryGivesFalse)
     ASSERT_EQ(library, nullptr) << "MAPI32.DLL is available; run with WINEDLLOVERRIDES=mapi32=n";
 
     platform::MailMessage message;
-    message.recipient = "support@example.com";
-    message.subject = "Locking code for HOST";
-    message.noteText = "text";
-    EXPECT_FALSE(platform::SendMapiMail(message));
+    message.recipient = u"support@example.com";
+    message.subject = u"Locking code for HOST";
+    message.noteText = u"text";
+    EXPECT_EQ(platform::SendMapiMail(message), platform::MailOutcome::Failed);
     message.hasAttachment = true;
-    EXPECT_FALSE(platform::SendMapiMail(message));
+    EXPECT_EQ(platform::SendMapiMail(message), platform::MailOutcome::Failed);
 }

@@ -1,32 +1,28 @@
-// Mailing the letter: on this platform the message leaves as a mailto: URL, which a recording handler
-// catches and decodes as a mail program would.
+// Mailing the letter: on this platform the message leaves as a mailto: URL, the one argument of
+// xdg-email. Stand-in xdg-email scripts on PATH record what they get and end as a mail program would;
+// the URL is checked against literal expectations and decoded with Qt's own URL classes.
 #include "kyrtessra.h"
 #include "mailtourl.h"
 #include "mapiclient.h"
 #include "messagebox.h"
 #include "testsupport.h"
 
-#include <QDesktopServices>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <memory>
 
 namespace {
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void record(const QUrl &url) { urls.append(url); }
-};
 
 struct Dialog
 {
@@ -73,6 +69,38 @@ QString longLetter()
     return letter;
 }
 
+// The longest URL one command-line argument holds on Linux (MAX_ARG_STRLEN, 128 KiB with the
+// terminating zero), and what the default dialog's URL holds before the body.
+const int LongestUrl = 128 * 1024 - 1;
+const QByteArray DialogUrlStart = "mailto:support@example.com?subject=Locking%20code%20for%20WS-0417&body=";
+
+struct Decoded
+{
+    QString recipient;
+    QString subject;
+    QString body;
+};
+
+// Decodes as a mail program does, with Qt's URL classes fully decoding every part, and reads each
+// CR LF of the body as one line feed.
+Decoded decodeWithQt(const QByteArray &argument)
+{
+    const QUrl url = QUrl::fromEncoded(argument, QUrl::StrictMode);
+    const QUrlQuery query(url);
+    Decoded decoded;
+    decoded.recipient = url.path(QUrl::FullyDecoded);
+    decoded.subject = query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded);
+    decoded.body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
+                       .replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return decoded;
+}
+
+// The mail hand-offs still under way: each is an xdg-email process that belongs to the application.
+QList<QProcess *> handOffs()
+{
+    return qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 } // namespace
 
 class TestMail : public QObject
@@ -81,36 +109,110 @@ class TestMail : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
+    void cleanup();
 
     void urlRoundTrip_data();
     void urlRoundTrip();
+    void literalUrls_data();
+    void literalUrls();
     void attachmentNotCarried();
     void sendsMessage_data();
     void sendsMessage();
+    void handOffOutcome_data();
+    void handOffOutcome();
+    void dialogNotBlocked_data();
+    void dialogNotBlocked();
+    void dialogGoneFirst();
+    void warningBoxOverDialog();
     void twoPressesTwoMessages();
     void editedTextIsSent();
 
 private:
-    UrlRecorder m_recorder;
+    // Puts a stand-in xdg-email into the folder first on PATH: it records its argument count and its
+    // first argument, then runs commands. Not executable when executable is false.
+    void installStandIn(const QByteArray &commands, bool executable = true);
+    // Waits until every hand-off has ended and its process is gone.
+    bool waitForHandOffs();
+    QByteArray argumentCount(int call) const;
+    QByteArray argument(int call) const;
+    int calls() const;
+
+    QByteArray m_path;
+    std::unique_ptr<QTemporaryDir> m_folder;
 };
 
 void TestMail::initTestCase()
 {
     MessageBox::setRecording(true);
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_recorder, "record");
-}
-
-void TestMail::cleanupTestCase()
-{
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    m_path = qgetenv("PATH");
 }
 
 void TestMail::init()
 {
-    m_recorder.urls.clear();
     MessageBox::clearRecorded();
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("calls")));
+    // Only the stand-in's folder: the machine's own xdg-email must never be found.
+    qputenv("PATH", QFile::encodeName(m_folder->filePath(QStringLiteral("bin"))));
+}
+
+void TestMail::cleanup()
+{
+    QVERIFY(waitForHandOffs());
+    qputenv("PATH", m_path);
+    MessageBox::setRecording(true);
+}
+
+void TestMail::installStandIn(const QByteArray &commands, bool executable)
+{
+    const QByteArray calls = QFile::encodeName(m_folder->filePath(QStringLiteral("calls")));
+    QFile file(m_folder->filePath(QStringLiteral("bin/xdg-email")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Commands such as sleep come from the machine's folders; the program finds only the stand-in.
+    QByteArray script = "#!/bin/sh\n";
+    script += "PATH='" + m_path + "'\n";
+    script += "calls='" + calls + "'\n";
+    script += "n=0\n"
+              "while [ -e \"$calls/call$n\" ]; do n=$((n + 1)); done\n"
+              "printf '%s' \"$#\" > \"$calls/argc$n\"\n"
+              "printf '%s' \"$1\" > \"$calls/call$n\"\n";
+    script += commands + '\n';
+    file.write(script);
+    file.close();
+    QVERIFY(file.setPermissions(executable
+            ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            : QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
+bool TestMail::waitForHandOffs()
+{
+    // A hang guard only; a stand-in ends within milliseconds.
+    QDeadlineTimer deadline(30000);
+    while (!handOffs().isEmpty() && !deadline.hasExpired())
+        QTest::qWait(10);
+    return handOffs().isEmpty();
+}
+
+QByteArray TestMail::argumentCount(int call) const
+{
+    QFile file(m_folder->filePath(QStringLiteral("calls/argc%1").arg(call)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray TestMail::argument(int call) const
+{
+    QFile file(m_folder->filePath(QStringLiteral("calls/call%1").arg(call)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int TestMail::calls() const
+{
+    return QDir(m_folder->filePath(QStringLiteral("calls")))
+        .entryList({QStringLiteral("call*")}, QDir::Files)
+        .size();
 }
 
 void TestMail::urlRoundTrip_data()
@@ -131,6 +233,8 @@ void TestMail::urlRoundTrip_data()
     QTest::newRow("non-ASCII") << QStringLiteral("s\u00fcpport@example.com")
                                << QStringLiteral("\u00c9t\u00e9 \u2122")
                                << QStringLiteral("Alpha Viewer\u2122 \U0001F600 \u00e9");
+    QTest::newRow("line breaks") << QStringLiteral("support@example.com") << QStringLiteral("s")
+                                 << QStringLiteral("\n\nA\r\nB\rC\n\r\r\n%0D%0A\n");
     QTest::newRow("empty") << QString() << QString() << QString();
     QTest::newRow("default recipient") << QStringLiteral("<enter email address here>")
                                        << QStringLiteral("Locking code for ") << QStringLiteral("%1 and %2");
@@ -155,6 +259,15 @@ void TestMail::urlRoundTrip()
     QCOMPARE(encoded.count('='), 2);
     QCOMPARE(encoded.count('#'), 0);
     QCOMPARE(encoded.count('+'), 0);
+    // Every line feed of the body travels as CR LF.
+    const QByteArray encodedBody = encoded.mid(encoded.indexOf("&body=") + 6);
+    QCOMPARE(encodedBody.count("%0A"), body.count(QLatin1Char('\n')));
+    QCOMPARE(encodedBody.count("%0D%0A"), body.count(QLatin1Char('\n')));
+
+    const Decoded decoded = decodeWithQt(encoded);
+    QCOMPARE(decoded.recipient, recipient);
+    QCOMPARE(decoded.subject, subject);
+    QCOMPARE(decoded.body, body);
 
     const MailToUrl::Message message = MailToUrl::Parse(url);
     QCOMPARE(message.recipient, recipient);
@@ -162,16 +275,69 @@ void TestMail::urlRoundTrip()
     QCOMPARE(message.body, body);
 }
 
-void TestMail::attachmentNotCarried()
+void TestMail::literalUrls_data()
 {
-    MapiClient client;
-    QVERIFY(client.SendMail(QStringLiteral("support@example.com"), QStringLiteral("s"), QStringLiteral("b"),
-        QStringLiteral("/tmp/letter.txt")));
-    QCOMPARE(m_recorder.urls.size(), 1);
-    const QByteArray encoded = m_recorder.urls.at(0).toEncoded();
-    QCOMPARE(encoded, QByteArray("mailto:support@example.com?subject=s&body=b"));
+    QTest::addColumn<QByteArray>("hostName");
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QByteArray>("url");
+
+    // clang-format off
+    QTest::newRow("two lines")
+        << QByteArray("WS-0417") << QStringLiteral("support@example.com")
+        << QStringLiteral("Dear Sir,\nplease send.")
+        << QByteArray("mailto:support@example.com?subject=Locking%20code%20for%20WS-0417"
+                      "&body=Dear%20Sir%2C%0D%0Aplease%20send.");
+    QTest::newRow("reserved characters")
+        << QByteArray("WS&cc=x#1") << QStringLiteral("a&b=c@example.com")
+        << QStringLiteral("50% + 1;\n%0A&body=x?")
+        << QByteArray("mailto:a%26b%3Dc@example.com?subject=Locking%20code%20for%20WS%26cc%3Dx%231"
+                      "&body=50%25%20%2B%201%3B%0D%0A%250A%26body%3Dx%3F");
+    QTest::newRow("non-ASCII")
+        << QByteArray("WS-0417") << QStringLiteral("support@example.com")
+        << QStringLiteral("\u00c9dition\nAlpha\u2122")
+        << QByteArray("mailto:support@example.com?subject=Locking%20code%20for%20WS-0417"
+                      "&body=%C3%89dition%0D%0AAlpha%E2%84%A2");
+    QTest::newRow("empty lines, empty host name")
+        << QByteArray("") << QStringLiteral("support@example.com")
+        << QStringLiteral("\n\nA\nB\n")
+        << QByteArray("mailto:support@example.com?subject=Locking%20code%20for%20"
+                      "&body=%0D%0A%0D%0AA%0D%0AB%0D%0A");
+    // clang-format on
 }
 
+// The one argument xdg-email gets, compared with URLs written out by hand.
+void TestMail::literalUrls()
+{
+    QFETCH(QByteArray, hostName);
+    QFETCH(QString, recipient);
+    QFETCH(QString, letter);
+    QFETCH(QByteArray, url);
+
+    installStandIn("exit 0");
+    Dialog d(hostName, recipient);
+    d.text()->setPlainText(letter);
+    QCOMPARE(d.text()->toPlainText(), letter);
+    d.pressMail();
+    QVERIFY(waitForHandOffs());
+    QCOMPARE(calls(), 1);
+    QCOMPARE(argumentCount(0), QByteArray("1"));
+    QCOMPARE(argument(0), url);
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void TestMail::attachmentNotCarried()
+{
+    installStandIn("exit 0");
+    QObject context;
+    int failures = 0;
+    MapiClient client;
+    QVERIFY(client.SendMail(QStringLiteral("support@example.com"), QStringLiteral("s"), QStringLiteral("b"),
+        QStringLiteral("/tmp/letter.txt"), &context, [&failures] { ++failures; }));
+    QVERIFY(waitForHandOffs());
+    QCOMPARE(argument(0), QByteArray("mailto:support@example.com?subject=s&body=b"));
+    QCOMPARE(failures, 0);
+}
 void TestMail::sendsMessage_data()
 {
     QTest::addColumn<QByteArray>("hostName");
@@ -221,6 +387,7 @@ void TestMail::sendsMessage()
     QFETCH(QString, recipient);
     QFETCH(QString, subject);
 
+    installStandIn("exit 0");
     Dialog d(hostName, defaultRecipient, settingsFile);
     QVERIFY(d.showDialog);
     QCOMPARE(d.dialog->settings().mailTo, recipient);
@@ -230,39 +397,196 @@ void TestMail::sendsMessage()
     QVERIFY(!body.isEmpty());
 
     d.pressMail();
+    QVERIFY(waitForHandOffs());
 
-    QCOMPARE(m_recorder.urls.size(), 1);
-    const MailToUrl::Message message = MailToUrl::Parse(m_recorder.urls.at(0));
-    QCOMPARE(message.recipient, recipient);
-    QCOMPARE(message.subject, subject);
-    QCOMPARE(message.body, body);
+    QCOMPARE(calls(), 1);
+    QCOMPARE(argumentCount(0), QByteArray("1"));
+    const Decoded decoded = decodeWithQt(argument(0));
+    QCOMPARE(decoded.recipient, recipient);
+    QCOMPARE(decoded.subject, subject);
+    QCOMPARE(decoded.body, body);
     if (!letter.isNull())
-        QCOMPARE(message.body, letter);
+        QCOMPARE(decoded.body, letter);
     QVERIFY(MessageBox::recorded().isEmpty());
     QCOMPARE(d.text()->toPlainText(), body);
 }
 
+void TestMail::handOffOutcome_data()
+{
+    QTest::addColumn<QByteArray>("standIn"); // its commands; null: no xdg-email on PATH
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<QString>("letter"); // null: the composed letter
+    QTest::addColumn<bool>("reached"); // the stand-in got the URL
+    QTest::addColumn<bool>("warned");
+
+    const QString atLongest = QString(LongestUrl - DialogUrlStart.size(), QLatin1Char('a'));
+    // clang-format off
+    QTest::newRow("handed over")                 << QByteArray("exit 0") << true << QString() << true << false;
+    QTest::newRow("cancelled in the mail program")
+        << QByteArray("sleep 0.2; exit 0") << true << QString() << true << false;
+    QTest::newRow("no xdg-email")                << QByteArray() << true << QString() << false << true;
+    QTest::newRow("xdg-email not executable")    << QByteArray("exit 0") << false << QString() << false << true;
+    QTest::newRow("no method available (3)")     << QByteArray("exit 3") << true << QString() << true << true;
+    QTest::newRow("mail program failed (4)")     << QByteArray("exit 4") << true << QString() << true << true;
+    QTest::newRow("exit 1")                      << QByteArray("exit 1") << true << QString() << true << true;
+    QTest::newRow("killed")                      << QByteArray("kill -KILL $$") << true << QString() << true << true;
+    QTest::newRow("URL of the longest argument") << QByteArray("exit 0") << true << atLongest << true << false;
+    QTest::newRow("URL one byte too long")
+        << QByteArray("exit 0") << true << atLongest + QLatin1Char('a') << false << true;
+    // 22,000 characters grow to 132,000 bytes once encoded.
+    QTest::newRow("non-ASCII letter grows too long")
+        << QByteArray("exit 0") << true << QString(22000, QChar(0x00e9)) << false << true;
+    // clang-format on
+}
+
+void TestMail::handOffOutcome()
+{
+    QFETCH(QByteArray, standIn);
+    QFETCH(bool, executable);
+    QFETCH(QString, letter);
+    QFETCH(bool, reached);
+    QFETCH(bool, warned);
+
+    if (!standIn.isNull())
+        installStandIn(standIn, executable);
+    Dialog d;
+    if (!letter.isNull())
+        d.text()->setPlainText(letter);
+    const QString before = d.text()->toPlainText();
+    d.pressMail();
+    QVERIFY(waitForHandOffs());
+
+    QCOMPARE(calls(), reached ? 1 : 0);
+    if (reached) {
+        const QByteArray url = argument(0);
+        QVERIFY(url.startsWith(DialogUrlStart));
+        QVERIFY(url.size() <= LongestUrl);
+        QCOMPARE(decodeWithQt(url).body, before);
+    }
+    const QList<MessageBox::Shown> shown = MessageBox::recorded();
+    QCOMPARE(shown.size(), warned ? 1 : 0);
+    if (warned) {
+        QCOMPARE(shown.at(0).icon, QMessageBox::Warning);
+        QCOMPARE(shown.at(0).caption, QStringLiteral("KYR Tessra"));
+        QCOMPARE(shown.at(0).text,
+            QStringLiteral("The letter could not be handed to a mail program.\n"
+                           "Save writes it to a file that you can attach to an e-mail."));
+        QVERIFY(shown.at(0).hasParent);
+    }
+    QCOMPARE(d.text()->toPlainText(), before);
+}
+
+void TestMail::dialogNotBlocked_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("ends well") << 0 << false;
+    QTest::newRow("ends in failure") << 4 << true;
+}
+
+// The dialog goes on while xdg-email runs, and hears of its end later.
+void TestMail::dialogNotBlocked()
+{
+    QFETCH(int, exitCode);
+    QFETCH(bool, warned);
+
+    const QByteArray release = QFile::encodeName(m_folder->filePath(QStringLiteral("release")));
+    installStandIn(
+        "while [ ! -e '" + release + "' ]; do sleep 0.05; done\nexit " + QByteArray::number(exitCode));
+    Dialog d;
+    d.pressMail();
+    // The press has returned while the stand-in waits; the text box still takes typing.
+    QTRY_VERIFY_WITH_TIMEOUT(calls() == 1, 30000);
+    QCOMPARE(handOffs().size(), 1);
+    d.text()->setPlainText(QStringLiteral("typed while the mail program runs"));
+    QTest::qWait(100);
+    QCOMPARE(handOffs().size(), 1);
+    QVERIFY(MessageBox::recorded().isEmpty());
+
+    QFile file(QFile::decodeName(release));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(waitForHandOffs());
+    QCOMPARE(MessageBox::recorded().size(), warned ? 1 : 0);
+}
+
+// A mail program may outlive the dialog: its end then shows nothing and harms nothing.
+void TestMail::dialogGoneFirst()
+{
+    const QByteArray release = QFile::encodeName(m_folder->filePath(QStringLiteral("release")));
+    installStandIn("while [ ! -e '" + release + "' ]; do sleep 0.05; done\nexit 4");
+    {
+        Dialog d;
+        d.pressMail();
+        QTRY_VERIFY_WITH_TIMEOUT(calls() == 1, 30000);
+    }
+    QCOMPARE(handOffs().size(), 1);
+    QFile file(QFile::decodeName(release));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(waitForHandOffs());
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+// The real warning: a modal box over the dialog, with one OK button.
+void TestMail::warningBoxOverDialog()
+{
+    MessageBox::setRecording(false);
+    Dialog d;
+    d.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.dialog.get()));
+
+    QMessageBox *seen = nullptr;
+    QWidget *seenParent = nullptr;
+    QString caption;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || seen)
+            return;
+        seen = box;
+        seenParent = box->parentWidget();
+        caption = box->windowTitle();
+        text = box->text();
+        buttons = box->standardButtons();
+        icon = box->icon();
+        box->accept();
+    });
+    poll.start();
+    d.pressMail(); // no xdg-email on PATH
+    QTRY_VERIFY_WITH_TIMEOUT(seen != nullptr, 30000);
+    QCOMPARE(seenParent, d.dialog.get());
+    QCOMPARE(caption, QStringLiteral("KYR Tessra"));
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY(text.startsWith(QStringLiteral("The letter could not be handed to a mail program.")));
+}
+
 void TestMail::twoPressesTwoMessages()
 {
+    installStandIn("exit 0");
     Dialog d;
     d.text()->setPlainText(QStringLiteral("first letter\nproducts: A"));
     d.pressMail();
+    QVERIFY(waitForHandOffs());
     d.text()->setPlainText(QStringLiteral("second"));
     d.pressMail();
+    QVERIFY(waitForHandOffs());
 
-    QCOMPARE(m_recorder.urls.size(), 2);
-    const MailToUrl::Message first = MailToUrl::Parse(m_recorder.urls.at(0));
-    const MailToUrl::Message second = MailToUrl::Parse(m_recorder.urls.at(1));
-    QCOMPARE(first.body, QStringLiteral("first letter\nproducts: A"));
-    QCOMPARE(second.body, QStringLiteral("second"));
-    QCOMPARE(first.subject, QStringLiteral("Locking code for WS-0417"));
-    QCOMPARE(second.subject, first.subject);
-    QCOMPARE(second.recipient, QStringLiteral("support@example.com"));
-    QCOMPARE(first.recipient, second.recipient);
+    QCOMPARE(calls(), 2);
+    QCOMPARE(argument(0),
+        QByteArray("mailto:support@example.com?subject=Locking%20code%20for%20WS-0417"
+                   "&body=first%20letter%0D%0Aproducts%3A%20A"));
+    QCOMPARE(argument(1), DialogUrlStart + "second");
 }
 
 void TestMail::editedTextIsSent()
 {
+    installStandIn("exit 0");
     Dialog d;
     QTextEdit *text = d.text();
     const QString composed = text->toPlainText();
@@ -273,8 +597,9 @@ void TestMail::editedTextIsSent()
     QCOMPARE(text->toPlainText(), composed + QStringLiteral("Products wanted: Beta & Gamma\nName: Jo"));
 
     d.pressMail();
-    QCOMPARE(m_recorder.urls.size(), 1);
-    QCOMPARE(MailToUrl::Parse(m_recorder.urls.at(0)).body, text->toPlainText());
+    QVERIFY(waitForHandOffs());
+    QCOMPARE(decodeWithQt(argument(0)).body, text->toPlainText());
+    QVERIFY(argument(0).endsWith("Products%20wanted%3A%20Beta%20%26%20Gamma%0D%0AName%3A%20Jo"));
 }
 
 QTEST_MAIN(TestMail)
