@@ -286,6 +286,42 @@ std::string InstanceSerial(const std::string &instanceId)
     return slash == std::string::npos ? std::string() : instanceId.substr(slash + 1);
 }
 
+std::vector<OnboardDevice> OnboardDevices(const uint8_t *table, std::size_t size)
+{
+    constexpr uint8_t kOnboardType = 41;
+    constexpr uint8_t kEndOfTable = 127;
+    std::vector<OnboardDevice> devices;
+    std::size_t at = 0;
+    while (at + 4 <= size) {
+        const uint8_t type = table[at];
+        const uint8_t length = table[at + 1];
+        if (length < 4 || at + length > size || type == kEndOfTable)
+            break;
+        if (type == kOnboardType && length >= 11)
+            devices.push_back(OnboardDevice {uint16_t(table[at + 7] | (table[at + 8] << 8)), table[at + 9],
+                table[at + 10], table[at + 6]});
+        // The formatted part is followed by its strings, which end with two nulls.
+        std::size_t end = at + length;
+        while (end + 1 < size && (table[end] != 0 || table[end + 1] != 0))
+            ++end;
+        at = end + 2;
+    }
+    return devices;
+}
+
+bool OnboardIndex(
+    const std::vector<OnboardDevice> &devices, uint32_t bus, uint32_t deviceFunction, uint32_t *index)
+{
+    int matches = 0;
+    for (const OnboardDevice &device : devices) {
+        if (device.segment == 0 && device.bus == bus && device.deviceFunction == deviceFunction) {
+            *index = device.instance;
+            ++matches;
+        }
+    }
+    return matches == 1;
+}
+
 std::string KeySerial(const std::string &instanceId, bool capabilitiesKnown, bool uniqueId)
 {
     const std::string last = InstanceSerial(instanceId);

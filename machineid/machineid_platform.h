@@ -57,6 +57,23 @@ std::string InstanceSerial(const std::string &instanceId);
 // read: then a last part with "&", as the system builds from the port, counts as no serial.
 std::string KeySerial(const std::string &instanceId, bool capabilitiesKnown, bool uniqueId);
 
+// An on-board device that the firmware's SMBIOS tables list (structure type 41).
+struct OnboardDevice
+{
+    uint16_t segment;
+    uint8_t bus;
+    uint8_t deviceFunction; // device << 3 | function
+    uint8_t instance; // the on-board index
+};
+
+// The on-board devices of a raw SMBIOS structure table; malformed structures end the walk.
+std::vector<OnboardDevice> OnboardDevices(const uint8_t *table, std::size_t size);
+
+// The on-board index of the PCI function at bus and deviceFunction (segment 0); false when the
+// tables name it not exactly once.
+bool OnboardIndex(
+    const std::vector<OnboardDevice> &devices, uint32_t bus, uint32_t deviceFunction, uint32_t *index);
+
 // The raw identifier of a key: "vvvv:pppp:serial" in lower-case hex; "vvvv:pppp:" without a serial.
 std::string HardwareKeyIdentifier(uint16_t vendor, uint16_t product, const std::string &serial);
 

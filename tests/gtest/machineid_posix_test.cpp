@@ -291,6 +291,34 @@ TEST_F(MachineTree, KeyWithoutSerial)
     EXPECT_EQ(Keys(), std::vector<std::string> {"fffe:0001: BD78B318/5BAZFGK5KJXSFBJM"});
 }
 
+// Serials read whole and hashed whole: two long ones that differ only in their last byte keep
+// apart, and the 255-byte identifier keeps the code it always had.
+TEST_F(MachineTree, LongSerialsCountWhole)
+{
+    const std::string serials[]
+        = {std::string(290, 'S') + "A", std::string(290, 'S') + "B", std::string(245, 'K')};
+    std::string tree;
+    for (int i = 0; i < 3; ++i) {
+        const std::string folder = "sys/devices/usb2/2-" + std::to_string(i + 1);
+        tree += "link sys/bus/usb/devices/2-" + std::to_string(i + 1) + " -> ../../../devices/usb2/2-"
+            + std::to_string(i + 1) + "\n";
+        tree += "file " + folder + "/idVendor = fffe\nfile " + folder + "/idProduct = 0001\n";
+        tree += "file " + folder + "/serial = " + serials[i] + "\n";
+    }
+    Build(tree);
+    std::vector<std::string> codes;
+    IdentificationRecord record;
+    uint32_t out = 0;
+    for (uint32_t index = 0; EnumerateKeys(MID_SELECTOR_HARDWARE_KEY, &record, &out, 2, index, 0) == MID_OK;
+         ++index)
+        codes.push_back(CodesOfSelection(&record, MID_SELECTOR_HARDWARE_KEY));
+    EXPECT_EQ(codes,
+        (std::vector<std::string> {
+            "087603E9/B6H3E3NEEMB9DXG5", "69B68DE6/QDFC5JNC0RYQ0XD0", "1C0DD1FF/V0HQ0VTAP7263CQN"}));
+    // The single query selects the first key the same way.
+    EXPECT_EQ(Codes(MID_SELECTOR_HARDWARE_KEY), "087603E9/B6H3E3NEEMB9DXG5");
+}
+
 TEST_F(MachineTree, EscapedMountSource)
 {
     Build("file proc/self/mountinfo = 25 1 8:3 / / rw - ext4 /dev/disk\\040one rw\n"
