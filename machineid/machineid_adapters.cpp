@@ -42,10 +42,11 @@ std::string IdentityAddress(const AdapterCandidate &adapter)
 
 bool RanksBefore(const AdapterCandidate &a, const AdapterCandidate &b)
 {
-    return std::make_tuple(
-               a.removable, a.wireless, !a.hasFirmwareIndex, a.firmwareIndex, a.busLocation, a.name)
-        < std::make_tuple(
-            b.removable, b.wireless, !b.hasFirmwareIndex, b.firmwareIndex, b.busLocation, b.name);
+    // An unknown bus location comes after every known one.
+    return std::make_tuple(a.removable, a.wireless, !a.hasFirmwareIndex, a.firmwareIndex,
+               a.busLocation.empty(), a.busLocation, a.name)
+        < std::make_tuple(b.removable, b.wireless, !b.hasFirmwareIndex, b.firmwareIndex,
+            b.busLocation.empty(), b.busLocation, b.name);
 }
 
 int ChooseAdapter(const std::vector<AdapterCandidate> &candidates)

@@ -11,7 +11,7 @@
  *   1. built-in before removable (USB, PCMCIA, SDIO, or below a removable PCI bridge);
  *   2. wired before wireless;
  *   3. an adapter with a firmware on-board index before one without, then the lower index;
- *   4. the bus location;
+ *   4. the bus location, known before unknown;
  *   5. the name.
  */
 #ifndef MACHINEID_ADAPTERS_H

@@ -463,6 +463,10 @@ TEST(AdapterPolicy, RankingRulesInOrder)
     machineid::AdapterCandidate late = Candidate("a-late", "001122000009");
     late.busLocation = "/sys/devices/pci0000:00/0000:00:1c.0/0000:03:00.0";
     EXPECT_TRUE(machineid::RanksBefore(early, late));
+    machineid::AdapterCandidate unlocated = Candidate("0-unlocated", "00112200000C");
+    unlocated.busLocation.clear();
+    EXPECT_TRUE(machineid::RanksBefore(late, unlocated));
+    EXPECT_FALSE(machineid::RanksBefore(unlocated, late));
 
     const machineid::AdapterCandidate eth0 = Candidate("eth0", "00112200000A");
     const machineid::AdapterCandidate eth1 = Candidate("eth1", "00112200000B");

@@ -219,7 +219,11 @@ INSTANTIATE_TEST_SUITE_P(Seam, WindowsMachines, testing::Values(
         "002590BB0002", "7FDBFE39/BB4Z6WPQYD6YHY3Z"},
     // A device that SetupAPI did not find still counts, behind every located one.
     WindowsMachine{"device-unknown", {
-        Wired("{D0C4A4E2-0016-4A4B-9C3D-000000000016}", 1, "001B21A4C3D2", nullptr, nullptr)},
+        Wired("{00000000-0016-4A4B-9C3D-000000000016}", 1, "02FC00000001", nullptr, nullptr),
+        Wired("{D0C4A4E2-0017-4A4B-9C3D-000000000017}", 2, "001B21A4C3D2", OnBoard, "PCIROOT(0)#PCI(1900)")},
+        "001B21A4C3D2", "E2422600/B58X7SPQHKYMBQN1"},
+    WindowsMachine{"device-unknown-alone", {
+        Wired("{00000000-0016-4A4B-9C3D-000000000016}", 1, "001B21A4C3D2", nullptr, nullptr)},
         "001B21A4C3D2", "E2422600/B58X7SPQHKYMBQN1"},
     // Not Ethernet or Wi-Fi (a tunnel, type 131), or no device at all: nothing.
     WindowsMachine{"no-adapter", {
