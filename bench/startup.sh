@@ -42,23 +42,29 @@ fi
 
 if [ "${1:-}" = "--series" ]; then
     label="$2" rounds="$3" program="$4" stopwatch="$5" empty="$6" work="$7"
-    : >"$work/program.times"
-    : >"$work/empty.times"
+    for f in program.times empty.times program.cpu empty.cpu; do : >"$work/$f"; done
     width=617 height=525
     for ((round = 1; round <= rounds; round++)); do
         # The program first, so the empty dialog takes its size from the first round on.
         out="$("$stopwatch" "$title" "$timeout_seconds" "$program")"
-        read -r ms width height <<<"$out"
+        read -r ms width height cpu <<<"$out"
         echo "$ms" >>"$work/program.times"
+        echo "$cpu" >>"$work/program.cpu"
         out="$("$stopwatch" "$title" "$timeout_seconds" "$empty" "$title" "$width" "$height")"
-        read -r ms _ _ <<<"$out"
+        read -r ms _ _ cpu <<<"$out"
         echo "$ms" >>"$work/empty.times"
+        echo "$cpu" >>"$work/empty.cpu"
     done
     median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+    ratio() { awk -v p="$1" -v e="$2" 'BEGIN { print p / e }'; }
     p="$(median "$work/program.times")"
     e="$(median "$work/empty.times")"
     printf '%-20s program %8.1f ms   empty dialog %8.1f ms   ratio %.2f   (%d rounds, window %sx%s)\n' \
-        "$label" "$p" "$e" "$(awk -v p="$p" -v e="$e" 'BEGIN { print p / e }')" "$rounds" "$width" "$height"
+        "$label" "$p" "$e" "$(ratio "$p" "$e")" "$rounds" "$width" "$height"
+    # Processor time moves less with the machine's load than the time on the clock.
+    p="$(median "$work/program.cpu")"
+    e="$(median "$work/empty.cpu")"
+    printf '%-20s processor time: program %.1f ms, empty dialog %.1f ms, ratio %.2f\n' "" "$p" "$e" "$(ratio "$p" "$e")"
     printf '%-20s program:      %s\n' "" "$(tr '\n' ' ' <"$work/program.times")"
     printf '%-20s empty dialog: %s\n' "" "$(tr '\n' ' ' <"$work/empty.times")"
     exit 0

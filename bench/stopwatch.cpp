@@ -1,6 +1,7 @@
 // Starts a program and prints how long it took until a top-level window with the given title was
-// mapped on the X display: "milliseconds width height". Waits for the map event rather than polling,
-// so the watch itself takes no processor time from the program it watches. Ends the program then.
+// mapped on the X display: "milliseconds width height processor-milliseconds", the last being the
+// processor time the program used (up to its end, which follows at once). Waits for the map event
+// rather than polling, so the watch itself takes no processor time from the program it watches.
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,11 +43,15 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     return result;
 }
 
-void stop(pid_t child)
+// Ends the program; the processor time it used, in milliseconds.
+double stop(pid_t child)
 {
     kill(child, SIGTERM);
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
 } // namespace
@@ -93,13 +99,14 @@ int main(int argc, char *argv[])
                         || propertyText(connection, map->window, netWmName) == title)) {
                     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
                         connection, xcb_get_geometry(connection, map->window), nullptr);
-                    std::printf("%.1f %u %u\n",
-                        std::chrono::duration<double, std::milli>(mapped - start).count(),
-                        geometry ? geometry->width : 0u, geometry ? geometry->height : 0u);
-                    std::fflush(stdout);
+                    const unsigned width = geometry ? geometry->width : 0u;
+                    const unsigned height = geometry ? geometry->height : 0u;
                     std::free(geometry);
                     std::free(event);
-                    stop(child);
+                    const double processor = stop(child);
+                    std::printf("%.1f %u %u %.1f\n",
+                        std::chrono::duration<double, std::milli>(mapped - start).count(), width, height,
+                        processor);
                     xcb_disconnect(connection);
                     return 0;
                 }

@@ -403,7 +403,7 @@ bool ListInterfaceAddresses(std::vector<InterfaceAddress> &entries)
     if (::getifaddrs(&list) != 0)
         return false;
 
-    // The link-layer entries come first per interface and carry its current hardware address.
+    // The link-layer entries carry each interface's current hardware address.
     std::map<std::string, std::string> linkAddresses;
     for (const ifaddrs *item = list; item; item = item->ifa_next) {
         if (item->ifa_name && item->ifa_addr && item->ifa_addr->sa_family == AF_PACKET) {
