@@ -43,9 +43,8 @@ fi
 if [ "${1:-}" = "--series" ]; then
     label="$2" rounds="$3" program="$4" stopwatch="$5" empty="$6" work="$7"
     for f in program.times empty.times program.cpu empty.cpu; do : >"$work/$f"; done
-    width=617 height=525
     for ((round = 1; round <= rounds; round++)); do
-        # The program first, so the empty dialog takes its size from the first round on.
+        # The program first: the empty dialog takes the size of the program's window.
         out="$("$stopwatch" "$title" "$timeout_seconds" "$program")"
         read -r ms width height cpu <<<"$out"
         echo "$ms" >>"$work/program.times"
