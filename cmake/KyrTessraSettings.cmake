@@ -27,3 +27,7 @@ set(KYRTESSRA_SUPPORT_HOURS "working days 9:00 - 17:00 EST" CACHE STRING "Office
 set(KYRTESSRA_HARDWARE_KEY_IDS "fffe:0001,fffe:0002" CACHE STRING "USB vendor:product IDs of hardware keys")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kyrtessraconfig.h.in ${CMAKE_BINARY_DIR}/generated/kyrtessraconfig.h @ONLY)
+
+# The Debian package's Maintainer field, also the changelog's signature.
+set(KYRTESSRA_PACKAGE_MAINTAINER "${KYRTESSRA_COMPANY_NAME} <${KYRTESSRA_SUPPORT_EMAIL}>"
+    CACHE STRING "Maintainer of the Debian package: name <address>")

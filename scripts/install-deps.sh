@@ -11,6 +11,8 @@ packages=(
     xvfb xauth xdotool x11-utils xdg-utils imagemagick fonts-dejavu-core fonts-liberation
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64
+    libxcb1-dev binutils
+    dpkg-dev file lintian desktop-file-utils appstream man-db xclip jq
 )
 
 sudo=""

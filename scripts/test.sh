@@ -38,6 +38,9 @@ if [ $quick -eq 0 ]; then
 
     step "Fuzz targets, short runs"
     bash scripts/fuzz.sh || failed+=("fuzz")
+
+    step "Debian package: build, install, run the installed programs, purge"
+    bash scripts/test-package.sh || failed+=("package")
 fi
 
 echo

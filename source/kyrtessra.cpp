@@ -20,30 +20,22 @@ KyrTessra::KyrTessra(
     : KYRTessraBase(parent, flags | DialogFlags)
     , m_lockingCode(services.component)
     , m_services(services)
-    , m_probes(services.probes ? services.probes : SystemProbes::system())
+    , m_probes(&Report::Probes(services))
 {
-    LoadDefaultSettings();
-    ReadSettingsFile();
+    // The steps the companion takes too; the form follows the settings before the codes are asked.
+    const Report::Prepared prepared = Report::Prepare(
+        m_settings, m_lockingCode, m_services, Report::Until::Letter, [this] { AdaptFormToSettings(); });
 
-    if (!m_settings.fullMode) {
-        textLabel1->hide();
-        textLabel1_2->hide();
-        m_vendorInfo->hide();
-        m_copyTextPB->setVisible(m_settings.sendMail);
-    }
-
-    if (m_lockingCode.Init() != 0)
+    switch (prepared.outcome) {
+    case Report::Outcome::CodesUnavailable:
+        // Silent: the flag stays as the caller set it.
         return;
-
-    const int keys = m_lockingCode.HardwareKeyCount();
-    if (keys >= 2) {
+    case Report::Outcome::SurplusKeys:
         showDialog = false;
-        MessageBox::systemError(QStringLiteral("KYR Tessra"),
-            QStringLiteral("%1 hardware keys are attached to this machine.\nKYR Tessra can "
-                           "work with one only. Please remove the others and start KYR "
-                           "Tessra again.")
-                .arg(keys));
+        MessageBox::systemError(QStringLiteral("KYR Tessra"), Report::SurplusKeysText(prepared.keyCount));
         return;
+    case Report::Outcome::Ready:
+        break;
     }
 
     showDialog = true;
@@ -52,23 +44,29 @@ KyrTessra::KyrTessra(
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     m_text->setFont(font);
-    m_text->setText(ComposeText());
+    m_text->setText(prepared.letter);
 }
 
 KyrTessra::~KyrTessra() = default;
 
+void KyrTessra::AdaptFormToSettings()
+{
+    if (m_settings.fullMode)
+        return;
+    textLabel1->hide();
+    textLabel1_2->hide();
+    m_vendorInfo->hide();
+    m_copyTextPB->setVisible(m_settings.sendMail);
+}
+
 void KyrTessra::LoadDefaultSettings()
 {
-    Settings::LoadDefaults(
-        m_settings, m_services.loadString ? m_services.loadString : Settings::resourceStringLoader());
+    Report::LoadDefaults(m_settings, m_services);
 }
 
 void KyrTessra::ReadSettingsFile()
 {
-    const QString path = m_services.settingsFilePath.isEmpty()
-        ? Settings::SettingsFilePath(QString::fromStdU16String(platform::ExecutablePath()))
-        : m_services.settingsFilePath;
-    Settings::ReadSettingsFile(m_settings, path);
+    Report::ReadSettingsFile(m_settings, m_services);
 }
 
 QString KyrTessra::ComposeText()

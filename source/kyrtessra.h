@@ -5,19 +5,13 @@
 #include "kyrtessrabase.h"
 #include "lockingcode.h"
 #include "platform/platform.h"
+#include "preparereport.h"
 #include "reportsettings.h"
 
-class MachineIdentification;
 class SystemProbes;
 
-// What the dialog asks of the machine. Tests replace single services; empty ones are the real ones.
-struct KyrTessraServices
-{
-    MachineIdentification *component = nullptr;
-    SystemProbes *probes = nullptr;
-    Settings::StringLoader loadString;
-    QString settingsFilePath; // empty: "KyrTessra.tcf" beside the executable
-};
+// What the dialog asks of the machine: the same services as the companion's.
+using KyrTessraServices = ReportServices;
 
 class KyrTessra : public KYRTessraBase
 {
@@ -52,6 +46,9 @@ public:
         | Qt::WindowCloseButtonHint;
 
 private:
+    // The form's part of the settings: the short form hides the instructions and contact blocks.
+    void AdaptFormToSettings();
+
     LockingCode m_lockingCode;
     ReportSettings m_settings;
 

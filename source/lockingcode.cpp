@@ -59,6 +59,7 @@ int LockingCode::Init()
     char buffer[TextCodeLength] = {};
     int textStatus = 0;
 
+    foundItems = 0;
     int status = m_component->PrepareRecord(&record);
     if (status != 0)
         return status;
@@ -74,6 +75,7 @@ int LockingCode::Init()
         hardwareKeyLongCode = QStringLiteral("No hardware key ");
     } else if (m_component->QueryItems(HardwareKey, &record, &found) == 0 && found == HardwareKey) {
         hardwareKeySelector = selectorText(HardwareKey);
+        foundItems |= HardwareKey;
         hardwareKeyShortCode = shortCode(m_component, record, HardwareKey);
         hardwareKeyLongCode = longCode(m_component, record, HardwareKey, buffer, textStatus);
     }
@@ -81,10 +83,12 @@ int LockingCode::Init()
     // The disk ID is selected anew for each of its two codes.
     if (m_component->QueryItems(DiskId, &record, &found) == 0 && found == DiskId) {
         diskIdSelector = selectorText(DiskId);
+        foundItems |= DiskId;
         diskIdShortCode = shortCode(m_component, record, DiskId);
     }
     if (m_component->QueryItems(DiskId, &record, &found) == 0 && found == DiskId) {
         diskIdSelector = selectorText(DiskId);
+        foundItems |= DiskId;
         diskIdLongCode = longCode(m_component, record, DiskId, buffer, textStatus);
     }
 
@@ -94,6 +98,7 @@ int LockingCode::Init()
     if (found != MacAddressItem)
         return 0;
     macAddressSelector = selectorText(MacAddressItem);
+    foundItems |= MacAddressItem;
     macAddressShortCode = shortCode(m_component, record, MacAddressItem);
     macAddressLongCode = longCode(m_component, record, MacAddressItem, buffer, textStatus);
     return textStatus;
@@ -156,4 +161,19 @@ QString LockingCode::DiskIdCode(int kind) const
 QString LockingCode::MacAddressCode(int kind) const
 {
     return kind == 0 ? macAddressShortCode : kind == 1 ? macAddressLongCode : QString();
+}
+
+bool LockingCode::HardwareKeyFound() const
+{
+    return foundItems & HardwareKey;
+}
+
+bool LockingCode::DiskIdFound() const
+{
+    return foundItems & DiskId;
+}
+
+bool LockingCode::MacAddressFound() const
+{
+    return foundItems & MacAddressItem;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 class MachineIdentification;
 
@@ -29,6 +30,11 @@ public:
     QString DiskIdCode(int kind) const;
     QString MacAddressCode(int kind) const;
 
+    // Whether Init found the item on this machine (its codes were asked of the component).
+    bool HardwareKeyFound() const;
+    bool DiskIdFound() const;
+    bool MacAddressFound() const;
+
     // Upper bound of HardwareKeyCount for a component that never reports the end of its keys.
     static constexpr int MaxHardwareKeys = 256;
 
@@ -45,4 +51,6 @@ private:
     QString macAddressSelector;
     QString macAddressShortCode;
     QString macAddressLongCode;
+
+    uint32_t foundItems = 0; // selectors of the items found
 };

@@ -1,12 +1,22 @@
+#include "displaycheck.h"
 #include "rundialog.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    Q_UNUSED(argv)
-    // No option is read: neither ours nor the toolkit's.
-    auto *application = new QApplication(argc, nullptr);
+    if (!DisplayCheck::CanShowWindows()) {
+        std::fputs(DisplayCheck::NoDisplayText(), stderr);
+        return -1;
+    }
+    // No option is read, neither ours nor the toolkit's: it sees the program's name alone, which
+    // names the window's class.
+    int toolkitArgc = argc > 0 && argv[0] ? 1 : 0;
+    char *toolkitArgv[] = {toolkitArgc ? argv[0] : nullptr, nullptr};
+    auto *application = new QApplication(toolkitArgc, toolkitArgc ? toolkitArgv : nullptr);
+    QApplication::setApplicationName(QStringLiteral("kyrtessra"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kyrtessra.KyrTessra"));
     const int exitCode = runReportDialog(*application);
     delete application;
     return exitCode;

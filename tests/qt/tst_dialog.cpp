@@ -6,6 +6,7 @@
 #include "rundialog.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -147,6 +148,8 @@ private slots:
     void image1FromWorkingDirectory();
     void noImage1LeavesLabelEmpty();
     void maximisingMovesNothing();
+    void accessibleNames_data();
+    void accessibleNames();
 };
 
 void DialogTest::initTestCase()
@@ -746,6 +749,40 @@ void DialogTest::maximisingMovesNothing()
     QTRY_VERIFY(dialog->width() > 617 && dialog->height() > 525);
     for (const char *name : widgetNames)
         QCOMPARE(dialog->findChild<QWidget *>(name)->geometry(), before.value(name));
+}
+
+void DialogTest::accessibleNames_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::newRow("text box") << "m_text"
+                              << "Licence request letter" << int(QAccessible::EditableText);
+    QTest::newRow("logo") << "label"
+                          << "Vendor logo" << int(QAccessible::Graphic);
+}
+
+void DialogTest::accessibleNames()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    // What a screen reader asks for, also after the form's texts are set again.
+    for (bool retranslated : {false, true}) {
+        if (retranslated)
+            QVERIFY(QMetaObject::invokeMethod(dialog.get(), "languageChange"));
+        QAccessibleInterface *accessible
+            = QAccessible::queryAccessibleInterface(dialog->findChild<QWidget *>(widget));
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(int(accessible->role()), role);
+        QVERIFY(!accessible->state().invisible);
+    }
 }
 
 QTEST_MAIN(DialogTest)

@@ -17,6 +17,8 @@ private slots:
 private:
     // Runs xdotool on the virtual display; its output, or a null array when it failed.
     QByteArray xdotool(const QStringList &arguments);
+    // The same for another X client found on the PATH.
+    QByteArray tool(const QString &name, const QStringList &arguments);
 
     QProcess m_server;
     QString m_display;
@@ -61,11 +63,19 @@ void ProgramTest::cleanupTestCase()
 
 QByteArray ProgramTest::xdotool(const QStringList &arguments)
 {
+    return tool(m_xdotool, arguments);
+}
+
+QByteArray ProgramTest::tool(const QString &name, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        return QByteArray();
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     process.setProcessEnvironment(environment);
-    process.start(m_xdotool, arguments);
+    process.start(program, arguments);
     if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return QByteArray();
     const QByteArray output = process.readAllStandardOutput();
@@ -85,7 +95,11 @@ void ProgramTest::escapeClosesWithZero()
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(workingFolder.path());
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(KYRTESSRA_PROGRAM), QStringList());
+    // The toolkit's own options are not read: were they, the window would go elsewhere or be named
+    // otherwise.
+    program.start(QStringLiteral(KYRTESSRA_PROGRAM),
+        {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-name"),
+            QStringLiteral("elsewhere")});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
     // Wait for the dialog's window, for as long as the program runs.
@@ -105,6 +119,10 @@ void ProgramTest::escapeClosesWithZero()
                        .arg(QString::fromLocal8Bit(program.readAll()))));
     QCOMPARE(xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(window)}).trimmed(),
         QByteArray("KYRTessra"));
+    // The window's class names the program, so the desktop matches it with its menu entry.
+    QCOMPARE(tool(QStringLiteral("xprop"),
+                 {QStringLiteral("-id"), QString::fromLatin1(window), QStringLiteral("WM_CLASS")}),
+        QByteArray("WM_CLASS(STRING) = \"kyrtessra\", \"kyrtessra\"\n"));
 
     // Give the window the keyboard and press Esc; again while the first press may have come too early.
     for (int attempt = 0; attempt < 20 && program.state() == QProcess::Running; ++attempt) {

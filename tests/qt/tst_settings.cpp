@@ -106,6 +106,10 @@ private slots:
     void readSettingsFile();
     void readSettingsFileThatCannotBeOpened_data();
     void readSettingsFileThatCannotBeOpened();
+    void readSettingsFileThroughLink();
+
+    void shippedSettingsFileChangesNothing_data();
+    void shippedSettingsFileChangesNothing();
 };
 
 void TestSettings::parseSettings_data()
@@ -317,6 +321,55 @@ void TestSettings::readSettingsFileThatCannotBeOpened()
     ReportSettings settings = shippedDefaults(QString());
     Settings::ReadSettingsFile(settings, path);
     QCOMPARE(describe(settings), state(Shipped, ""));
+}
+
+void TestSettings::readSettingsFileThroughLink()
+{
+    // The installed program's settings file is a link to a file in another folder.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("etc")));
+    QFile target(folder.filePath(QStringLiteral("etc/KyrTessra.tcf")));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.write("FULLMODE=0\nIDKEY=1\n");
+    target.close();
+    const QString path = Settings::SettingsFilePath(folder.filePath(QStringLiteral("kyrtessra")));
+    QVERIFY(QFile::link(target.fileName(), path));
+
+    ReportSettings settings = shippedDefaults();
+    Settings::ReadSettingsFile(settings, path);
+    QCOMPARE(describe(settings), state("longLockingCodes macAddress idKey", Support));
+}
+
+void TestSettings::shippedSettingsFileChangesNothing_data()
+{
+    QTest::addColumn<bool>("flags");
+    QTest::addColumn<QString>("mailTo");
+    QTest::newRow("shipped defaults") << false << Support;
+    // An empty recipient would become the placeholder if any line held an '='.
+    QTest::newRow("every flag on, empty recipient") << true << QString();
+}
+
+void TestSettings::shippedSettingsFileChangesNothing()
+{
+    QFETCH(bool, flags);
+    QFETCH(QString, mailTo);
+
+    QFile file(QStringLiteral(KYRTESSRA_SHIPPED_SETTINGS_FILE));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QVERIFY(lines.size() > 1);
+    for (const QByteArray &line : lines)
+        QVERIFY2(line.isEmpty() || line.startsWith('#'), line.constData());
+
+    ReportSettings settings = shippedDefaults(mailTo);
+    if (flags) {
+        settings.fullMode = settings.longLockingCodes = settings.shortLockingCodes = true;
+        settings.diskId = settings.macAddress = settings.idKey = settings.sendMail = true;
+    }
+    const QString before = describe(settings);
+    Settings::ReadSettingsFile(settings, file.fileName());
+    QCOMPARE(describe(settings), before);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

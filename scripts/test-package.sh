@@ -1,0 +1,305 @@
+#!/usr/bin/env bash
+# The installed program, not the build tree: builds the .deb with CPack (Debian's hardening flags),
+# checks it and lintian's verdict, installs it, starts the dialog through its PATH link on a virtual
+# display and runs kyrtessra-report with no display, compares their letters, with the shipped
+# settings file and with an edited one, and purges the package. Needs root (CI runs as root).
+#
+#   scripts/test-package.sh
+set -euo pipefail
+umask 022
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-package"
+package=kyrtessra
+private=/usr/lib/kyrtessra
+conffile=/etc/kyrtessra/KyrTessra.tcf
+app_id=org.kyrtessra.KyrTessra
+
+work="$(mktemp -d)"
+chmod 700 "$work"
+server=""
+dialog=""
+cleanup() {
+    [ -n "$dialog" ] && kill "$dialog" 2>/dev/null
+    [ -n "$server" ] && kill "$server" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "test-package: $*" >&2
+    exit 1
+}
+
+installed() {
+    [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" = "install ok installed" ]
+}
+
+# Prints the first line where two files differ and fails when they do.
+same_files() {
+    local expected=$1 actual=$2 what=$3
+    if ! cmp -s "$expected" "$actual"; then
+        echo "--- $what: $expected against $actual" >&2
+        diff -u "$expected" "$actual" | head -n 20 >&2 || true
+        fail "$what differ"
+    fi
+}
+
+build_package() {
+    local ccache=()
+    if command -v ccache >/dev/null; then
+        ccache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+          -DKYRTESSRA_HARDENING=ON -DKYRTESSRA_WITH_TESTS=OFF -DKYRTESSRA_WERROR=ON "${ccache[@]}" \
+          >/dev/null || return 1
+    cmake --build "$build" -j"$(nproc)" || return 1
+    rm -f "$build"/*.deb
+    (cd "$build" && cpack -G DEB) || return 1
+}
+
+# The package's fields, its hardened and stripped programs, and lintian without errors.
+check_package() {
+    local deb=$1 version depends program
+    version=$(dpkg-deb -f "$deb" Version) || return 1
+    [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "version '$version' lacks its four parts"
+    [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "section is not utils"
+    depends=$(dpkg-deb -f "$deb" Depends) || return 1
+    [[ $depends == *libqt5core5a* ]] || fail "Depends lacks the Qt libraries (shlibdeps did not run?): '$depends'"
+    [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = "$conffile" ] \
+        || fail "the conffiles list is not $conffile alone"
+
+    dpkg-deb -x "$deb" "$work/unpacked" || return 1
+    for program in kyrtessra kyrtessra-report; do
+        local file="$work/unpacked$private/$program"
+        [ -f "$file" ] || fail "the package lacks $private/$program"
+        # Whole outputs first: with pipefail, grep -q ending early would fail the pipe.
+        local kind dynamic headers symbols
+        kind=$(file -b "$file") && dynamic=$(readelf -d "$file") && headers=$(readelf -lW "$file") \
+            && symbols=$(readelf --dyn-syms -W "$file") || return 1
+        [[ $kind == *", stripped"* ]] || fail "$program is not stripped"
+        [[ $dynamic == *BIND_NOW* ]] || fail "$program is not linked with -z now"
+        [[ $headers == *GNU_RELRO* ]] || fail "$program has no RELRO segment"
+        [[ $symbols == *__stack_chk_fail* ]] || fail "$program lacks the stack protector"
+        [ -f "$work/unpacked/usr/share/man/man1/$program.1.gz" ] || fail "no man page for $program"
+    done
+    grep -q -- '-D_FORTIFY_SOURCE=' "$build/compile_commands.json" || fail "the build lacks _FORTIFY_SOURCE"
+
+    # Every tag, down to the pedantic and experimental ones; only errors fail the stage.
+    local status=0
+    lintian --display-info --display-experimental --pedantic "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+    echo "lintian (exit code $status):"
+    grep -v '^running with root privileges' "$work/lintian.txt" || true
+    if [ "$status" -ne 0 ] || grep -q '^E:' "$work/lintian.txt"; then fail "lintian reports errors"; fi
+}
+
+# The installed layout, its links, and the desktop files as installed.
+check_installed() {
+    local version=$1 link
+    [ "$(command -v kyrtessra)" = /usr/bin/kyrtessra ] || fail "kyrtessra is not on PATH as /usr/bin/kyrtessra"
+    [ "$(command -v kyrtessra-report)" = /usr/bin/kyrtessra-report ] || fail "kyrtessra-report is not on PATH"
+    for link in kyrtessra kyrtessra-report; do
+        [ "$(readlink /usr/bin/$link)" = "../lib/kyrtessra/$link" ] || fail "/usr/bin/$link is not a relative link"
+    done
+    [ "$(readlink $private/KyrTessra.tcf)" = "$conffile" ] || fail "$private/KyrTessra.tcf does not link to $conffile"
+    if grep -qvE '^(#|$)' "$conffile"; then fail "$conffile holds a line that is not a comment"; fi
+    desktop-file-validate "/usr/share/applications/$app_id.desktop" || return 1
+    appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" || return 1
+    grep -q "<release version=\"$version\"" "/usr/share/metainfo/$app_id.metainfo.xml" \
+        || fail "the metainfo's release is not the package version $version"
+    [ -f /usr/share/icons/hicolor/48x48/apps/$app_id.png ] || fail "no 48x48 icon"
+}
+
+start_display() {
+    # Xvfb picks a free display itself and writes its number once it accepts clients.
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+    server=$!
+    until [ -s "$work/display" ]; do
+        kill -0 "$server" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+        sleep 0.1
+    done
+    display=":$(head -n 1 "$work/display")"
+}
+
+# Starts the installed dialog through its PATH link, waits for its window, copies the letter from
+# the text box (which has the focus) through the clipboard into $1, and closes it with Esc.
+dialog_letter() {
+    local out=$1 window="" status=0 started
+    started=$(date +%s%N)
+    (cd "$work" && exec env DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" kyrtessra) \
+        >"$work/dialog.log" 2>&1 &
+    dialog=$!
+    for _ in $(seq 1 300); do
+        kill -0 "$dialog" 2>/dev/null || break
+        window=$(DISPLAY=$display xdotool search --onlyvisible --name '^KYRTessra$' 2>/dev/null | head -n 1) || true
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    if [ -z "$window" ]; then
+        wait "$dialog" || status=$?
+        dialog=""
+        cat "$work/dialog.log" >&2
+        fail "the installed dialog showed no window (exit code $status)"
+    fi
+    echo "The installed dialog's window appeared after $(( ($(date +%s%N) - started) / 1000000 )) ms."
+    check_window_class "$window" || return 1
+
+    rm -f "$out"
+    for _ in $(seq 1 20); do
+        DISPLAY=$display xdotool windowfocus --sync "$window" key ctrl+a ctrl+c 2>/dev/null || true
+        if DISPLAY=$display xclip -selection clipboard -o >"$out" 2>/dev/null && [ -s "$out" ]; then break; fi
+        sleep 0.5
+    done
+    [ -s "$out" ] || fail "could not copy the letter from the dialog"
+
+    for _ in $(seq 1 20); do
+        kill -0 "$dialog" 2>/dev/null || break
+        DISPLAY=$display xdotool windowfocus --sync "$window" key Escape 2>/dev/null || true
+        sleep 0.5
+    done
+    status=0
+    wait "$dialog" || status=$?
+    dialog=""
+    [ "$status" -eq 0 ] || { cat "$work/dialog.log" >&2; fail "the dialog closed with exit code $status"; }
+}
+
+# The window's class is the one the desktop entry names, so the desktop shows the entry's icon.
+check_window_class() {
+    local window=$1 class expected
+    expected=$(sed -n 's/^StartupWMClass=//p' "/usr/share/applications/$app_id.desktop")
+    [ -n "$expected" ] || fail "the desktop entry names no window class"
+    class=$(DISPLAY=$display xprop -id "$window" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p')
+    [ "$class" = "$expected" ] || fail "window class '$class', the desktop entry says '$expected'"
+}
+
+# kyrtessra-report with no display at all: stdout into $1, --output into $2, --json into $3.
+report_letters() {
+    local plain=$1 saved=$2 json=$3 started
+    started=$(date +%s%N)
+    (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM kyrtessra-report) >"$plain" \
+        || fail "kyrtessra-report ended with $?"
+    echo "The installed kyrtessra-report printed its letter after $(( ($(date +%s%N) - started) / 1000000 )) ms."
+    (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM kyrtessra-report --output "$saved") \
+        || fail "kyrtessra-report --output ended with $?"
+    (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM kyrtessra-report --json) >"$json" \
+        || fail "kyrtessra-report --json ended with $?"
+}
+
+# The dialog's letter ($1, as copied: no final line feed) against the companion's three outputs.
+compare_letters() {
+    local dialog=$1 plain=$2 saved=$3
+    printf '\n' >>"$dialog"
+    same_files "$dialog" "$plain" "the dialog's and kyrtessra-report's letters"
+    sed 's/$/\r/' "$dialog" >"$dialog.crlf"
+    same_files "$dialog.crlf" "$saved" "the letter with CR LF and kyrtessra-report --output"
+}
+
+# Every value of --json appears in the letter, on the line that names it.
+check_json() {
+    local json=$1 letter=$2 label key value line selector long short name version error
+    jq -e 'type == "object"' "$json" >/dev/null || fail "--json is not one JSON object"
+    while IFS=$'\t' read -r label key; do
+        if ! value=$(jq -er "$key" "$json"); then
+            # The addresses are null where the letter says it does not know them.
+            [[ $key == .ipv? ]] && grep -qxF "Unknown IP address." "$letter" && continue
+            fail "--json has no value at $key"
+        fi
+        line=$(grep -F -- "$label" "$letter") || fail "the letter has no '$label' line"
+        [[ $line == *"$value"* ]] || fail "the letter's line '$line' lacks $key '$value'"
+    done <<'EOF_KEYS'
+Host name	.hostName
+MAC  address	.macAddress
+IPv4 address	.ipv4
+IPv6 address	.ipv6
+Operating system name	.operatingSystem.name
+Operating system version	.operatingSystem.version
+Operating system architecture	.operatingSystem.architecture
+Application name	.application.name
+Application version	.application.version
+EOF_KEYS
+    [ "$(jq '.identification | length' "$json")" -eq 3 ] || fail "--json lacks an identification item"
+    while IFS=$'\t' read -r selector long short; do
+        line=$(grep -F -- "($selector)" "$letter") || fail "the letter lacks selector '$selector'"
+        [[ $line == *"$long"*"$short"* ]] || fail "the letter's line '$line' lacks the codes '$long' '$short'"
+    done < <(jq -r '.identification[] | [.selector, .longCode, .shortCode] | @tsv' "$json")
+    while IFS=$'\t' read -r name version; do
+        grep -qxF -- "$name $version" "$letter" || fail "the letter lacks the product '$name $version'"
+    done < <(jq -r '.products[] | [.name, .version] | @tsv' "$json")
+    error=$(jq -r '.productsError // empty' "$json")
+    if [ -n "$error" ]; then
+        grep -qF -- "$error" "$letter" || fail "the letter lacks the products error '$error'"
+    fi
+}
+
+# Every file the package installed is gone; folders that remain belong to other packages.
+check_purged() {
+    local listed=$1 path
+    if installed; then
+        fail "$package is still installed"
+    fi
+    while read -r path; do
+        [ "$path" = /. ] && continue
+        if [ -d "$path" ] && [ ! -L "$path" ]; then
+            dpkg -S "$path" >/dev/null 2>&1 || fail "folder $path remains and belongs to no package"
+        elif [ -e "$path" ] || [ -L "$path" ]; then
+            fail "$path remains after the purge"
+        fi
+    done <"$listed"
+    [ ! -e /etc/kyrtessra ] || fail "/etc/kyrtessra remains after the purge"
+}
+
+[ "$(id -u)" -eq 0 ] || fail "needs root, to install the package"
+if installed; then
+    echo "Purging the $package package installed before."
+    dpkg --purge "$package"
+fi
+
+start=$SECONDS
+echo "--- building the package"
+build_package
+deb=$(ls "$build"/${package}_*.deb)
+version=$(dpkg-deb -f "$deb" Version)
+echo "--- checking $deb"
+check_package "$deb"
+dpkg-deb -c "$deb"
+
+echo "--- installing"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+dpkg -L "$package" | sort >"$work/files"
+check_installed "$version"
+
+echo "--- the installed dialog with no display"
+status=0
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM kyrtessra) >"$work/nodisplay.out" \
+    2>"$work/nodisplay.err" || status=$?
+[ "$status" -eq 255 ] || fail "the dialog with no display ended with $status, not 255"
+if [ -s "$work/nodisplay.out" ] || [ "$(wc -l <"$work/nodisplay.err")" -ne 1 ] \
+    || ! grep -q kyrtessra-report "$work/nodisplay.err"; then
+    fail "the dialog with no display did not give its one line on standard error"
+fi
+
+start_display
+echo "--- the installed programs with the shipped settings"
+dialog_letter "$work/dialog-full.txt"
+report_letters "$work/report-full.txt" "$work/saved-full.txt" "$work/report-full.json"
+compare_letters "$work/dialog-full.txt" "$work/report-full.txt" "$work/saved-full.txt"
+grep -q "^Application version *$version\$" "$work/report-full.txt" \
+    || fail "the letter's application version is not the package version $version"
+[ "$(kyrtessra-report --version | grep -oE '[0-9]+(\.[0-9]+){3}')" = "$version" ] \
+    || fail "kyrtessra-report --version is not $version"
+check_json "$work/report-full.json" "$work/report-full.txt"
+
+echo "--- the installed programs with an edited settings file beside them"
+printf 'FULLMODE=0\nDISK_ID=0\nMAC_ADDRESS=1\nLONG_LOCKINGCODES=1\nSHORT_LOCKINGCODES=1\n' >"$private/KyrTessra.tcf"
+dialog_letter "$work/dialog-short.txt"
+report_letters "$work/report-short.txt" "$work/saved-short.txt" "$work/report-short.json"
+compare_letters "$work/dialog-short.txt" "$work/report-short.txt" "$work/saved-short.txt"
+if cmp -s "$work/report-full.txt" "$work/report-short.txt"; then fail "the edited settings file changed nothing"; fi
+if grep -q '^Host name' "$work/report-short.txt"; then fail "the short letter still holds the host name"; fi
+
+echo "--- purging"
+dpkg --purge "$package" >/dev/null
+check_purged "$work/files"
+
+echo "Package stage passed in $((SECONDS - start)) s: $(basename "$deb"), $(wc -l <"$work/files") paths installed and purged."

@@ -1,0 +1,16 @@
+#include "displaycheck.h"
+
+namespace DisplayCheck {
+
+// A Windows session always has its desktop.
+bool CanShowWindows()
+{
+    return true;
+}
+
+const char *NoDisplayText()
+{
+    return "";
+}
+
+} // namespace DisplayCheck

@@ -1,0 +1,69 @@
+#include "preparereport.h"
+
+#include "lockingcode.h"
+#include "platform/platform.h"
+#include "reportcomposer.h"
+#include "systemprobes.h"
+
+namespace Report {
+
+SystemProbes &Probes(const ReportServices &services)
+{
+    return services.probes ? *services.probes : *SystemProbes::system();
+}
+
+void LoadDefaults(ReportSettings &settings, const ReportServices &services)
+{
+    Settings::LoadDefaults(
+        settings, services.loadString ? services.loadString : Settings::resourceStringLoader());
+}
+
+void ReadSettingsFile(ReportSettings &settings, const ReportServices &services)
+{
+    const QString path = services.settingsFilePath.isEmpty()
+        ? Settings::SettingsFilePath(QString::fromStdU16String(platform::ExecutablePath()))
+        : services.settingsFilePath;
+    Settings::ReadSettingsFile(settings, path);
+}
+
+Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServices &services, Until until,
+    const std::function<void()> &settingsRead)
+{
+    LoadDefaults(settings, services);
+    ReadSettingsFile(settings, services);
+    if (settingsRead)
+        settingsRead();
+
+    Prepared prepared;
+    prepared.status = codes.Init();
+    if (prepared.status != 0) {
+        prepared.outcome = Outcome::CodesUnavailable;
+        return prepared;
+    }
+    prepared.keyCount = codes.HardwareKeyCount();
+    if (prepared.keyCount >= 2) {
+        prepared.outcome = Outcome::SurplusKeys;
+        return prepared;
+    }
+    prepared.outcome = Outcome::Ready;
+    if (until == Until::Letter)
+        prepared.letter = ComposeLetter(settings, codes, Probes(services));
+    return prepared;
+}
+
+QString SurplusKeysText(int keyCount)
+{
+    return QStringLiteral("%1 hardware keys are attached to this machine.\nKYR Tessra can "
+                          "work with one only. Please remove the others and start KYR "
+                          "Tessra again.")
+        .arg(keyCount);
+}
+
+QString CodesUnavailableText(int status)
+{
+    // As the letter shows a component's status.
+    return QStringLiteral("The locking codes of this machine could not be read (error %1).")
+        .arg(uint32_t(status));
+}
+
+} // namespace Report

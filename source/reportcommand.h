@@ -1,0 +1,16 @@
+// The companion program's work between its arguments and its exit code, apart from main() so that
+// tests can run it with their own streams and stand-in services.
+#pragma once
+
+#include "preparereport.h"
+
+#include <QStringList>
+
+class QIODevice;
+
+// arguments as QCoreApplication::arguments() gives them, the program's name first. Writes the letter,
+// the JSON object, the help or the version to out and every complaint to err. Returns 0 on success, 1
+// for a usage or output error and -1 where the dialog program refuses too (codes that cannot be read,
+// two or more hardware keys).
+int RunReportCommand(const QStringList &arguments, QIODevice &out, QIODevice &err,
+    const ReportServices &services = ReportServices());

@@ -1,0 +1,457 @@
+// The companion's command line run in the process: its letter against the dialog's for the same
+// stand-in services, the file it writes, its JSON object, its refusals and its usage errors. Every
+// case checks the exit code, standard output and standard error.
+#include "kyrtessra.h"
+#include "kyrtessraconfig.h"
+#include "messagebox.h"
+#include "productslist.h"
+#include "reportcommand.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// The shipped string table: full letter, long MAC address code, no e-mail in the short form.
+const QMap<unsigned, QString> shippedStrings {{1000, "1"}, {1001, "0"}, {1002, "0"}, {1003, "1"}, {1004, "0"},
+    {1005, "0"}, {1006, "support@example.com"}, {1007, "1"}};
+
+// One machine and its settings file, for the dialog and the companion alike.
+struct Machine
+{
+    ScriptedComponent component;
+    FakeProbes probes;
+    QTemporaryDir folder;
+    QByteArray settingsFile;
+
+    ReportServices services()
+    {
+        ReportServices services;
+        services.component = &component;
+        services.probes = &probes;
+        services.loadString = [](unsigned id, QString &text) {
+            if (!shippedStrings.contains(id))
+                return false;
+            text = shippedStrings.value(id);
+            return true;
+        };
+        services.settingsFilePath = folder.filePath(QStringLiteral("KyrTessra.tcf"));
+        if (!settingsFile.isNull()) {
+            QFile file(services.settingsFilePath);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(settingsFile);
+        }
+        return services;
+    }
+};
+
+struct Run
+{
+    int exitCode = 0;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCommand(Machine &machine, const QStringList &options)
+{
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    Run run;
+    run.exitCode = RunReportCommand(
+        QStringList {QStringLiteral("kyrtessra-report")} + options, out, err, machine.services());
+    run.out = out.data();
+    run.err = err.data();
+    return run;
+}
+
+// A device that takes nothing, as a closed pipe or a full disk behind standard output would.
+class RefusingDevice : public QIODevice
+{
+public:
+    RefusingDevice()
+    {
+        open(QIODevice::WriteOnly);
+        setErrorString(QStringLiteral("No space left on device"));
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+// The dialog's letter for this machine, as its text box holds it.
+QString dialogLetter(Machine &machine)
+{
+    bool show = false;
+    KyrTessra dialog(show, machine.services());
+    return show ? dialog.m_text->toPlainText() : QString();
+}
+
+const QByteArray usageLine = "Usage: kyrtessra-report [options]\n";
+
+} // namespace
+
+using Script = std::function<void(ScriptedComponent &, FakeProbes &)>;
+Q_DECLARE_METATYPE(Script)
+
+class ReportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void sameLetterAsDialog_data();
+    void sameLetterAsDialog();
+    void outputFile_data();
+    void outputFile();
+    void outputFileError();
+    void standardOutputError_data();
+    void standardOutputError();
+    void json_data();
+    void json();
+    void refusals_data();
+    void refusals();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void usageErrors_data();
+    void usageErrors();
+};
+
+void ReportTest::initTestCase()
+{
+    MessageBox::setRecording(true);
+}
+
+void ReportTest::sameLetterAsDialog_data()
+{
+    QTest::addColumn<QByteArray>("settingsFile");
+    QTest::newRow("no settings file") << QByteArray();
+    QTest::newRow("full letter") << QByteArray("FULLMODE=1\n");
+    QTest::newRow("short letter, one code") << QByteArray("FULLMODE=0\nMAC_ADDRESS=1\nLONG_LOCKINGCODES=1\n");
+    QTest::newRow("short letter, table") << QByteArray(
+        "FULLMODE=0\nDISK_ID=1\nMAC_ADDRESS=1\nIDKEY=1\nLONG_LOCKINGCODES=1\nSHORT_LOCKINGCODES=1\n");
+    QTest::newRow("configuration error") << QByteArray("FULLMODE=0\nDISK_ID=0\nMAC_ADDRESS=0\nIDKEY=0\n");
+}
+
+void ReportTest::sameLetterAsDialog()
+{
+    QFETCH(QByteArray, settingsFile);
+    Machine machine;
+    machine.settingsFile = settingsFile;
+    const QString letter = dialogLetter(machine);
+    QVERIFY(!letter.isEmpty());
+
+    const Run run = runCommand(machine, {});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    // Line feeds only, and one more at the end, as a terminal wants it.
+    QCOMPARE(QString::fromUtf8(run.out), letter + QLatin1Char('\n'));
+    QVERIFY(!run.out.contains('\r'));
+}
+
+void ReportTest::outputFile_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("with extension") << "letter.txt" << false;
+    QTest::newRow("no extension, none added") << "letter" << false;
+    QTest::newRow("relative to the working folder") << "sub/letter.asc" << true;
+}
+
+void ReportTest::outputFile()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, relative);
+    Machine machine;
+    const QString letter = dialogLetter(machine);
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    QVERIFY(QDir(target.path()).mkpath(QStringLiteral("sub")));
+    const QString path = relative ? given : target.filePath(given);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(target.path()));
+    // Written over an earlier file of that name.
+    {
+        QFile earlier(target.filePath(given));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\n");
+    }
+    const Run run = runCommand(machine, {QStringLiteral("--output"), path});
+    QVERIFY(QDir::setCurrent(previous));
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, QByteArray());
+    // The dialog's save rules: CR LF after every line, the last one too; the tests' locale is UTF-8.
+    QByteArray expected = letter.toUtf8() + "\n";
+    expected.replace("\n", "\r\n");
+    QCOMPARE(fileBytes(target.filePath(given)), expected);
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files),
+        given.contains(QLatin1Char('/')) ? QStringList() : QStringList {given});
+}
+
+void ReportTest::outputFileError()
+{
+    Machine machine;
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString path = target.filePath(QStringLiteral("missing/letter.txt"));
+    const Run run = runCommand(machine, {QStringLiteral("-o"), path});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    const QByteArray start = "kyrtessra-report: the letter could not be saved to " + path.toUtf8() + ": ";
+    QVERIFY2(run.err.startsWith(start) && run.err.size() > start.size() + 1, run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(run.err.endsWith('\n'));
+    QVERIFY(!QFile::exists(path));
+}
+
+void ReportTest::standardOutputError_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("letter") << QStringList();
+    QTest::newRow("json") << QStringList {QStringLiteral("--json")};
+}
+
+void ReportTest::standardOutputError()
+{
+    QFETCH(QStringList, options);
+    Machine machine;
+    RefusingDevice out;
+    QBuffer err;
+    err.open(QIODevice::WriteOnly);
+    const int exitCode = RunReportCommand(
+        QStringList {QStringLiteral("kyrtessra-report")} + options, out, err, machine.services());
+    QCOMPARE(exitCode, 1);
+    QCOMPARE(err.data(),
+        QByteArray("kyrtessra-report: cannot write to standard output: No space left on device\n"));
+}
+
+void ReportTest::json_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QByteArray>("settingsFile");
+    QTest::addColumn<QByteArray>("expected");
+
+    // The stand-ins' facts as data, written out by hand.
+    const QByteArray standard = R"({
+        "hostName": "WS-0417",
+        "macAddress": "XXXXXXXXXXXX",
+        "ipv4": "192.0.2.10",
+        "ipv6": "2001:db8::10",
+        "identification": {
+            "hardwareKey": {"selector": "80", "longCode": "No hardware key ", "shortCode": "No hardware key",
+                            "found": false},
+            "diskId": {"selector": "4", "longCode": "DISKLONGCODE0001", "shortCode": "ABCDE", "found": true},
+            "macAddress": {"selector": "10", "longCode": "MACLONGCODE00001", "shortCode": "1234567",
+                           "found": true}
+        },
+        "operatingSystem": {"name": "Windows 7 Professional", "version": "6.11", "architecture": "64-bit"},
+        "application": {"name": "KYR Tessra", "version": "1.4.2.0"},
+        "products": [{"name": "Alpha Viewer", "version": "4.1"}, {"name": "Beta Analyzer", "version": "2.0"}],
+        "productsError": null
+    })";
+    QTest::newRow("stand-in machine") << Script() << QByteArray() << standard;
+
+    QByteArray key = standard;
+    key.replace(
+        R"("hardwareKey": {"selector": "80", "longCode": "No hardware key ", "shortCode": "No hardware key",
+                            "found": false})",
+        R"("hardwareKey": {"selector": "80", "longCode": "KEYLONGCODE00001", "shortCode": "BEEF", "found": true})");
+    QTest::newRow("one hardware key") << Script([](ScriptedComponent &c, FakeProbes &) {
+        c.queryAll.value |= MID_SELECTOR_HARDWARE_KEY;
+        c.keyStatuses = {0};
+    }) << QByteArray() << key;
+
+    QByteArray noDisk = standard;
+    noDisk.replace(
+        R"("diskId": {"selector": "4", "longCode": "DISKLONGCODE0001", "shortCode": "ABCDE", "found": true})",
+        R"("diskId": {"selector": "", "longCode": "", "shortCode": "", "found": false})");
+    QTest::newRow("no disk ID") << Script([](ScriptedComponent &c, FakeProbes &) {
+        c.queryAnswers[MID_SELECTOR_DISK_ID] << ScriptedComponent::Answer {0, 0, {}}
+                                             << ScriptedComponent::Answer {0, 0, {}};
+    }) << QByteArray() << noDisk;
+
+    QByteArray noAddresses = standard;
+    noAddresses.replace(R"("ipv4": "192.0.2.10")", R"("ipv4": null)");
+    noAddresses.replace(R"("ipv6": "2001:db8::10")", R"("ipv6": null)");
+    QTest::newRow("addresses unknown")
+        << Script([](ScriptedComponent &, FakeProbes &p) { p.addressesOk = false; }) << QByteArray()
+        << noAddresses;
+
+    QByteArray productsError = standard;
+    productsError.replace(
+        R"([{"name": "Alpha Viewer", "version": "4.1"}, {"name": "Beta Analyzer", "version": "2.0"}])", "[]");
+    productsError.replace(
+        R"("productsError": null)", R"("productsError": "! Error reading VarnelProducts.xml")");
+    QTest::newRow("products file unreadable") << Script([](ScriptedComponent &, FakeProbes &p) {
+        p.products = QStringList {ProductsList::errorItem()};
+    }) << QByteArray() << productsError;
+
+    // The JSON holds every fact, also where the settings ask for the short letter.
+    QTest::newRow("short letter settings")
+        << Script() << QByteArray("FULLMODE=0\nMAC_ADDRESS=1\n") << standard;
+}
+
+void ReportTest::json()
+{
+    QFETCH(Script, script);
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(QByteArray, expected);
+    Machine machine;
+    machine.settingsFile = settingsFile;
+    if (script)
+        script(machine.component, machine.probes);
+
+    const Run run = runCommand(machine, {QStringLiteral("--json")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QVERIFY(document.isObject());
+    QVERIFY(run.out.endsWith("}\n"));
+    const QJsonDocument wanted = QJsonDocument::fromJson(expected, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(document.object().keys(), wanted.object().keys());
+    QCOMPARE(QString::fromUtf8(document.toJson()), QString::fromUtf8(wanted.toJson()));
+}
+
+void ReportTest::refusals_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("line");
+
+    const Script twoKeys = [](ScriptedComponent &c, FakeProbes &) { c.keyStatuses = {0, 0}; };
+    const Script threeKeys = [](ScriptedComponent &c, FakeProbes &) { c.keyStatuses = {0, 7, 0}; };
+    const Script queryFails = [](ScriptedComponent &c, FakeProbes &) { c.queryAll.status = 5; };
+    const Script textCodeFails = [](ScriptedComponent &c, FakeProbes &) { c.textCodes[0x10].status = 19; };
+    const QByteArray two = "2 hardware keys are attached to this machine. KYR Tessra can work with one only. "
+                           "Please remove the others and start KYR Tessra again.\n";
+    const QByteArray three
+        = "3 hardware keys are attached to this machine. KYR Tessra can work with one only. "
+          "Please remove the others and start KYR Tessra again.\n";
+    for (const QStringList &options :
+        {QStringList(), QStringList {QStringLiteral("--json")}, QStringList {QStringLiteral("--output")}}) {
+        const QByteArray mode = options.isEmpty() ? "letter" : options.first().toUtf8();
+        QTest::addRow("two keys, %s", mode.constData()) << twoKeys << options << two;
+        QTest::addRow("three keys, %s", mode.constData()) << threeKeys << options << three;
+        QTest::addRow("query fails, %s", mode.constData())
+            << queryFails << options
+            << QByteArray("The locking codes of this machine could not be read (error 5).\n");
+        QTest::addRow("MAC address text code fails, %s", mode.constData())
+            << textCodeFails << options
+            << QByteArray("The locking codes of this machine could not be read (error 19).\n");
+    }
+}
+
+void ReportTest::refusals()
+{
+    QFETCH(Script, script);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, line);
+    Machine machine;
+    script(machine.component, machine.probes);
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString path = target.filePath(QStringLiteral("letter.txt"));
+    if (options == QStringList {QStringLiteral("--output")})
+        options << path;
+
+    const Run run = runCommand(machine, options);
+    QCOMPARE(run.exitCode, -1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, line);
+    QVERIFY(!QFile::exists(path));
+    // No letter and no facts were asked for, and the dialog's message box stayed out of it.
+    QVERIFY(machine.probes.calls.isEmpty());
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void ReportTest::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("help");
+    QTest::newRow("--help") << QStringList {QStringLiteral("--help")} << true;
+    QTest::newRow("-h") << QStringList {QStringLiteral("-h")} << true;
+    QTest::newRow("--help wins over --json")
+        << QStringList {QStringLiteral("--json"), QStringLiteral("--help")} << true;
+    QTest::newRow("--version") << QStringList {QStringLiteral("--version")} << false;
+    QTest::newRow("-v") << QStringList {QStringLiteral("-v")} << false;
+}
+
+void ReportTest::helpAndVersion()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, help);
+    Machine machine;
+    const Run run = runCommand(machine, options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    if (help) {
+        QVERIFY2(run.out.startsWith(usageLine), run.out.constData());
+        for (const char *option : {"-h, --help", "-v, --version", "-o, --output <file>", "--json"})
+            QVERIFY2(run.out.contains(option), option);
+        QVERIFY(!run.out.contains("--help-all"));
+    } else {
+        QCOMPARE(run.out, QByteArray("kyrtessra-report " KYRTESSRA_VERSION_TEXT "\n"));
+    }
+    // Neither looks at the machine.
+    QVERIFY(machine.component.calls.isEmpty());
+}
+
+void ReportTest::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("unknown option") << QStringList {QStringLiteral("--bogus")}
+                                    << QByteArray("Unknown option 'bogus'.");
+    QTest::newRow("toolkit option") << QStringList {QStringLiteral("--platform"), QStringLiteral("xcb")}
+                                    << QByteArray("Unknown option 'platform'.");
+    QTest::newRow("argument") << QStringList {QStringLiteral("letter.txt")}
+                              << QByteArray("Unexpected argument 'letter.txt'.");
+    QTest::newRow("--output without a file")
+        << QStringList {QStringLiteral("--output")} << QByteArray("Missing value after '--output'.");
+    QTest::newRow("--json with --output")
+        << QStringList {QStringLiteral("--json"), QStringLiteral("--output"), QStringLiteral("x.json")}
+        << QByteArray("--json and --output cannot be used together.");
+}
+
+void ReportTest::usageErrors()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, problem);
+    Machine machine;
+    const Run run = runCommand(machine, options);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    // The problem, a blank line and the help.
+    const QByteArray start = "kyrtessra-report: " + problem + "\n\n" + usageLine;
+    QVERIFY2(run.err.startsWith(start), run.err.constData());
+    QVERIFY(run.err.contains("--json"));
+    QVERIFY(machine.component.calls.isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("x.json")));
+}
+
+QTEST_MAIN(ReportTest)
+#include "tst_report.moc"
