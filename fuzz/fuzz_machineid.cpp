@@ -1,5 +1,6 @@
 // The identification component's Linux file readers: the fuzz input becomes the content of the
-// files it reads (an adapter's type, address, address kind and bond address, mountinfo, udev's
+// files it reads (an adapter's type, address, address kind, bond address, permanent address, its PCI
+// function's firmware index and removable mark, mountinfo, udev's
 // device data, USB IDs and serial, the host name, the hardware key ID list) in a temporary machine
 // tree. Any content: no crash, and whatever is found is well formed.
 #include "machineid.h"
@@ -35,6 +36,7 @@ struct Tree
 {
     fs::path root;
     fs::path adapter; // the physical adapter's sysfs folder
+    fs::path pci; // its PCI function
     fs::path usbDevice;
 
     Tree()
@@ -46,10 +48,13 @@ struct Tree
             fail("cannot create the machine tree", pattern);
         root = pattern;
         // A PCI Ethernet adapter, reached through /sys/class/net as on a real system.
-        const fs::path pci = root / "sys/devices/pci0000:00/0000:00:1f.6";
+        pci = root / "sys/devices/pci0000:00/0000:00:1f.6";
         adapter = pci / "net/eth0";
         fs::create_directories(adapter / "bonding_slave");
         fs::create_directories(root / "sys/class/net");
+        fs::create_directories(root / "sys/bus/pci");
+        fs::create_directories(root / "ethtool/eth0");
+        fs::create_symlink("../../../bus/pci", pci / "subsystem");
         fs::create_symlink("../../../../0000:00:1f.6", adapter / "device");
         fs::create_symlink("../../devices/pci0000:00/0000:00:1f.6/net/eth0", root / "sys/class/net/eth0");
         // The root file system's device with its by-uuid link and udev record.
@@ -117,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     optionalFile(input, tree.usbDevice / "idVendor", 8);
     optionalFile(input, tree.usbDevice / "idProduct", 8);
     optionalFile(input, tree.usbDevice / "serial", 300);
+    optionalFile(input, tree.root / "ethtool/eth0/permaddr", 40);
+    optionalFile(input, tree.pci / "acpi_index", 16);
+    optionalFile(input, tree.pci / "removable", 16);
     const std::string keyIds = input.ConsumeRandomLengthString(40);
     MachineIdSetHardwareKeyIdsForTesting(input.ConsumeBool() ? keyIds.c_str() : "fffe:0001");
     writeFile(tree.root / "proc/self/mountinfo", input.ConsumeRemainingBytesAsString());

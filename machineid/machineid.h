@@ -42,7 +42,8 @@ enum MachineIdStatus
 #define MID_IDENTIFIER_SIZE 256
 
 /* Caller-owned record. The caller reads hostName and adapterAddress (UTF-8, null-terminated);
- * everything else is the component's own. */
+ * everything else is the component's own. adapterAddress is the chosen adapter's identity
+ * (permanent) address, which its locking codes come from, not the address currently in use. */
 typedef struct IdentificationRecord
 {
     uint32_t magic;

@@ -37,19 +37,34 @@ bool CopyText(const std::string &text, char *target, std::size_t size)
     return true;
 }
 
-void Select(IdentificationRecord *record, uint32_t selector, const std::string &identifier)
-{
-    record->selected = selector;
-    // Identifiers longer than the record holds are cut, the same way every time.
-    const std::size_t length = std::min(identifier.size(), sizeof(record->identifier) - 1);
-    std::memcpy(record->identifier, identifier.data(), length);
-    record->identifier[length] = '\0';
-}
+// Set in the record's selection when its identifier was too long for the record: the record then
+// holds the digest of the whole identifier, and a byte that says whether it could be computed.
+constexpr uint32_t kDigestHeld = 0x40000000;
+constexpr std::size_t kDigestValidByte = machineid::kSha256Size;
 
 void ClearSelection(IdentificationRecord *record)
 {
     record->selected = 0;
     std::memset(record->identifier, 0, sizeof(record->identifier));
+}
+
+void Select(IdentificationRecord *record, uint32_t selector, const std::string &identifier)
+{
+    ClearSelection(record);
+    if (identifier.size() < sizeof(record->identifier)) {
+        record->selected = selector;
+        std::memcpy(record->identifier, identifier.data(), identifier.size());
+        return;
+    }
+    // The whole identifier counts: two long serials that differ only near the end stay apart.
+    static_assert(sizeof(record->identifier) > kDigestValidByte, "the record holds a digest");
+    uint8_t digest[machineid::kSha256Size];
+    const std::string input = machineid::DerivationInput(selector, identifier);
+    record->selected = selector | kDigestHeld;
+    if (machineid::Sha256(input.data(), input.size(), digest)) {
+        std::memcpy(record->identifier, digest, sizeof(digest));
+        record->identifier[kDigestValidByte] = 1;
+    }
 }
 
 bool IsItem(uint32_t selector)
@@ -64,11 +79,15 @@ bool Identify(uint32_t selector, std::string *identifier, std::string *address)
     switch (selector) {
     case MID_SELECTOR_DISK_ID:
         return machineid::DiskIdentifier(identifier);
-    case MID_SELECTOR_MAC_ADDRESS:
-        if (!machineid::AdapterAddress(address))
+    case MID_SELECTOR_MAC_ADDRESS: {
+        const std::vector<machineid::AdapterCandidate> candidates = machineid::AdapterCandidates();
+        const int chosen = machineid::ChooseAdapter(candidates);
+        if (chosen < 0)
             return false;
+        *address = machineid::IdentityAddress(candidates[std::size_t(chosen)]);
         *identifier = *address;
         return true;
+    }
     case MID_SELECTOR_HARDWARE_KEY: {
         const std::vector<std::string> keys = machineid::HardwareKeys();
         if (keys.empty())
@@ -86,14 +105,22 @@ int CheckSelection(const IdentificationRecord *record, uint32_t selector)
 {
     if (!IsPrepared(record))
         return MID_ERROR_RECORD_NOT_PREPARED;
-    if (!IsItem(selector) || record->selected != selector)
+    if (!IsItem(selector) || (record->selected & ~kDigestHeld) != selector)
         return MID_ERROR_NOT_SELECTED;
     return MID_OK;
 }
 
-std::string RecordIdentifier(const IdentificationRecord *record)
+// The digest that the selected item's codes come from; false when the hash failed.
+bool RecordDigest(
+    const IdentificationRecord *record, uint32_t selector, uint8_t digest[machineid::kSha256Size])
 {
-    return std::string(record->identifier, strnlen(record->identifier, sizeof(record->identifier)));
+    if (record->selected & kDigestHeld) {
+        std::memcpy(digest, record->identifier, machineid::kSha256Size);
+        return record->identifier[kDigestValidByte] == 1;
+    }
+    const std::string input = machineid::DerivationInput(
+        selector, std::string(record->identifier, strnlen(record->identifier, sizeof(record->identifier))));
+    return machineid::Sha256(input.data(), input.size(), digest);
 }
 
 std::unique_ptr<std::vector<machineid::UsbIdPair>> &KeyIdsOverride()
@@ -160,6 +187,29 @@ std::string DerivationInput(uint32_t selector, const std::string &identifier)
     return "KYRTessra/" + hex + "/" + identifier;
 }
 
+uint32_t NumericCodeOfDigest(const uint8_t digest[kSha256Size])
+{
+    return (uint32_t(digest[0]) << 24) | (uint32_t(digest[1]) << 16) | (uint32_t(digest[2]) << 8)
+        | uint32_t(digest[3]);
+}
+
+std::string TextCodeOfDigest(const uint8_t digest[kSha256Size])
+{
+    // Bytes 4..13 as one 80-bit big-endian number, consumed five bits at a time.
+    std::string text;
+    uint32_t buffer = 0;
+    int bits = 0;
+    for (int i = 4; i < 14; ++i) {
+        buffer = (buffer << 8) | digest[i];
+        bits += 8;
+        while (bits >= 5) {
+            bits -= 5;
+            text += kCodeAlphabet[(buffer >> bits) & 0x1F];
+        }
+    }
+    return text;
+}
+
 namespace {
 
 bool Digest(uint32_t selector, const std::string &identifier, uint8_t digest[kSha256Size])
@@ -175,8 +225,7 @@ bool DeriveNumericCode(uint32_t selector, const std::string &identifier, uint32_
     uint8_t digest[kSha256Size];
     if (!Digest(selector, identifier, digest))
         return false;
-    *code = (uint32_t(digest[0]) << 24) | (uint32_t(digest[1]) << 16) | (uint32_t(digest[2]) << 8)
-        | uint32_t(digest[3]);
+    *code = NumericCodeOfDigest(digest);
     return true;
 }
 
@@ -185,19 +234,7 @@ bool DeriveTextCode(uint32_t selector, const std::string &identifier, std::strin
     uint8_t digest[kSha256Size];
     if (!Digest(selector, identifier, digest))
         return false;
-    // Bytes 4..13 as one 80-bit big-endian number, consumed five bits at a time.
-    std::string text;
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (int i = 4; i < 14; ++i) {
-        buffer = (buffer << 8) | digest[i];
-        bits += 8;
-        while (bits >= 5) {
-            bits -= 5;
-            text += kCodeAlphabet[(buffer >> bits) & 0x1F];
-        }
-    }
-    *code = text;
+    *code = TextCodeOfDigest(digest);
     return true;
 }
 
@@ -247,6 +284,50 @@ std::string InstanceSerial(const std::string &instanceId)
 {
     const std::size_t slash = instanceId.find_last_of('\\');
     return slash == std::string::npos ? std::string() : instanceId.substr(slash + 1);
+}
+
+std::vector<OnboardDevice> OnboardDevices(const uint8_t *table, std::size_t size)
+{
+    constexpr uint8_t kOnboardType = 41;
+    constexpr uint8_t kEndOfTable = 127;
+    std::vector<OnboardDevice> devices;
+    std::size_t at = 0;
+    while (at + 4 <= size) {
+        const uint8_t type = table[at];
+        const uint8_t length = table[at + 1];
+        if (length < 4 || at + length > size || type == kEndOfTable)
+            break;
+        if (type == kOnboardType && length >= 11)
+            devices.push_back(OnboardDevice {uint16_t(table[at + 7] | (table[at + 8] << 8)), table[at + 9],
+                table[at + 10], table[at + 6]});
+        // The formatted part is followed by its strings, which end with two nulls.
+        std::size_t end = at + length;
+        while (end + 1 < size && (table[end] != 0 || table[end + 1] != 0))
+            ++end;
+        at = end + 2;
+    }
+    return devices;
+}
+
+bool OnboardIndex(
+    const std::vector<OnboardDevice> &devices, uint32_t bus, uint32_t deviceFunction, uint32_t *index)
+{
+    int matches = 0;
+    for (const OnboardDevice &device : devices) {
+        if (device.segment == 0 && device.bus == bus && device.deviceFunction == deviceFunction) {
+            *index = device.instance;
+            ++matches;
+        }
+    }
+    return matches == 1;
+}
+
+std::string KeySerial(const std::string &instanceId, bool capabilitiesKnown, bool uniqueId)
+{
+    const std::string last = InstanceSerial(instanceId);
+    if (capabilitiesKnown)
+        return uniqueId ? last : std::string();
+    return last.find('&') == std::string::npos ? last : std::string();
 }
 
 std::string HardwareKeyIdentifier(uint16_t vendor, uint16_t product, const std::string &serial)
@@ -326,10 +407,10 @@ int NumericCode(IdentificationRecord *record, uint32_t selector, uint32_t *value
     const int status = CheckSelection(record, selector);
     if (status != MID_OK)
         return status;
-    uint32_t code = 0;
-    if (!machineid::DeriveNumericCode(selector, RecordIdentifier(record), &code))
+    uint8_t digest[machineid::kSha256Size];
+    if (!RecordDigest(record, selector, digest))
         return MID_ERROR_CRYPTO;
-    *value = code;
+    *value = machineid::NumericCodeOfDigest(digest);
     return MID_OK;
 }
 
@@ -342,10 +423,10 @@ int TextCode(IdentificationRecord *record, uint32_t selector, char *buffer, uint
     const int status = CheckSelection(record, selector);
     if (status != MID_OK)
         return status;
-    std::string code;
-    if (!machineid::DeriveTextCode(selector, RecordIdentifier(record), &code))
+    uint8_t digest[machineid::kSha256Size];
+    if (!RecordDigest(record, selector, digest))
         return MID_ERROR_CRYPTO;
-    CopyText(code, buffer, length);
+    CopyText(machineid::TextCodeOfDigest(digest), buffer, length);
     return MID_OK;
 }
 

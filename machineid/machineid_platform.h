@@ -3,6 +3,8 @@
 #ifndef MACHINEID_PLATFORM_H
 #define MACHINEID_PLATFORM_H
 
+#include "machineid_adapters.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,9 +15,9 @@ namespace machineid {
 // The machine's host name, UTF-8; false when it cannot be had.
 bool HostName(std::string *name);
 
-// The factory address of the first physical network adapter as 12 upper-case hex digits; false
-// when there is no such adapter.
-bool AdapterAddress(std::string *address);
+// The candidates for the MAC address item with their facts (machineid_adapters.h), in no
+// particular order; empty when there are none or they cannot be listed.
+std::vector<AdapterCandidate> AdapterCandidates();
 
 // The disk ID's raw identifier (see machineid_derivation.h); false when not found.
 bool DiskIdentifier(std::string *identifier);
@@ -49,7 +51,30 @@ bool ParseUsbHardwareId(const std::string &id, UsbIdPair *pair);
 // serial number, or a name made up from its position when it has none.
 std::string InstanceSerial(const std::string &instanceId);
 
-// The raw identifier of a key: "vvvv:pppp:serial" in lower-case hex.
+// The serial number of a key from its Windows instance ID. The system marks a device whose serial
+// number names it (the unique-ID capability); without that mark the last part of the instance ID
+// encodes the port and is no serial. capabilitiesKnown is false when the capability could not be
+// read: then a last part with "&", as the system builds from the port, counts as no serial.
+std::string KeySerial(const std::string &instanceId, bool capabilitiesKnown, bool uniqueId);
+
+// An on-board device that the firmware's SMBIOS tables list (structure type 41).
+struct OnboardDevice
+{
+    uint16_t segment;
+    uint8_t bus;
+    uint8_t deviceFunction; // device << 3 | function
+    uint8_t instance; // the on-board index
+};
+
+// The on-board devices of a raw SMBIOS structure table; malformed structures end the walk.
+std::vector<OnboardDevice> OnboardDevices(const uint8_t *table, std::size_t size);
+
+// The on-board index of the PCI function at bus and deviceFunction (segment 0); false when the
+// tables name it not exactly once.
+bool OnboardIndex(
+    const std::vector<OnboardDevice> &devices, uint32_t bus, uint32_t deviceFunction, uint32_t *index);
+
+// The raw identifier of a key: "vvvv:pppp:serial" in lower-case hex; "vvvv:pppp:" without a serial.
 std::string HardwareKeyIdentifier(uint16_t vendor, uint16_t product, const std::string &serial);
 
 } // namespace machineid

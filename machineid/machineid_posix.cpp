@@ -10,10 +10,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <tuple>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/ethtool.h>
+#include <linux/sockios.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -152,16 +156,89 @@ bool ParseMac(const std::string &text, std::string *address)
     return true;
 }
 
-struct Adapter
+// The last part of a device's subsystem link ("usb", "pci" ...); empty when it has none.
+std::string Subsystem(const std::string &devicePath)
 {
-    bool wireless;
-    std::string busPath;
-    std::string name;
-    std::string address;
-};
+    char target[PATH_MAX];
+    const ssize_t length = readlink((devicePath + "/subsystem").c_str(), target, sizeof(target) - 1);
+    if (length <= 0)
+        return std::string();
+    const std::string text(target, std::size_t(length));
+    return text.substr(text.find_last_of('/') + 1);
+}
 
-// A physical Ethernet adapter with a factory address, or false.
-bool ReadAdapter(const std::string &name, Adapter *adapter)
+bool ReadNumber(const std::string &path, uint32_t *value)
+{
+    std::string text;
+    if (!ReadLine(path, &text) || text.size() > 9
+        || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *value = uint32_t(std::stoul(text));
+    return true;
+}
+
+// Walks up from the adapter's device (a machine path below /sys/devices): a USB, PCMCIA or SDIO
+// ancestor or a PCI ancestor marked removable makes it removable (a USB adapter's device is its
+// interface, so the USB device is further up). The firmware's on-board index is read from the
+// nearest PCI function (a virtio adapter's device sits below it), unless another bus lies between.
+void ReadDeviceFacts(const std::string &device, machineid::AdapterCandidate *candidate)
+{
+    bool otherBus = false;
+    bool pciSeen = false;
+    for (std::string path = device; StartsWith(path, "/sys/devices/");
+         path = path.substr(0, path.rfind('/'))) {
+        const std::string subsystem = Subsystem(Path(path));
+        if (subsystem == "usb" || subsystem == "pcmcia" || subsystem == "sdio") {
+            candidate->removable = true;
+            otherBus = true;
+        } else if (subsystem == "pci") {
+            if (!pciSeen && !otherBus)
+                candidate->hasFirmwareIndex
+                    = ReadNumber(Path(path + "/acpi_index"), &candidate->firmwareIndex)
+                    || ReadNumber(Path(path + "/index"), &candidate->firmwareIndex);
+            pciSeen = true;
+            std::string removable;
+            if (ReadLine(Path(path + "/removable"), &removable) && removable == "removable")
+                candidate->removable = true;
+        }
+    }
+}
+
+// The permanent address the driver reports (ETHTOOL_GPERMADDR, which needs no privilege); empty when
+// it answers all zeros or nothing. Under a test root it comes from <root>/ethtool/<name>/permaddr.
+std::string PermanentAddress(const std::string &name)
+{
+    std::string text;
+    std::string address;
+    if (!TestRoot().empty())
+        return ReadLine(Path("/ethtool/" + name + "/permaddr"), &text) && ParseMac(text, &address)
+            ? address
+            : std::string();
+    if (name.size() >= IFNAMSIZ)
+        return std::string();
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::string();
+    // The request and room for the longest hardware address a driver may answer with.
+    constexpr uint32_t kLongestAddress = 32;
+    alignas(ethtool_perm_addr) uint8_t buffer[sizeof(ethtool_perm_addr) + kLongestAddress] = {};
+    ethtool_perm_addr *permanent = reinterpret_cast<ethtool_perm_addr *>(buffer);
+    permanent->cmd = ETHTOOL_GPERMADDR;
+    permanent->size = kLongestAddress;
+    ifreq request = {};
+    std::memcpy(request.ifr_name, name.c_str(), name.size() + 1);
+    request.ifr_data = reinterpret_cast<char *>(buffer);
+    const bool ok = ioctl(fd, SIOCETHTOOL, &request) == 0;
+    close(fd);
+    return ok && permanent->size <= kLongestAddress
+        ? machineid::AddressText(buffer + sizeof(ethtool_perm_addr), permanent->size)
+        : std::string();
+}
+
+// An Ethernet-type adapter backed by a device, with its facts; false for anything else.
+bool ReadCandidate(const std::string &name, machineid::AdapterCandidate *candidate)
 {
     const std::string base = Path("/sys/class/net/") + name;
     std::string device;
@@ -176,21 +253,21 @@ bool ReadAdapter(const std::string &name, Adapter *adapter)
     if (!ReadLine(base + "/type", &type) || type != "1")
         return false;
 
-    // A bond member carries the bond's address; bonding keeps its own one aside.
     std::string text;
-    if (!ReadLine(base + "/bonding_slave/perm_hwaddr", &text)) {
-        std::string assignType;
-        if (Exists(base + "/addr_assign_type")
-            && (!ReadLine(base + "/addr_assign_type", &assignType) || assignType != "0"))
-            return false;
-        if (!ReadLine(base + "/address", &text))
-            return false;
-    }
-    if (!ParseMac(text, &adapter->address))
-        return false;
-    adapter->wireless = Exists(base + "/wireless") || Exists(base + "/phy80211");
-    adapter->busPath = device;
-    adapter->name = name;
+    // A bond member carries the bond's address; bonding keeps its own one aside.
+    if (ReadLine(base + "/bonding_slave/perm_hwaddr", &text))
+        ParseMac(text, &candidate->savedAddress);
+    candidate->permanentAddress = PermanentAddress(name);
+    if (ReadLine(base + "/address", &text))
+        ParseMac(text, &candidate->currentAddress);
+    // Kernels before 3.2 have no addr_assign_type; their addresses are the hardware's own.
+    std::string assignType;
+    candidate->currentIsOwn = !Exists(base + "/addr_assign_type")
+        || (ReadLine(base + "/addr_assign_type", &assignType) && assignType == "0");
+    candidate->wireless = Exists(base + "/wireless") || Exists(base + "/phy80211");
+    candidate->busLocation = device;
+    candidate->name = name;
+    ReadDeviceFacts(device, candidate);
     return true;
 }
 
@@ -335,23 +412,15 @@ bool HostName(std::string *name)
     return true;
 }
 
-bool AdapterAddress(std::string *address)
+std::vector<AdapterCandidate> AdapterCandidates()
 {
-    std::vector<Adapter> adapters;
+    std::vector<AdapterCandidate> candidates;
     for (const std::string &name : DirectoryEntries(Path("/sys/class/net"))) {
-        Adapter adapter;
-        if (ReadAdapter(name, &adapter))
-            adapters.push_back(adapter);
+        AdapterCandidate candidate;
+        if (ReadCandidate(name, &candidate))
+            candidates.push_back(candidate);
     }
-    if (adapters.empty())
-        return false;
-    // Wired first; then by where the device sits on its bus, which does not change with renaming.
-    const auto best
-        = std::min_element(adapters.begin(), adapters.end(), [](const Adapter &a, const Adapter &b) {
-              return std::tie(a.wireless, a.busPath, a.name) < std::tie(b.wireless, b.busPath, b.name);
-          });
-    *address = best->address;
-    return true;
+    return candidates;
 }
 
 bool DiskIdentifier(std::string *identifier)

@@ -10,15 +10,19 @@
 #include <winsock2.h>
 #include <ws2ipdef.h>
 
+#include <cfgmgr32.h>
 #include <iphlpapi.h>
 #include <netioapi.h>
 #include <setupapi.h>
 
 #include "machineid_platform.h"
+#include "machineid_win32_testing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
-#include <tuple>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -45,39 +49,102 @@ std::string HexText(const BYTE *bytes, std::size_t count)
     return text;
 }
 
-bool IsZero(const BYTE *bytes, std::size_t count)
+// What the system says about one network interface and the device behind it.
+struct DeviceNode
 {
-    return std::all_of(bytes, bytes + count, [](BYTE b) { return b == 0; });
-}
-
-struct Adapter
-{
-    bool software;
-    IF_INDEX index;
-    std::string address;
+    std::string enumerator; // upper case: "PCI", "USB" ...
+    bool removable = false;
 };
 
-// The permanent address and whether the interface is a hardware one (PCI, USB and the like);
-// false when the system cannot say.
-bool InterfaceDetails(const IF_LUID &luid, std::string *permanent, bool *hardware)
+struct InterfaceFacts
 {
-    MIB_IF_ROW2 row;
-    ZeroMemory(&row, sizeof(row));
-    row.InterfaceLuid = luid;
-    if (GetIfEntry2(&row) != NO_ERROR)
+    std::string name;
+    IF_INDEX index = 0;
+    uint32_t type = 0;
+    bool hardware = false;
+    bool filter = false;
+    std::string current;
+    std::string permanent;
+    bool deviceFound = false;
+    std::vector<DeviceNode> devices; // the device, then its ancestors
+    std::string locationPath;
+    bool hasFirmwareIndex = false;
+    uint32_t firmwareIndex = 0;
+};
+
+constexpr uint32_t kEthernet = 6;
+constexpr uint32_t kWireless = 71;
+
+// The candidate for the adapter policy, or false when the interface is none: not Ethernet or Wi-Fi,
+// not hardware (virtual switches, tunnels, teams, VPN adapters), a filter, or a device that the
+// system itself created (root or software enumerated).
+bool CandidateOf(const InterfaceFacts &facts, machineid::AdapterCandidate *candidate)
+{
+    if ((facts.type != kEthernet && facts.type != kWireless) || !facts.hardware || facts.filter)
         return false;
-    *hardware = row.InterfaceAndOperStatusFlags.HardwareInterface;
-    if (row.PhysicalAddressLength == 6 && !IsZero(row.PermanentPhysicalAddress, 6))
-        *permanent = HexText(row.PermanentPhysicalAddress, 6);
+    if (facts.deviceFound
+        && (facts.devices.empty() || facts.devices.front().enumerator == "ROOT"
+            || facts.devices.front().enumerator == "SWD"))
+        return false;
+    candidate->name = facts.name;
+    candidate->permanentAddress = facts.permanent;
+    candidate->currentAddress = facts.current;
+    // Windows keeps no record of how the current address came about. With no permanent address
+    // reported, it counts as the hardware's own unless it is locally administered, as random and
+    // hand-set addresses are.
+    candidate->currentIsOwn = !facts.current.empty() && (machineid::HexDigit(facts.current[1]) & 0x2) == 0;
+    candidate->wireless = facts.type == kWireless;
+    for (const DeviceNode &node : facts.devices) {
+        if (node.enumerator == "USB" || node.enumerator == "PCMCIA" || node.enumerator == "SD"
+            || (node.enumerator == "PCI" && node.removable))
+            candidate->removable = true;
+    }
+    candidate->hasFirmwareIndex = facts.hasFirmwareIndex;
+    candidate->firmwareIndex = facts.firmwareIndex;
+    candidate->busLocation = facts.locationPath;
     return true;
 }
 
-std::wstring Upper(std::wstring text)
+std::vector<InterfaceFacts> &AdaptersOverride()
 {
-    for (wchar_t &c : text)
-        if (c >= L'a' && c <= L'z')
-            c = wchar_t(c - L'a' + L'A');
+    static std::vector<InterfaceFacts> adapters;
+    return adapters;
+}
+
+bool &AdaptersOverridden()
+{
+    static bool overridden = false;
+    return overridden;
+}
+
+std::string UpperText(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
     return text;
+}
+
+std::vector<DeviceNode> ParseDeviceChain(const std::string &chain)
+{
+    std::vector<DeviceNode> nodes;
+    std::size_t start = 0;
+    while (start < chain.size()) {
+        std::size_t end = chain.find(' ', start);
+        if (end == std::string::npos)
+            end = chain.size();
+        std::string word = chain.substr(start, end - start);
+        start = end + 1;
+        if (word.empty())
+            continue;
+        DeviceNode node;
+        node.removable = word.back() == '!';
+        if (node.removable)
+            word.pop_back();
+        node.enumerator = UpperText(word);
+        nodes.push_back(node);
+    }
+    return nodes;
 }
 
 // The hardware IDs of a device (a list of null-terminated texts).
@@ -112,6 +179,201 @@ std::wstring InstanceId(HDEVINFO devices, SP_DEVINFO_DATA *device)
     return std::wstring(buffer.data());
 }
 
+// A text property of a device node (the first entry of a list); empty when it has none.
+std::string NodeText(DEVINST node, ULONG property)
+{
+    ULONG type = 0;
+    ULONG size = 0;
+    if (CM_Get_DevNode_Registry_PropertyW(node, property, &type, nullptr, &size, 0) != CR_BUFFER_SMALL
+        || size == 0)
+        return std::string();
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
+    if (CM_Get_DevNode_Registry_PropertyW(node, property, &type, buffer.data(), &size, 0) != CR_SUCCESS
+        || (type != REG_SZ && type != REG_MULTI_SZ))
+        return std::string();
+    return Utf8(buffer.data(), static_cast<int>(wcslen(buffer.data())));
+}
+
+bool NodeNumber(DEVINST node, ULONG property, DWORD *value)
+{
+    ULONG type = 0;
+    ULONG size = sizeof(*value);
+    return CM_Get_DevNode_Registry_PropertyW(node, property, &type, value, &size, 0) == CR_SUCCESS
+        && type == REG_DWORD;
+}
+
+// The devices of the network class by the GUID name of their interface (upper case).
+std::map<std::string, DEVINST> NetworkDevices()
+{
+    static const GUID netClass
+        = {0x4d36e972, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+    std::map<std::string, DEVINST> result;
+    HDEVINFO devices = SetupDiGetClassDevsW(&netClass, nullptr, nullptr, DIGCF_PRESENT);
+    if (devices == INVALID_HANDLE_VALUE)
+        return result;
+    SP_DEVINFO_DATA device;
+    for (DWORD i = 0;; ++i) {
+        ZeroMemory(&device, sizeof(device));
+        device.cbSize = sizeof(device);
+        if (!SetupDiEnumDeviceInfo(devices, i, &device))
+            break;
+        HKEY key = SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ);
+        if (key == INVALID_HANDLE_VALUE)
+            continue;
+        wchar_t value[64] = {};
+        DWORD type = 0;
+        DWORD size = sizeof(value) - sizeof(wchar_t);
+        if (RegQueryValueExW(key, L"NetCfgInstanceId", nullptr, &type, reinterpret_cast<BYTE *>(value), &size)
+                == ERROR_SUCCESS
+            && type == REG_SZ)
+            result[UpperText(Utf8(value, static_cast<int>(wcslen(value))))] = device.DevInst;
+        RegCloseKey(key);
+    }
+    SetupDiDestroyDeviceInfoList(devices);
+    return result;
+}
+
+// The on-board devices that the firmware's SMBIOS tables list.
+std::vector<machineid::OnboardDevice> FirmwareOnboardDevices()
+{
+    const DWORD provider = (DWORD('R') << 24) | (DWORD('S') << 16) | (DWORD('M') << 8) | DWORD('B');
+    const UINT size = GetSystemFirmwareTable(provider, 0, nullptr, 0);
+    if (size <= 8)
+        return {};
+    std::vector<BYTE> buffer(size);
+    if (GetSystemFirmwareTable(provider, 0, buffer.data(), size) != size)
+        return {};
+    // Eight bytes of header, the last four the length of the structure table that follows.
+    DWORD length = 0;
+    std::memcpy(&length, &buffer[4], sizeof(length));
+    return machineid::OnboardDevices(buffer.data() + 8, std::min<std::size_t>(length, size - 8));
+}
+
+// The device behind an interface and its ancestors, up to the root of the device tree.
+void ReadDevice(DEVINST device, const std::vector<machineid::OnboardDevice> &onboard, InterfaceFacts *facts)
+{
+    facts->deviceFound = true;
+    facts->locationPath = NodeText(device, CM_DRP_LOCATION_PATHS);
+    bool otherBus = false;
+    bool pciSeen = false;
+    DEVINST node = device;
+    for (int depth = 0; depth < 64; ++depth) {
+        DeviceNode entry;
+        entry.enumerator = UpperText(NodeText(node, CM_DRP_ENUMERATOR_NAME));
+        DWORD capabilities = 0;
+        entry.removable
+            = NodeNumber(node, CM_DRP_CAPABILITIES, &capabilities) && (capabilities & CM_DEVCAP_REMOVABLE);
+        if (entry.enumerator == "USB" || entry.enumerator == "PCMCIA" || entry.enumerator == "SD") {
+            otherBus = true;
+        } else if (entry.enumerator == "PCI") {
+            DWORD bus = 0;
+            DWORD address = 0;
+            if (!pciSeen && !otherBus && NodeNumber(node, CM_DRP_BUSNUMBER, &bus)
+                && NodeNumber(node, CM_DRP_ADDRESS, &address))
+                facts->hasFirmwareIndex = machineid::OnboardIndex(
+                    onboard, bus, ((address >> 16) << 3) | (address & 0x7), &facts->firmwareIndex);
+            pciSeen = true;
+        }
+        facts->devices.push_back(entry);
+        DEVINST parent = 0;
+        if (CM_Get_Parent(&parent, node, 0) != CR_SUCCESS)
+            break;
+        node = parent;
+    }
+}
+
+std::vector<InterfaceFacts> SystemInterfaces()
+{
+    const ULONG flags = GAA_FLAG_SKIP_UNICAST | GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST
+        | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
+    std::vector<unsigned char> buffer(16 * 1024);
+    ULONG size = static_cast<ULONG>(buffer.size());
+    ULONG status = ERROR_BUFFER_OVERFLOW;
+    // The list may grow between the calls; a few rounds settle it.
+    for (int attempt = 0; attempt < 4 && status == ERROR_BUFFER_OVERFLOW; ++attempt) {
+        buffer.resize(size);
+        status = GetAdaptersAddresses(
+            AF_UNSPEC, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES *>(buffer.data()), &size);
+    }
+    if (status != NO_ERROR)
+        return {};
+
+    const std::map<std::string, DEVINST> devices = NetworkDevices();
+    const std::vector<machineid::OnboardDevice> onboard = FirmwareOnboardDevices();
+    std::vector<InterfaceFacts> interfaces;
+    for (const IP_ADAPTER_ADDRESSES *entry = reinterpret_cast<const IP_ADAPTER_ADDRESSES *>(buffer.data());
+         entry; entry = entry->Next) {
+        InterfaceFacts facts;
+        facts.name = UpperText(entry->AdapterName ? entry->AdapterName : "");
+        facts.index = entry->IfIndex;
+        facts.type = entry->IfType;
+        facts.current = machineid::AddressText(entry->PhysicalAddress, entry->PhysicalAddressLength);
+        MIB_IF_ROW2 row;
+        ZeroMemory(&row, sizeof(row));
+        row.InterfaceLuid = entry->Luid;
+        if (GetIfEntry2(&row) == NO_ERROR) {
+            facts.hardware = row.InterfaceAndOperStatusFlags.HardwareInterface;
+            facts.filter = row.InterfaceAndOperStatusFlags.FilterInterface;
+            facts.permanent = machineid::AddressText(row.PermanentPhysicalAddress, row.PhysicalAddressLength);
+        }
+        const auto device = devices.find(facts.name);
+        if (device != devices.end())
+            ReadDevice(device->second, onboard, &facts);
+        interfaces.push_back(facts);
+    }
+    return interfaces;
+}
+
+struct UsbDeviceFacts
+{
+    std::vector<std::string> hardwareIds;
+    std::string instanceId;
+    bool capabilitiesKnown = false;
+    bool uniqueId = false;
+};
+
+std::vector<UsbDeviceFacts> &UsbDevicesOverride()
+{
+    static std::vector<UsbDeviceFacts> devices;
+    return devices;
+}
+
+bool &UsbDevicesOverridden()
+{
+    static bool overridden = false;
+    return overridden;
+}
+
+std::vector<UsbDeviceFacts> SystemUsbDevices()
+{
+    std::vector<UsbDeviceFacts> result;
+    HDEVINFO devices = SetupDiGetClassDevsW(nullptr, L"USB", nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
+    if (devices == INVALID_HANDLE_VALUE)
+        return result;
+    SP_DEVINFO_DATA device;
+    for (DWORD i = 0;; ++i) {
+        ZeroMemory(&device, sizeof(device));
+        device.cbSize = sizeof(device);
+        if (!SetupDiEnumDeviceInfo(devices, i, &device))
+            break;
+        UsbDeviceFacts facts;
+        for (const std::wstring &id : HardwareIds(devices, &device))
+            facts.hardwareIds.push_back(Utf8(id.c_str(), static_cast<int>(id.size())));
+        const std::wstring instance = InstanceId(devices, &device);
+        facts.instanceId = Utf8(instance.c_str(), static_cast<int>(instance.size()));
+        DWORD capabilities = 0;
+        DWORD type = 0;
+        facts.capabilitiesKnown
+            = SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_CAPABILITIES, &type,
+                  reinterpret_cast<PBYTE>(&capabilities), sizeof(capabilities), nullptr)
+            && type == REG_DWORD;
+        facts.uniqueId = facts.capabilitiesKnown && (capabilities & CM_DEVCAP_UNIQUEID);
+        result.push_back(facts);
+    }
+    SetupDiDestroyDeviceInfoList(devices);
+    return result;
+}
+
 } // namespace
 
 namespace machineid {
@@ -129,47 +391,15 @@ bool HostName(std::string *name)
     return !name->empty();
 }
 
-bool AdapterAddress(std::string *address)
+std::vector<AdapterCandidate> AdapterCandidates()
 {
-    const ULONG flags = GAA_FLAG_SKIP_UNICAST | GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST
-        | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
-    std::vector<unsigned char> buffer(16 * 1024);
-    ULONG size = static_cast<ULONG>(buffer.size());
-    ULONG status = ERROR_BUFFER_OVERFLOW;
-    // The list may grow between the calls; a few rounds settle it.
-    for (int attempt = 0; attempt < 4 && status == ERROR_BUFFER_OVERFLOW; ++attempt) {
-        buffer.resize(size);
-        status = GetAdaptersAddresses(
-            AF_UNSPEC, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES *>(buffer.data()), &size);
+    std::vector<AdapterCandidate> candidates;
+    for (const InterfaceFacts &facts : AdaptersOverridden() ? AdaptersOverride() : SystemInterfaces()) {
+        AdapterCandidate candidate;
+        if (CandidateOf(facts, &candidate))
+            candidates.push_back(candidate);
     }
-    if (status != NO_ERROR)
-        return false;
-
-    std::vector<Adapter> adapters;
-    for (const IP_ADAPTER_ADDRESSES *entry = reinterpret_cast<const IP_ADAPTER_ADDRESSES *>(buffer.data());
-         entry; entry = entry->Next) {
-        if (entry->IfType != IF_TYPE_ETHERNET_CSMACD || entry->PhysicalAddressLength != 6
-            || IsZero(entry->PhysicalAddress, 6))
-            continue;
-        // The factory address where the system knows it, else the current one.
-        std::string permanent;
-        bool hardware = false;
-        InterfaceDetails(entry->Luid, &permanent, &hardware);
-        Adapter adapter;
-        adapter.software = !hardware;
-        adapter.index = entry->IfIndex;
-        adapter.address = permanent.empty() ? HexText(entry->PhysicalAddress, 6) : permanent;
-        adapters.push_back(adapter);
-    }
-    if (adapters.empty())
-        return false;
-    // Hardware adapters before virtual switches and other software Ethernet, then by index.
-    const auto best
-        = std::min_element(adapters.begin(), adapters.end(), [](const Adapter &a, const Adapter &b) {
-              return std::tie(a.software, a.index) < std::tie(b.software, b.index);
-          });
-    *address = best->address;
-    return true;
+    return candidates;
 }
 
 bool DiskIdentifier(std::string *identifier)
@@ -191,30 +421,21 @@ bool DiskIdentifier(std::string *identifier)
 
 std::vector<std::string> HardwareKeys()
 {
-    std::vector<std::pair<std::wstring, std::string>> keys;
+    std::vector<std::pair<std::string, std::string>> keys;
     const std::vector<UsbIdPair> &ids = HardwareKeyIds();
-    HDEVINFO devices = SetupDiGetClassDevsW(nullptr, L"USB", nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
-    if (devices == INVALID_HANDLE_VALUE)
-        return {};
-    SP_DEVINFO_DATA device;
-    for (DWORD i = 0;; ++i) {
-        ZeroMemory(&device, sizeof(device));
-        device.cbSize = sizeof(device);
-        if (!SetupDiEnumDeviceInfo(devices, i, &device))
-            break;
-        for (const std::wstring &hardwareId : HardwareIds(devices, &device)) {
+    for (const UsbDeviceFacts &device : UsbDevicesOverridden() ? UsbDevicesOverride() : SystemUsbDevices()) {
+        for (const std::string &hardwareId : device.hardwareIds) {
             UsbIdPair pair;
-            if (!ParseUsbHardwareId(Utf8(hardwareId.c_str(), static_cast<int>(hardwareId.size())), &pair)
+            if (!ParseUsbHardwareId(hardwareId, &pair)
                 || std::find(ids.begin(), ids.end(), pair) == ids.end())
                 continue;
-            const std::wstring instance = InstanceId(devices, &device);
             const std::string serial
-                = InstanceSerial(Utf8(instance.c_str(), static_cast<int>(instance.size())));
-            keys.emplace_back(Upper(instance), HardwareKeyIdentifier(pair.first, pair.second, serial));
+                = KeySerial(device.instanceId, device.capabilitiesKnown, device.uniqueId);
+            keys.emplace_back(
+                UpperText(device.instanceId), HardwareKeyIdentifier(pair.first, pair.second, serial));
             break;
         }
     }
-    SetupDiDestroyDeviceInfoList(devices);
     std::sort(keys.begin(), keys.end());
     std::vector<std::string> result;
     for (const auto &key : keys)
@@ -223,3 +444,51 @@ std::vector<std::string> HardwareKeys()
 }
 
 } // namespace machineid
+
+extern "C" {
+
+void MachineIdSetWindowsAdaptersForTesting(const MachineIdWindowsAdapter *adapters, uint32_t count)
+{
+    AdaptersOverride().clear();
+    AdaptersOverridden() = adapters != nullptr;
+    for (uint32_t i = 0; adapters && i < count; ++i) {
+        const MachineIdWindowsAdapter &adapter = adapters[i];
+        InterfaceFacts facts;
+        facts.name = UpperText(adapter.name ? adapter.name : "");
+        facts.index = adapter.interfaceIndex;
+        facts.type = adapter.interfaceType;
+        facts.hardware = adapter.hardwareInterface != 0;
+        facts.filter = adapter.filterInterface != 0;
+        facts.current = machineid::AddressText(adapter.currentAddress, 6);
+        facts.permanent = machineid::AddressText(adapter.permanentAddress, 6);
+        facts.deviceFound = adapter.devices != nullptr;
+        facts.devices = ParseDeviceChain(adapter.devices ? adapter.devices : "");
+        facts.locationPath = adapter.locationPath ? adapter.locationPath : "";
+        facts.hasFirmwareIndex = adapter.hasFirmwareIndex != 0;
+        facts.firmwareIndex = adapter.firmwareIndex;
+        AdaptersOverride().push_back(facts);
+    }
+}
+
+void MachineIdSetWindowsUsbDevicesForTesting(const MachineIdWindowsUsbDevice *devices, uint32_t count)
+{
+    UsbDevicesOverride().clear();
+    UsbDevicesOverridden() = devices != nullptr;
+    for (uint32_t i = 0; devices && i < count; ++i) {
+        UsbDeviceFacts facts;
+        const std::string ids = devices[i].hardwareIds ? devices[i].hardwareIds : "";
+        std::size_t start = 0;
+        while (start <= ids.size()) {
+            const std::size_t end = std::min(ids.find('|', start), ids.size());
+            if (end > start)
+                facts.hardwareIds.push_back(ids.substr(start, end - start));
+            start = end + 1;
+        }
+        facts.instanceId = devices[i].instanceId ? devices[i].instanceId : "";
+        facts.capabilitiesKnown = devices[i].capabilitiesKnown != 0;
+        facts.uniqueId = devices[i].uniqueId != 0;
+        UsbDevicesOverride().push_back(facts);
+    }
+}
+
+} // extern "C"

@@ -83,7 +83,7 @@ void KyrTessra::GetApplicationVersion(QString &appVersion)
 
 bool KyrTessra::GetIpAddresses(QString &ipv4, QString &ipv6)
 {
-    return m_probes->GetIpAddresses(ipv4, ipv6);
+    return m_probes->GetIpAddresses(ipv4, ipv6, m_lockingCode.MacAddress());
 }
 
 void KyrTessra::GetArchitecture(QString &archText, bool &is64Bit)

@@ -24,11 +24,12 @@ QString composeFullLetter(const LockingCode &codes, SystemProbes &probes)
     letter += QStringLiteral("To support,\n\n");
     letter += QStringLiteral("I'm sending you the locking codes for my machine:\n\n");
     letter += QStringLiteral("Host name          %1\n").arg(codes.HostName());
-    letter += QStringLiteral("MAC  address       %1\n").arg(codes.MacAddress());
+    const QString macAddress = codes.MacAddress();
+    letter += QStringLiteral("MAC  address       %1\n").arg(macAddress);
 
     QString ipv4;
     QString ipv6;
-    if (probes.GetIpAddresses(ipv4, ipv6)) {
+    if (probes.GetIpAddresses(ipv4, ipv6, macAddress)) {
         letter += QStringLiteral("IPv4 address       %1\n").arg(ipv4);
         letter += QStringLiteral("IPv6 address       %1\n\n").arg(ipv6);
     } else {

@@ -23,12 +23,13 @@ QJsonObject Build(const LockingCode &codes, SystemProbes &probes)
 {
     QJsonObject report;
     report.insert(QStringLiteral("hostName"), codes.HostName());
-    report.insert(QStringLiteral("macAddress"), codes.MacAddress());
+    const QString macAddress = codes.MacAddress();
+    report.insert(QStringLiteral("macAddress"), macAddress);
 
     // null where the letter says "Unknown IP address."
     QString ipv4;
     QString ipv6;
-    const bool addressesKnown = probes.GetIpAddresses(ipv4, ipv6);
+    const bool addressesKnown = probes.GetIpAddresses(ipv4, ipv6, macAddress);
     report.insert(QStringLiteral("ipv4"), addressesKnown ? QJsonValue(ipv4) : QJsonValue());
     report.insert(QStringLiteral("ipv6"), addressesKnown ? QJsonValue(ipv6) : QJsonValue());
 

@@ -26,10 +26,23 @@ void SystemProbes::GetApplicationVersion(QString &appVersion)
                          QString::number(version[2]), QString::number(version[3]));
 }
 
-bool SystemProbes::GetIpAddresses(QString &ipv4, QString &ipv6)
+bool SystemProbes::GetIpAddresses(QString &ipv4, QString &ipv6, const QString &adapterAddress)
 {
     ipv4 = QStringLiteral("N/A");
     ipv6 = QStringLiteral("N/A");
+    std::string v4 = "N/A";
+    std::string v6 = "N/A";
+    if (PlatformAddressSource() == platform::AddressSource::Interfaces) {
+        // Read from the interfaces, so no name server is asked and nothing waits.
+        std::vector<platform::InterfaceAddress> interfaces;
+        if (!PlatformInterfaceAddresses(interfaces))
+            return false;
+        platform::SelectInterfaceAddresses(interfaces, adapterAddress.toStdString(), v4, v6);
+        ipv4 = QString::fromUtf8(v4.data(), int(v4.size()));
+        ipv6 = QString::fromUtf8(v6.data(), int(v6.size()));
+        return true;
+    }
+
     std::vector<platform::HostAddress> entries;
     switch (PlatformLocalAddresses(entries)) {
     case platform::LookupStatus::NotStarted:
@@ -41,8 +54,6 @@ bool SystemProbes::GetIpAddresses(QString &ipv4, QString &ipv6)
     case platform::LookupStatus::Ok:
         break;
     }
-    std::string v4 = "N/A";
-    std::string v6 = "N/A";
     platform::SelectAddresses(entries, v4, v6);
     ipv4 = QString::fromUtf8(v4.data(), int(v4.size()));
     ipv6 = QString::fromUtf8(v6.data(), int(v6.size()));
@@ -117,6 +128,16 @@ bool SystemProbes::PlatformApplicationVersion(uint16_t version[4])
 platform::LookupStatus SystemProbes::PlatformLocalAddresses(std::vector<platform::HostAddress> &entries)
 {
     return platform::LookupLocalAddresses(entries);
+}
+
+platform::AddressSource SystemProbes::PlatformAddressSource()
+{
+    return platform::LocalAddressSource();
+}
+
+bool SystemProbes::PlatformInterfaceAddresses(std::vector<platform::InterfaceAddress> &entries)
+{
+    return platform::ListInterfaceAddresses(entries);
 }
 
 unsigned SystemProbes::PlatformProcessorArchitecture()

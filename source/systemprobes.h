@@ -14,7 +14,9 @@ public:
     virtual ~SystemProbes() = default;
 
     virtual void GetApplicationVersion(QString &appVersion);
-    virtual bool GetIpAddresses(QString &ipv4, QString &ipv6);
+    // adapterAddress: the letter's MAC address; where the addresses come from the interfaces, those
+    // of that adapter come first.
+    virtual bool GetIpAddresses(QString &ipv4, QString &ipv6, const QString &adapterAddress);
     virtual void GetArchitecture(QString &archText, bool &is64Bit);
     virtual bool ReadRegistryString(
         platform::RegistryRoot rootKey, QString subKey, QString valueName, QString &valueText);
@@ -28,6 +30,8 @@ protected:
     // The platform's answers, one call each; tests replace them to check the probes' own rules.
     virtual bool PlatformApplicationVersion(uint16_t version[4]);
     virtual platform::LookupStatus PlatformLocalAddresses(std::vector<platform::HostAddress> &entries);
+    virtual platform::AddressSource PlatformAddressSource();
+    virtual bool PlatformInterfaceAddresses(std::vector<platform::InterfaceAddress> &entries);
     virtual unsigned PlatformProcessorArchitecture();
     virtual bool PlatformOperatingSystemName(std::u16string &name);
     virtual bool PlatformOperatingSystemVersion(std::u16string &version);

@@ -62,6 +62,34 @@ enum class LookupStatus
 // Resolves the local host name (stream sockets, TCP, any family) into its address list.
 LookupStatus LookupLocalAddresses(std::vector<HostAddress> &entries);
 
+// Where the letter's addresses come from. Windows answers the local host name from its own
+// adapters; elsewhere the host name often maps to 127.0.1.1 or waits on a name server, so the
+// interfaces are asked directly.
+enum class AddressSource
+{
+    HostNameLookup, // LookupLocalAddresses
+    Interfaces // ListInterfaceAddresses
+};
+AddressSource LocalAddressSource();
+
+// One address of one of the machine's network interfaces, in the system's order.
+struct InterfaceAddress
+{
+    std::string interfaceName;
+    bool up = false; // the interface is switched on
+    // The interface's current link-layer address and the hardware's own one where the driver tells
+    // it, as upper-case hex digits without separators; empty when there is none or it is unknown.
+    std::string linkAddress;
+    std::string permanentAddress;
+    AddressFamily family = AddressFamily::Other;
+    std::string text; // empty when the address could not be formatted
+};
+
+// The IPv4 and IPv6 addresses of the machine's own interfaces, and one entry of family Other per
+// interface for its link-layer addresses; no name service is asked. False when the system cannot
+// list them (always on Windows, which takes its addresses from the host name).
+bool ListInterfaceAddresses(std::vector<InterfaceAddress> &entries);
+
 // --- System ----------------------------------------------------------------------------------------
 
 // Native processor architecture as Windows numbers it: 9 AMD64, 6 IA64, 0 x86, anything else other.

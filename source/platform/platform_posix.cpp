@@ -5,16 +5,24 @@
 
 #include "kyrtessraconfig.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <ifaddrs.h>
 #include <langinfo.h>
+#include <linux/ethtool.h>
+#include <linux/sockios.h>
+#include <map>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netpacket/packet.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -409,6 +417,113 @@ LookupStatus LookupLocalAddresses(std::vector<HostAddress> &entries)
     }
     ::freeaddrinfo(list);
     return LookupStatus::Ok;
+}
+
+AddressSource LocalAddressSource()
+{
+    return AddressSource::Interfaces;
+}
+
+namespace {
+
+std::string hexDigits(const unsigned char *bytes, size_t length)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    bool allZero = true;
+    for (size_t i = 0; i < length; ++i) {
+        text.push_back(digits[bytes[i] >> 4]);
+        text.push_back(digits[bytes[i] & 0x0F]);
+        allZero = allZero && bytes[i] == 0;
+    }
+    // The loopback interface's zeros and an unknown permanent address say nothing.
+    return allZero ? std::string() : text;
+}
+
+// The hardware's own address as the driver keeps it (ETHTOOL_GPERMADDR, no privilege needed);
+// empty when the driver does not know it. A randomised or hand-set current address differs from it.
+std::string permanentAddress(int socket, const char *name)
+{
+    // ethtool_perm_addr with room for the longest link-layer address the kernel keeps (its
+    // MAX_ADDR_LEN); the size field says how much of it the answer fills.
+    struct
+    {
+        uint32_t cmd;
+        uint32_t size;
+        unsigned char bytes[32];
+    } query;
+    std::memset(&query, 0, sizeof query);
+    query.cmd = ETHTOOL_GPERMADDR;
+    query.size = sizeof query.bytes;
+    ifreq request;
+    std::memset(&request, 0, sizeof request);
+    std::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
+    request.ifr_data = reinterpret_cast<char *>(&query);
+    if (socket < 0 || ::ioctl(socket, SIOCETHTOOL, &request) != 0 || query.size > sizeof query.bytes)
+        return std::string();
+    return hexDigits(query.bytes, query.size);
+}
+
+} // namespace
+
+bool ListInterfaceAddresses(std::vector<InterfaceAddress> &entries)
+{
+    ifaddrs *list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return false;
+
+    // The link-layer entries carry each interface's current hardware address.
+    std::map<std::string, std::string> linkAddresses;
+    for (const ifaddrs *item = list; item; item = item->ifa_next) {
+        if (item->ifa_name && item->ifa_addr && item->ifa_addr->sa_family == AF_PACKET) {
+            const auto *link = reinterpret_cast<const sockaddr_ll *>(item->ifa_addr);
+            const size_t length = std::min<size_t>(link->sll_halen, sizeof link->sll_addr);
+            linkAddresses[item->ifa_name] = hexDigits(link->sll_addr, length);
+        }
+    }
+
+    // Any socket takes the driver query; it sends nothing.
+    const int querySocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    std::map<std::string, std::string> permanentAddresses;
+    for (const ifaddrs *item = list; item; item = item->ifa_next) {
+        if (!item->ifa_name || !item->ifa_addr)
+            continue;
+        const int family = item->ifa_addr->sa_family;
+        if (family != AF_INET && family != AF_INET6 && family != AF_PACKET)
+            continue;
+        InterfaceAddress entry;
+        entry.interfaceName = item->ifa_name;
+        entry.up = (item->ifa_flags & IFF_UP) != 0;
+        entry.linkAddress = linkAddresses[entry.interfaceName];
+        auto known = permanentAddresses.find(entry.interfaceName);
+        if (known == permanentAddresses.end())
+            known = permanentAddresses
+                        .emplace(entry.interfaceName, permanentAddress(querySocket, item->ifa_name))
+                        .first;
+        entry.permanentAddress = known->second;
+        // A link-layer entry names an interface without an IP address too, such as a bond member
+        // whose permanent address the identification component reports.
+        if (family == AF_PACKET) {
+            entry.family = AddressFamily::Other;
+        } else if (family == AF_INET) {
+            entry.family = AddressFamily::IPv4;
+            char text[INET_ADDRSTRLEN] = {};
+            const auto *address = reinterpret_cast<const sockaddr_in *>(item->ifa_addr);
+            if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+                entry.text = text;
+        } else {
+            entry.family = AddressFamily::IPv6;
+            char text[INET6_ADDRSTRLEN] = {};
+            const auto *address = reinterpret_cast<const sockaddr_in6 *>(item->ifa_addr);
+            if (::inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text))
+                entry.text = text;
+        }
+        entries.push_back(entry);
+    }
+    if (querySocket >= 0)
+        ::close(querySocket);
+    ::freeifaddrs(list);
+    return true;
 }
 
 // --- System ----------------------------------------------------------------------------------------

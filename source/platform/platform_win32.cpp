@@ -202,6 +202,16 @@ LookupStatus LookupLocalAddresses(std::vector<HostAddress> &entries)
     return LookupStatus::Ok;
 }
 
+AddressSource LocalAddressSource()
+{
+    return AddressSource::HostNameLookup;
+}
+
+bool ListInterfaceAddresses(std::vector<InterfaceAddress> &)
+{
+    return false;
+}
+
 unsigned NativeProcessorArchitecture()
 {
     SYSTEM_INFO info;

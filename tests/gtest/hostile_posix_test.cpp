@@ -229,6 +229,83 @@ TEST_F(HostileTree, AddressKindUnreadableMeansNotPermanent)
     EXPECT_EQ(AdapterAddress(), SecondText);
 }
 
+// --- Files of the adapter policy --------------------------------------------------------------------
+
+struct IndexCase
+{
+    const char *name;
+    std::string content;
+    const char *expected; // the second adapter when its firmware index counts, else the first on the bus
+};
+
+class FirmwareIndexFile : public HostileTree, public testing::WithParamInterface<IndexCase>
+{
+};
+
+TEST_P(FirmwareIndexFile, CountsOnlyWhenANumber)
+{
+    Interface("enp0s3", true, std::string(PhysicalAddress) + "\n", 3);
+    Interface("enp0s8", true, std::string(SecondAddress) + "\n", 8);
+    for (const char *pci : {"0000:00:03.0", "0000:00:08.0"})
+        Link(std::string("sys/devices/pci0000:00/") + pci + "/subsystem", "../../../bus/pci");
+    Write("sys/devices/pci0000:00/0000:00:08.0/acpi_index", GetParam().content);
+    EXPECT_EQ(AdapterAddress(), GetParam().expected);
+}
+
+// clang-format off
+const IndexCase IndexCases[] = {
+    {"number",         "1\n",                  SecondText},
+    {"no_line_end",    "7",                    SecondText},
+    {"zero",           "0\n",                  SecondText},
+    {"empty",          "",                     PhysicalText},
+    {"negative",       "-1\n",                 PhysicalText},
+    {"hex",            "0x1\n",                PhysicalText},
+    {"trailing_text",  "1 onboard\n",          PhysicalText},
+    {"ten_digits",     "4294967296\n",         PhysicalText},
+    {"nul_bytes",      Bytes("1\0\n"),          PhysicalText},
+    {"ten_kilobytes",  std::string(10240, '1'), PhysicalText},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Hostile, FirmwareIndexFile, testing::ValuesIn(IndexCases),
+    [](const testing::TestParamInfo<IndexCase> &info) { return info.param.name; });
+
+// FIFOs where the permanent address, the firmware index and the removable mark should be: nothing
+// waits for a writer, and none of them counts.
+TEST_F(HostileTree, PolicyFilesAreFifos)
+{
+    const std::string folder = Interface("enp0s3", true, "7a:54:00:12:34:56\n", 3);
+    Write(folder + "/addr_assign_type", "1\n");
+    fs::create_directories(m_root / "ethtool/enp0s3");
+    ASSERT_EQ(mkfifo((m_root / "ethtool/enp0s3/permaddr").c_str(), 0644), 0);
+    Interface("enp0s8", true, std::string(SecondAddress) + "\n", 8);
+    Interface("enp0s9", true, std::string(PhysicalAddress) + "\n", 9);
+    for (const char *pci : {"0000:00:08.0", "0000:00:09.0"})
+        Link(std::string("sys/devices/pci0000:00/") + pci + "/subsystem", "../../../bus/pci");
+    ASSERT_EQ(mkfifo((m_root / "sys/devices/pci0000:00/0000:00:08.0/removable").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((m_root / "sys/devices/pci0000:00/0000:00:09.0/acpi_index").c_str(), 0644), 0);
+    EXPECT_EQ(AdapterAddress(), SecondText);
+}
+
+// Subsystem links that loop, dangle or are files; a device a few hundred folders deep. The walk up
+// reads each link once and ends at /sys/devices.
+TEST_F(HostileTree, OddSubsystemLinksAndDeepDevices)
+{
+    std::string deep = "sys/devices/pci0000:00/0000:00:03.0";
+    Link(deep + "/subsystem", "subsystem");
+    for (int level = 0; level < 300; ++level)
+        deep += "/d";
+    Write(deep + "/net/eth0/type", "1\n");
+    Write(deep + "/net/eth0/address", std::string(PhysicalAddress) + "\n");
+    Link(deep + "/net/eth0/device", "../..");
+    Link(deep + "/subsystem", "../../../../gone/usb");
+    Link("sys/class/net/eth0", "../../" + deep.substr(4) + "/net/eth0");
+    Interface("enp0s8", true, std::string(SecondAddress) + "\n", 8);
+    Write("sys/devices/pci0000:00/0000:00:08.0/subsystem", "pci\n");
+    // The deep adapter sits below a (dangling) USB link: removable, so the other one wins.
+    EXPECT_EQ(AdapterAddress(), SecondText);
+}
+
 TEST_F(HostileTree, NetworkFolderIsAFile)
 {
     Write("sys/class/net", "not a folder\n");

@@ -197,7 +197,28 @@ INSTANTIATE_TEST_SUITE_P(Trees, MachineTrees, testing::Values(
     // MAC E86A64010203, disk 9b2e41c7-0d5f-4a63-8e1b-7c4d2a9f6e05, keys in device name order
     MachineCase{"two-keys.tree", "fixture-two-keys", 0x94, "E86A64010203", "CB632711/64D2RFZPBWNKHTN6",
                 "28EC1710/7JTD7BSY469TQ2T7",
-                {"fffe:0002:KEY-B2 4F52327D/KFCAEC2NWRWA6SGA", "fffe:0001:KEY-A1 1CD64213/CDPBVMY8XZC3VH5K"}}),
+                {"fffe:0002:KEY-B2 4F52327D/KFCAEC2NWRWA6SGA", "fffe:0001:KEY-A1 1CD64213/CDPBVMY8XZC3VH5K"}},
+    // The adapter policy's machines. Built-in 54E1AD3F8A01 before the USB dock's 00E04C680001.
+    MachineCase{"laptop-dock.tree", "fixture-laptop-dock", 0x10, "54E1AD3F8A01", "DF27BC4C/QWHNDVX7Q2T0C770",
+                "not found", {}},
+    // Built-in 54E1AD3F8A01 before 6C1FF7002007 behind the dock's removable bridges.
+    MachineCase{"thunderbolt-dock.tree", "fixture-thunderbolt-dock", 0x10, "54E1AD3F8A01",
+                "DF27BC4C/QWHNDVX7Q2T0C770", "not found", {}},
+    // The built-in Wi-Fi under its permanent 3C58C29E4107, not its random current address.
+    MachineCase{"wifi-randomised.tree", "fixture-wifi-randomised", 0x10, "3C58C29E4107",
+                "4226CB59/KC3DSX097AP8WFKS", "not found", {}},
+    // acpi_index 1, 0CC47A030001, before the first adapter on the bus.
+    MachineCase{"onboard-index.tree", "fixture-onboard-index", 0x10, "0CC47A030001", "E65650C9/H3Q6D90Q6Y3KBYTT",
+                "not found", {}},
+    // Wired B827EB000001 on USB before the SDIO Wi-Fi.
+    MachineCase{"usb-only.tree", "fixture-usb-only", 0x10, "B827EB000001", "C59D13AE/GYNY17B4PXTYHCN9",
+                "not found", {}},
+    // virtio2, whose PCI function carries acpi_index 1: 525400ABCD08.
+    MachineCase{"virtio-vm.tree", "fixture-virtio-vm", 0x10, "525400ABCD08", "77531078/20KEA2BBDPWH1GWS",
+                "not found", {}},
+    // "uplink", first on the bus: F0DEF1001900.
+    MachineCase{"renamed.tree", "fixture-renamed", 0x10, "F0DEF1001900", "ED10670F/160Y66NAAAG12W1E",
+                "not found", {}}),
     [](const testing::TestParamInfo<MachineCase> &info) {
         std::string name = info.param.tree;
         name = name.substr(0, name.find('.'));
@@ -270,6 +291,34 @@ TEST_F(MachineTree, KeyWithoutSerial)
     EXPECT_EQ(Keys(), std::vector<std::string> {"fffe:0001: BD78B318/5BAZFGK5KJXSFBJM"});
 }
 
+// Serials read whole and hashed whole: two long ones that differ only in their last byte keep
+// apart, and the 255-byte identifier keeps the code it always had.
+TEST_F(MachineTree, LongSerialsCountWhole)
+{
+    const std::string serials[]
+        = {std::string(290, 'S') + "A", std::string(290, 'S') + "B", std::string(245, 'K')};
+    std::string tree;
+    for (int i = 0; i < 3; ++i) {
+        const std::string folder = "sys/devices/usb2/2-" + std::to_string(i + 1);
+        tree += "link sys/bus/usb/devices/2-" + std::to_string(i + 1) + " -> ../../../devices/usb2/2-"
+            + std::to_string(i + 1) + "\n";
+        tree += "file " + folder + "/idVendor = fffe\nfile " + folder + "/idProduct = 0001\n";
+        tree += "file " + folder + "/serial = " + serials[i] + "\n";
+    }
+    Build(tree);
+    std::vector<std::string> codes;
+    IdentificationRecord record;
+    uint32_t out = 0;
+    for (uint32_t index = 0; EnumerateKeys(MID_SELECTOR_HARDWARE_KEY, &record, &out, 2, index, 0) == MID_OK;
+         ++index)
+        codes.push_back(CodesOfSelection(&record, MID_SELECTOR_HARDWARE_KEY));
+    EXPECT_EQ(codes,
+        (std::vector<std::string> {
+            "087603E9/B6H3E3NEEMB9DXG5", "69B68DE6/QDFC5JNC0RYQ0XD0", "1C0DD1FF/V0HQ0VTAP7263CQN"}));
+    // The single query selects the first key the same way.
+    EXPECT_EQ(Codes(MID_SELECTOR_HARDWARE_KEY), "087603E9/B6H3E3NEEMB9DXG5");
+}
+
 TEST_F(MachineTree, EscapedMountSource)
 {
     Build("file proc/self/mountinfo = 25 1 8:3 / / rw - ext4 /dev/disk\\040one rw\n"
@@ -324,7 +373,16 @@ INSTANTIATE_TEST_SUITE_P(OneAdapter, Adapters, testing::Values(
     AdapterCase{"address_long", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc:dd:ee\nlink a/device -> ..\n", ""},
     AdapterCase{"address_zero", "file a/type = 1\nfile a/address = 00:00:00:00:00:00\nlink a/device -> ..\n", ""},
     AdapterCase{"address_missing", "file a/type = 1\nlink a/device -> ..\n", ""},
-    AdapterCase{"bond_member", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = 3\nfile a/bonding_slave/perm_hwaddr = 00:11:22:dd:ee:ff\nlink a/device -> ..\n", "001122DDEEFF"}),
+    AdapterCase{"bond_member", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = 3\nfile a/bonding_slave/perm_hwaddr = 00:11:22:dd:ee:ff\nlink a/device -> ..\n", "001122DDEEFF"},
+    AdapterCase{"bond_member_saved_before_permanent", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = 3\nfile a/bonding_slave/perm_hwaddr = 00:11:22:dd:ee:ff\nfile ethtool/a/permaddr = 00:11:22:33:33:33\nlink a/device -> ..\n", "001122DDEEFF"},
+    AdapterCase{"bond_member_saved_garbage", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = 3\nfile a/bonding_slave/perm_hwaddr = garbage\nfile ethtool/a/permaddr = 00:11:22:33:33:33\nlink a/device -> ..\n", "001122333333"},
+    AdapterCase{"random_with_permanent", "file a/type = 1\nfile a/address = 7a:11:22:aa:bb:cc\nfile a/addr_assign_type = 1\nfile ethtool/a/permaddr = 00:11:22:33:33:33\nlink a/device -> ..\n", "001122333333"},
+    AdapterCase{"set_with_permanent", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = 3\nfile ethtool/a/permaddr = 00:11:22:33:33:33\nlink a/device -> ..\n", "001122333333"},
+    AdapterCase{"permanent_differs_from_own", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = 0\nfile ethtool/a/permaddr = 00:11:22:33:33:33\nlink a/device -> ..\n", "001122333333"},
+    AdapterCase{"random_permanent_zero", "file a/type = 1\nfile a/address = 7a:11:22:aa:bb:cc\nfile a/addr_assign_type = 1\nfile ethtool/a/permaddr = 00:00:00:00:00:00\nlink a/device -> ..\n", ""},
+    AdapterCase{"own_permanent_zero", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile a/addr_assign_type = 0\nfile ethtool/a/permaddr = 00:00:00:00:00:00\nlink a/device -> ..\n", "001122AABBCC"},
+    AdapterCase{"random_permanent_garbage", "file a/type = 1\nfile a/address = 7a:11:22:aa:bb:cc\nfile a/addr_assign_type = 1\nfile ethtool/a/permaddr = 00:11:22\nlink a/device -> ..\n", ""},
+    AdapterCase{"virtual_with_permanent", "file a/type = 1\nfile a/address = 00:11:22:aa:bb:cc\nfile ethtool/a/permaddr = 00:11:22:33:33:33\n", ""}),
     [](const testing::TestParamInfo<AdapterCase> &info) { return std::string(info.param.name); });
 // clang-format on
 

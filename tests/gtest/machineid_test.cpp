@@ -1,12 +1,14 @@
 // The identification component's contract and its code derivation. Runs natively and under Wine:
 // it checks statuses, formats and the fixed derivation vectors, never this machine's own values.
 #include "machineid.h"
+#include "machineid_adapters.h"
 #include "machineid_derivation.h"
 #include "machineid_platform.h"
 #include "sha256.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -94,6 +96,29 @@ TEST_P(DerivationVectors, NumericAndTextCodes)
     std::string text;
     ASSERT_TRUE(machineid::DeriveTextCode(vector.selector, vector.identifier, &text));
     EXPECT_EQ(text, vector.text);
+}
+
+// Long identifiers are hashed whole. 255 bytes is the longest that the record always held whole, so
+// its code is what it always was; at 256 bytes the last byte now counts.
+TEST(Derivation, LongIdentifiersCountWhole)
+{
+    const std::string prefix = "fffe:0001:";
+    const std::vector<std::pair<std::string, std::string>> vectors = {
+        {prefix + std::string(245, 'K'), "1C0DD1FF/V0HQ0VTAP7263CQN"},
+        {prefix + std::string(246, 'K'), "980BF0E5/VZN3RF9VAB7977KB"},
+        {prefix + std::string(290, 'S') + "A", "087603E9/B6H3E3NEEMB9DXG5"},
+        {prefix + std::string(290, 'S') + "B", "69B68DE6/QDFC5JNC0RYQ0XD0"},
+    };
+    ASSERT_EQ(vectors[0].first.size(), 255u);
+    for (const auto &vector : vectors) {
+        uint32_t numeric = 0;
+        std::string text;
+        ASSERT_TRUE(machineid::DeriveNumericCode(0x80, vector.first, &numeric));
+        ASSERT_TRUE(machineid::DeriveTextCode(0x80, vector.first, &text));
+        char hex[9];
+        std::snprintf(hex, sizeof(hex), "%08X", numeric);
+        EXPECT_EQ(std::string(hex) + "/" + text, vector.second) << vector.first.size();
+    }
 }
 
 TEST(Derivation, SelectorSeparatesItemsWithTheSameIdentifier)
@@ -333,4 +358,218 @@ TEST(Contract, EnumerateKeysEndsWith211AndAgreesWithQuery)
     uint32_t found = 0;
     ASSERT_EQ(QueryItems(MID_SELECTOR_HARDWARE_KEY, &record, &found), MID_OK);
     EXPECT_EQ(found == MID_SELECTOR_HARDWARE_KEY, count > 0);
+}
+
+// --- Adapter policy --------------------------------------------------------------------------------
+
+namespace {
+
+machineid::AdapterCandidate Candidate(const std::string &name, const std::string &current, bool own = true)
+{
+    machineid::AdapterCandidate candidate;
+    candidate.name = name;
+    candidate.currentAddress = current;
+    candidate.currentIsOwn = own;
+    candidate.busLocation = "/sys/devices/pci0000:00/0000:00:1f.6";
+    return candidate;
+}
+
+} // namespace
+
+TEST(AdapterPolicy, AddressText)
+{
+    const uint8_t address[6] = {0x00, 0x1b, 0x21, 0xa4, 0xc3, 0xd2};
+    EXPECT_EQ(machineid::AddressText(address, 6), "001B21A4C3D2");
+    EXPECT_EQ(machineid::AddressText(address, 5), "");
+    const uint8_t zero[6] = {};
+    EXPECT_EQ(machineid::AddressText(zero, 6), "");
+}
+
+struct IdentityCase
+{
+    const char *name;
+    const char *saved;
+    const char *permanent;
+    const char *current;
+    bool own;
+    const char *expected;
+};
+
+class IdentityAddresses : public testing::TestWithParam<IdentityCase>
+{
+};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Policy, IdentityAddresses, testing::Values(
+    IdentityCase{"own_current", "", "", "001122AABBCC", true, "001122AABBCC"},
+    IdentityCase{"random_current_no_permanent", "", "", "7A1122AABBCC", false, ""},
+    IdentityCase{"random_current_permanent", "", "001122333333", "7A1122AABBCC", false, "001122333333"},
+    IdentityCase{"permanent_before_own_current", "", "001122333333", "001122AABBCC", true, "001122333333"},
+    IdentityCase{"bond_member_saved_first", "001122DDEEFF", "001122333333", "001122AABBCC", false, "001122DDEEFF"},
+    IdentityCase{"zero_permanent_is_unknown", "", "000000000000", "001122AABBCC", true, "001122AABBCC"},
+    IdentityCase{"malformed_saved_ignored", "00:11:22:dd:ee:ff", "", "001122AABBCC", true, "001122AABBCC"},
+    IdentityCase{"nothing", "", "", "", true, ""}),
+    [](const testing::TestParamInfo<IdentityCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_P(IdentityAddresses, SavedPermanentOrOwnCurrent)
+{
+    machineid::AdapterCandidate candidate = Candidate("eth0", GetParam().current, GetParam().own);
+    candidate.savedAddress = GetParam().saved;
+    candidate.permanentAddress = GetParam().permanent;
+    EXPECT_EQ(machineid::IdentityAddress(candidate), GetParam().expected);
+}
+
+// Each rule, with every later rule pulling the other way.
+TEST(AdapterPolicy, RankingRulesInOrder)
+{
+    machineid::AdapterCandidate builtIn = Candidate("z-builtin", "001122000001");
+    builtIn.wireless = true;
+    builtIn.busLocation = "9";
+    machineid::AdapterCandidate removable = Candidate("a-removable", "001122000002");
+    removable.removable = true;
+    removable.hasFirmwareIndex = true;
+    removable.firmwareIndex = 1;
+    removable.busLocation = "1";
+    EXPECT_TRUE(machineid::RanksBefore(builtIn, removable));
+    EXPECT_FALSE(machineid::RanksBefore(removable, builtIn));
+
+    machineid::AdapterCandidate wired = Candidate("z-wired", "001122000003");
+    wired.busLocation = "9";
+    machineid::AdapterCandidate wireless = Candidate("a-wireless", "001122000004");
+    wireless.wireless = true;
+    wireless.hasFirmwareIndex = true;
+    wireless.firmwareIndex = 1;
+    wireless.busLocation = "1";
+    EXPECT_TRUE(machineid::RanksBefore(wired, wireless));
+    EXPECT_FALSE(machineid::RanksBefore(wireless, wired));
+
+    machineid::AdapterCandidate first = Candidate("z-first", "001122000005");
+    first.hasFirmwareIndex = true;
+    first.firmwareIndex = 1;
+    first.busLocation = "9";
+    machineid::AdapterCandidate second = Candidate("a-second", "001122000006");
+    second.hasFirmwareIndex = true;
+    second.firmwareIndex = 2;
+    second.busLocation = "1";
+    machineid::AdapterCandidate unnumbered = Candidate("a-unnumbered", "001122000007");
+    unnumbered.busLocation = "0";
+    EXPECT_TRUE(machineid::RanksBefore(first, second));
+    EXPECT_TRUE(machineid::RanksBefore(second, unnumbered));
+    EXPECT_FALSE(machineid::RanksBefore(unnumbered, second));
+
+    machineid::AdapterCandidate early = Candidate("z-early", "001122000008");
+    early.busLocation = "/sys/devices/pci0000:00/0000:00:19.0";
+    machineid::AdapterCandidate late = Candidate("a-late", "001122000009");
+    late.busLocation = "/sys/devices/pci0000:00/0000:00:1c.0/0000:03:00.0";
+    EXPECT_TRUE(machineid::RanksBefore(early, late));
+    machineid::AdapterCandidate unlocated = Candidate("0-unlocated", "00112200000C");
+    unlocated.busLocation.clear();
+    EXPECT_TRUE(machineid::RanksBefore(late, unlocated));
+    EXPECT_FALSE(machineid::RanksBefore(unlocated, late));
+
+    const machineid::AdapterCandidate eth0 = Candidate("eth0", "00112200000A");
+    const machineid::AdapterCandidate eth1 = Candidate("eth1", "00112200000B");
+    EXPECT_TRUE(machineid::RanksBefore(eth0, eth1));
+    EXPECT_FALSE(machineid::RanksBefore(eth0, eth0));
+}
+
+TEST(AdapterPolicy, ChoiceSkipsAdaptersWithoutIdentity)
+{
+    EXPECT_EQ(machineid::ChooseAdapter({}), -1);
+    machineid::AdapterCandidate random = Candidate("wlan0", "7A3E91C405D6", false);
+    random.wireless = true;
+    EXPECT_EQ(machineid::ChooseAdapter({random}), -1);
+    machineid::AdapterCandidate usb = Candidate("eth0", "B827EB000001");
+    usb.removable = true;
+    usb.busLocation = "/sys/devices/platform/soc/3f980000.usb/usb1/1-1/1-1.1/1-1.1:1.0";
+    // A random address is passed over, even built-in; a removable adapter alone is still chosen.
+    EXPECT_EQ(machineid::ChooseAdapter({random, usb}), 1);
+    random.permanentAddress = "3C58C29E4107";
+    EXPECT_EQ(machineid::ChooseAdapter({random, usb}), 0);
+}
+
+// --- Hardware keys ---------------------------------------------------------------------------------
+
+struct SerialCase
+{
+    const char *name;
+    const char *instanceId;
+    bool capabilitiesKnown;
+    bool uniqueId;
+    const char *serial;
+};
+
+class KeySerials : public testing::TestWithParam<SerialCase>
+{
+};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Windows, KeySerials, testing::Values(
+    SerialCase{"unique", "USB\\VID_FFFE&PID_0001\\KEY-A1", true, true, "KEY-A1"},
+    SerialCase{"unique_with_ampersand", "USB\\VID_FFFE&PID_0001\\A&B", true, true, "A&B"},
+    SerialCase{"port_name", "USB\\VID_FFFE&PID_0001\\5&1A2B3C&0&2", true, false, ""},
+    SerialCase{"no_unique_id_without_ampersand", "USB\\VID_FFFE&PID_0001\\KEYA1", true, false, ""},
+    SerialCase{"unknown_port_name", "USB\\VID_FFFE&PID_0001\\5&1A2B3C&0&2", false, false, ""},
+    SerialCase{"unknown_serial", "USB\\VID_FFFE&PID_0001\\KEY-A1", false, false, "KEY-A1"}),
+    [](const testing::TestParamInfo<SerialCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_P(KeySerials, PortNamesAreNoSerial)
+{
+    EXPECT_EQ(machineid::KeySerial(GetParam().instanceId, GetParam().capabilitiesKnown, GetParam().uniqueId),
+        GetParam().serial);
+}
+
+// The same key in two ports: the same identifier, and the code that a serial-less key always had.
+TEST(HardwareKeyIds, KeyWithoutSerialDoesNotDependOnThePort)
+{
+    const std::string first = machineid::HardwareKeyIdentifier(
+        0xfffe, 1, machineid::KeySerial("USB\\VID_FFFE&PID_0001\\5&1A2B3C&0&2", true, false));
+    const std::string second = machineid::HardwareKeyIdentifier(
+        0xfffe, 1, machineid::KeySerial("USB\\VID_FFFE&PID_0001\\5&77EE01&0&4", true, false));
+    EXPECT_EQ(first, "fffe:0001:");
+    EXPECT_EQ(second, first);
+    uint32_t numeric = 0;
+    ASSERT_TRUE(machineid::DeriveNumericCode(0x80, first, &numeric));
+    EXPECT_EQ(numeric, 0xBD78B318u);
+}
+
+// --- Firmware on-board index (SMBIOS type 41) ------------------------------------------------------
+
+TEST(OnboardDevices, ReadsType41AndSkipsStrings)
+{
+    // clang-format off
+    const uint8_t table[] = {
+        // type 0 with one string
+        0, 4, 0x00, 0x00, 'B', 'I', 'O', 'S', 0, 0,
+        // type 41: "Onboard LAN 2", Ethernet enabled, instance 2, segment 0, bus 0, device 0x19 function 0
+        41, 11, 0x01, 0x00, 1, 0x85, 2, 0x00, 0x00, 0x00, 0xC8, 'L', 'A', 'N', '2', 0, 0,
+        // type 41 without strings: instance 1, bus 3, device 0 function 0
+        41, 11, 0x02, 0x00, 0, 0x85, 1, 0x00, 0x00, 0x03, 0x00, 0, 0,
+        // type 41 too short
+        41, 10, 0x03, 0x00, 0, 0x85, 3, 0x00, 0x00, 0x04, 0, 0,
+        // end of table, then something that must not be read
+        127, 4, 0xFF, 0xFF, 0, 0,
+        41, 11, 0x04, 0x00, 0, 0x85, 9, 0x00, 0x00, 0x05, 0x00, 0, 0};
+    // clang-format on
+    const std::vector<machineid::OnboardDevice> devices = machineid::OnboardDevices(table, sizeof(table));
+    ASSERT_EQ(devices.size(), 2u);
+    uint32_t index = 0;
+    EXPECT_TRUE(machineid::OnboardIndex(devices, 0, 0xC8, &index));
+    EXPECT_EQ(index, 2u);
+    EXPECT_TRUE(machineid::OnboardIndex(devices, 3, 0x00, &index));
+    EXPECT_EQ(index, 1u);
+    EXPECT_FALSE(machineid::OnboardIndex(devices, 4, 0x00, &index));
+    EXPECT_FALSE(machineid::OnboardIndex(devices, 5, 0x00, &index));
+}
+
+TEST(OnboardDevices, TruncatedTablesEndTheWalk)
+{
+    const uint8_t table[] = {41, 11, 0x01, 0x00, 1, 0x85, 2, 0x00, 0x00, 0x00, 0xC8};
+    for (std::size_t size = 0; size < sizeof(table); ++size)
+        EXPECT_TRUE(machineid::OnboardDevices(table, size).empty()) << size;
+    EXPECT_EQ(machineid::OnboardDevices(table, sizeof(table)).size(), 1u);
+    const uint8_t bad[] = {41, 2, 0, 0, 41, 11, 0x01, 0x00, 1, 0x85, 2, 0x00, 0x00, 0x00, 0xC8, 0, 0};
+    EXPECT_TRUE(machineid::OnboardDevices(bad, sizeof(bad)).empty());
 }

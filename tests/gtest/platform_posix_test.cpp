@@ -1,5 +1,5 @@
 // The POSIX side of the platform layer: os-release reading, machine names, the products file's
-// folder, the string table and the executable's own facts.
+// folder, the string table, the executable's own facts and the interface list.
 #include "platform/platform.h"
 #include "platform/posixsystem.h"
 
@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -389,6 +391,67 @@ TEST(System, NoRegistryAndNoServicePacks)
         u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", u"ProductName", text));
     EXPECT_EQ(text, u"stale");
     EXPECT_EQ(platform::ServicePackMajor(), -1);
+}
+
+} // namespace
+
+namespace {
+
+// --- Interface addresses -----------------------------------------------------------------------
+
+bool isHexAddress(const std::string &text)
+{
+    if (text.size() % 2 != 0 || text.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+        return false;
+    // Zeros say nothing and are left out.
+    return text.empty() || text.find_first_not_of('0') != std::string::npos;
+}
+
+TEST(Interfaces, AddressesComeFromTheInterfaces)
+{
+    EXPECT_EQ(platform::LocalAddressSource(), platform::AddressSource::Interfaces);
+}
+
+TEST(Interfaces, ListReadsBackAsAddresses)
+{
+    // Which interfaces and addresses exist is the machine's business; their form is ours.
+    std::vector<platform::InterfaceAddress> entries;
+    ASSERT_TRUE(platform::ListInterfaceAddresses(entries));
+    for (const platform::InterfaceAddress &entry : entries) {
+        SCOPED_TRACE(entry.interfaceName + " " + entry.text);
+        EXPECT_FALSE(entry.interfaceName.empty());
+        EXPECT_TRUE(isHexAddress(entry.linkAddress)) << entry.linkAddress;
+        EXPECT_TRUE(isHexAddress(entry.permanentAddress)) << entry.permanentAddress;
+        unsigned char binary[16];
+        switch (entry.family) {
+        case platform::AddressFamily::IPv4:
+            EXPECT_EQ(inet_pton(AF_INET, entry.text.c_str(), binary), 1);
+            break;
+        case platform::AddressFamily::IPv6:
+            EXPECT_EQ(inet_pton(AF_INET6, entry.text.c_str(), binary), 1);
+            break;
+        case platform::AddressFamily::Other:
+            EXPECT_TRUE(entry.text.empty());
+            break;
+        }
+    }
+}
+
+TEST(Interfaces, AddressEntriesCarryTheirInterfacesLinkAddresses)
+{
+    std::vector<platform::InterfaceAddress> entries;
+    ASSERT_TRUE(platform::ListInterfaceAddresses(entries));
+    for (const platform::InterfaceAddress &link : entries) {
+        if (link.family != platform::AddressFamily::Other)
+            continue;
+        for (const platform::InterfaceAddress &entry : entries) {
+            if (entry.interfaceName != link.interfaceName)
+                continue;
+            EXPECT_EQ(entry.linkAddress, link.linkAddress) << entry.interfaceName;
+            EXPECT_EQ(entry.permanentAddress, link.permanentAddress) << entry.interfaceName;
+            EXPECT_EQ(entry.up, link.up) << entry.interfaceName;
+        }
+    }
 }
 
 } // namespace

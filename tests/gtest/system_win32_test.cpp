@@ -249,6 +249,14 @@ TEST(ExecutablePath, NamesThisProgram)
     EXPECT_EQ(path.find(u'~'), std::u16string::npos);
 }
 
+TEST(Addresses, WindowsResolvesTheHostName)
+{
+    EXPECT_EQ(platform::LocalAddressSource(), platform::AddressSource::HostNameLookup);
+    std::vector<platform::InterfaceAddress> entries;
+    EXPECT_FALSE(platform::ListInterfaceAddresses(entries));
+    EXPECT_TRUE(entries.empty());
+}
+
 TEST(Addresses, LookupFillsTheOutputsOfEveryFamilyFound)
 {
     std::vector<platform::HostAddress> entries;

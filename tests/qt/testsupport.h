@@ -129,9 +129,11 @@ public:
         calls << QStringLiteral("GetApplicationVersion");
         version = appVersion;
     }
-    bool GetIpAddresses(QString &v4, QString &v6) override
+    QString adapterAddress; // as the last call was given it
+    bool GetIpAddresses(QString &v4, QString &v6, const QString &adapter) override
     {
         calls << QStringLiteral("GetIpAddresses");
+        adapterAddress = adapter;
         v4 = ipv4;
         v6 = ipv6;
         return addressesOk;

@@ -50,6 +50,7 @@ struct Composed
     QString letter;
     QStringList componentCalls; // made while composing, after Init
     QStringList probeCalls;
+    QString probeAdapterAddress; // what the address probe was told
 };
 
 Composed compose(const ReportSettings &settings, const Script &script = {})
@@ -67,6 +68,7 @@ Composed compose(const ReportSettings &settings, const Script &script = {})
     result.letter = ComposeLetter(settings, codes, probes);
     result.componentCalls = component.calls;
     result.probeCalls = probes.calls;
+    result.probeAdapterAddress = probes.adapterAddress;
     return result;
 }
 
@@ -235,6 +237,11 @@ void TestComposer::fullForm()
     // One adapter address query of its own, then the probes in the letter's order.
     QCOMPARE(composed.componentCalls, QStringList {QStringLiteral("QueryItems 0x10")});
     QCOMPARE(composed.probeCalls, FullFormProbes);
+    // The address probe prefers the adapter the letter's MAC line names.
+    const QString macLine = QStringLiteral("MAC  address       ");
+    const int macAt = expected.indexOf(macLine) + macLine.size();
+    QCOMPARE(composed.probeAdapterAddress,
+        expected.mid(macAt, expected.indexOf(QLatin1Char('\n'), macAt) - macAt));
 }
 
 void TestComposer::shortForm_data()

@@ -245,6 +245,11 @@ protected:
         entries.clear();
         return lookup;
     }
+    // The host name lookup, as on Windows, on every platform.
+    platform::AddressSource PlatformAddressSource() override
+    {
+        return platform::AddressSource::HostNameLookup;
+    }
 };
 
 // A device that hands out limit bytes and then fails, as a file on a pulled stick would.
@@ -860,7 +865,7 @@ void TestHostile::unresolvableHostName()
 
     QString ipv4;
     QString ipv6;
-    QVERIFY(probes.GetIpAddresses(ipv4, ipv6));
+    QVERIFY(probes.GetIpAddresses(ipv4, ipv6, QStringLiteral("XXXXXXXXXXXX")));
     QCOMPARE(ipv4, QStringLiteral("Error"));
     QCOMPARE(ipv6, QStringLiteral("Error"));
 

@@ -23,6 +23,10 @@ public:
     uint16_t version[4] = {1, 4, 2, 0};
     platform::LookupStatus lookupStatus = platform::LookupStatus::Ok;
     Entries entries;
+    platform::AddressSource addressSource = platform::AddressSource::HostNameLookup;
+    bool interfacesListed = true;
+    std::vector<platform::InterfaceAddress> interfaces;
+    QStringList addressRequests; // "lookup", "interfaces"
     unsigned architecture = platform::ArchitectureAmd64;
     bool hasName = true;
     std::u16string name = u"Example OS";
@@ -41,8 +45,16 @@ protected:
     }
     platform::LookupStatus PlatformLocalAddresses(Entries &out) override
     {
+        addressRequests << QStringLiteral("lookup");
         out = entries;
         return lookupStatus;
+    }
+    platform::AddressSource PlatformAddressSource() override { return addressSource; }
+    bool PlatformInterfaceAddresses(std::vector<platform::InterfaceAddress> &out) override
+    {
+        addressRequests << QStringLiteral("interfaces");
+        out = interfaces;
+        return interfacesListed;
     }
     unsigned PlatformProcessorArchitecture() override { return architecture; }
     bool PlatformOperatingSystemName(std::u16string &out) override
@@ -107,6 +119,8 @@ private slots:
     void operatingSystem();
     void ipAddresses_data();
     void ipAddresses();
+    void interfaceAddresses_data();
+    void interfaceAddresses();
     void applicationVersion_data();
     void applicationVersion();
     void applicationVersionIsTheProjectVersion();
@@ -243,9 +257,84 @@ void TestProbes::ipAddresses()
     }
     QString v4 = QStringLiteral("stale");
     QString v6 = QStringLiteral("stale");
-    QCOMPARE(probes.GetIpAddresses(v4, v6), result);
+    QCOMPARE(probes.GetIpAddresses(v4, v6, QStringLiteral("0016D3A1B2C3")), result);
     QCOMPARE(v4, ipv4);
     QCOMPARE(v6, ipv6);
+    QCOMPARE(probes.addressRequests, QStringList {QStringLiteral("lookup")});
+}
+
+void TestProbes::interfaceAddresses_data()
+{
+    // Entries "name up|down link permanent 4|6|l text", "-" for an empty field; l: link-layer only.
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QStringList>("interfaces");
+    QTest::addColumn<QString>("adapterAddress");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("ipv4");
+    QTest::addColumn<QString>("ipv6");
+
+    // A stock machine whose host name maps to 127.0.1.1: the interfaces know better.
+    const QStringList stock {"lo up - - l -", "eth0 up 0016D3A1B2C3 0016D3A1B2C3 l -",
+        "docker0 up 0242AC110001 - l -", "lo up - - 4 127.0.0.1", "docker0 up 0242AC110001 - 4 172.17.0.1",
+        "eth0 up 0016D3A1B2C3 0016D3A1B2C3 4 192.0.2.10", "lo up - - 6 ::1",
+        "eth0 up 0016D3A1B2C3 0016D3A1B2C3 6 fe80::216:d3ff:fea1:b2c3",
+        "eth0 up 0016D3A1B2C3 0016D3A1B2C3 6 2001:db8::10"};
+    QTest::newRow("stock machine") << true << stock << "0016D3A1B2C3" << true << "192.0.2.10"
+                                   << "2001:db8::10";
+    QTest::newRow("no MAC address") << true << stock << "NONE" << true << "172.17.0.1"
+                                    << "2001:db8::10";
+    QTest::newRow("randomised Wi-Fi under its permanent address")
+        << true
+        << QStringList {"eth0 up 0016D3A1B2C3 0016D3A1B2C3 4 198.51.100.7",
+               "wlan0 up 3EA1F0C4D5E6 A0C589112233 4 192.0.2.50",
+               "wlan0 up 3EA1F0C4D5E6 A0C589112233 6 fe80::5"}
+        << "A0:C5:89:11:22:33" << true << "192.0.2.50"
+        << "fe80::5";
+    QTest::newRow("only loopback") << true << QStringList {"lo up - - 4 127.0.1.1", "lo up - - 6 ::1"}
+                                   << "0016D3A1B2C3" << true << "127.0.0.1"
+                                   << "::1";
+    QTest::newRow("no interfaces") << true << QStringList() << "0016D3A1B2C3" << true << "N/A"
+                                   << "N/A";
+    QTest::newRow("list unavailable") << false << stock << "0016D3A1B2C3" << false << "N/A"
+                                      << "N/A";
+}
+
+void TestProbes::interfaceAddresses()
+{
+    QFETCH(bool, listed);
+    QFETCH(QStringList, interfaces);
+    QFETCH(QString, adapterAddress);
+    QFETCH(bool, result);
+    QFETCH(QString, ipv4);
+    QFETCH(QString, ipv6);
+
+    PlatformStandIn probes;
+    probes.addressSource = platform::AddressSource::Interfaces;
+    probes.interfacesListed = listed;
+    // The host name lookup would answer loopback only; it must not be asked.
+    probes.entries = {{platform::AddressFamily::IPv4, "127.0.1.1"}};
+    for (const QString &line : interfaces) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        QCOMPARE(f.size(), 6);
+        const auto field
+            = [&f](int i) { return f.at(i) == QLatin1String("-") ? std::string() : f.at(i).toStdString(); };
+        platform::InterfaceAddress entry;
+        entry.interfaceName = field(0);
+        entry.up = f.at(1) == QLatin1String("up");
+        entry.linkAddress = field(2);
+        entry.permanentAddress = field(3);
+        entry.family = f.at(4) == QLatin1String("4") ? platform::AddressFamily::IPv4
+            : f.at(4) == QLatin1String("6")          ? platform::AddressFamily::IPv6
+                                                     : platform::AddressFamily::Other;
+        entry.text = field(5);
+        probes.interfaces.push_back(entry);
+    }
+    QString v4 = QStringLiteral("stale");
+    QString v6 = QStringLiteral("stale");
+    QCOMPARE(probes.GetIpAddresses(v4, v6, adapterAddress), result);
+    QCOMPARE(v4, ipv4);
+    QCOMPARE(v6, ipv6);
+    QCOMPARE(probes.addressRequests, QStringList {QStringLiteral("interfaces")});
 }
 
 void TestProbes::applicationVersion_data()
