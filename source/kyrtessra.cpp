@@ -132,18 +132,9 @@ void KyrTessra::OnSaveText()
     }
     // Nor may characters the code page lacks go missing without a word.
     const int replaced = LetterSaver::UnencodableCount(text, QTextCodec::codecForLocale());
-    if (replaced > 0) {
-        const QString where = QDir::toNativeSeparators(path);
-        const QString codePage = QString::fromStdString(platform::LocaleCodePage());
-        MessageBox::warning(this, QStringLiteral("KYR Tessra"),
-            replaced == 1
-                ? QStringLiteral("The letter was saved to %1.\n1 character could not be written in the "
-                                 "code page %2 and was replaced.")
-                      .arg(where, codePage)
-                : QStringLiteral("The letter was saved to %1.\n%2 characters could not be written in "
-                                 "the code page %3 and were replaced.")
-                      .arg(where, QString::number(replaced), codePage));
-    }
+    if (replaced > 0)
+        MessageBox::warning(
+            this, QStringLiteral("KYR Tessra"), LetterSaver::ReplacedCharactersText(path, replaced));
 }
 
 void KyrTessra::OnMailText()

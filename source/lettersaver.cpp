@@ -1,5 +1,8 @@
 #include "lettersaver.h"
 
+#include "platform/platform.h"
+
+#include <QDir>
 #include <QHash>
 #include <QIODevice>
 #include <QSaveFile>
@@ -90,4 +93,17 @@ bool LetterSaver::Save(const QString &path, const QString &text, QString &errorT
 {
     QSaveFile file(path);
     return Save(file, text, QTextCodec::codecForLocale(), errorText);
+}
+
+QString LetterSaver::ReplacedCharactersText(const QString &path, int replaced)
+{
+    const QString where = QDir::toNativeSeparators(path);
+    const QString codePage = QString::fromStdString(platform::LocaleCodePage());
+    return replaced == 1
+        ? QStringLiteral("The letter was saved to %1.\n1 character could not be written in the "
+                         "code page %2 and was replaced.")
+              .arg(where, codePage)
+        : QStringLiteral("The letter was saved to %1.\n%2 characters could not be written in "
+                         "the code page %3 and were replaced.")
+              .arg(where, QString::number(replaced), codePage);
 }

@@ -25,6 +25,9 @@ public:
     // and compared, since not every conversion reports what it replaced.
     static int UnencodableCount(const QString &text, QTextCodec *codec);
 
+    // The warning after a save to path in the locale's code page that replaced characters of the letter.
+    static QString ReplacedCharactersText(const QString &path, int replaced);
+
     // Writes all of bytes to the open device; false, with the device's reason, when any is missing.
     static bool Write(QIODevice &device, const QByteArray &bytes, QString &errorText);
 

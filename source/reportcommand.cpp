@@ -141,6 +141,12 @@ int RunReportCommand(
             return outputError(err,
                 QStringLiteral("the letter could not be saved to %1: %2")
                     .arg(QDir::toNativeSeparators(path), reason));
+        // The file stands, but what the code page could not hold is said, as the dialog says it.
+        const int replaced = LetterSaver::UnencodableCount(prepared.letter, QTextCodec::codecForLocale());
+        if (replaced > 0)
+            print(err,
+                oneLine(QStringLiteral("%1: %2").arg(
+                    QLatin1String(ProgramName), LetterSaver::ReplacedCharactersText(path, replaced))));
         return 0;
     }
     if (!print(out, prepared.letter + QLatin1Char('\n')))

@@ -5,10 +5,16 @@
 #include "systemprobes.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QList>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <clocale>
 #include <cstring>
 
 // Answers every operation from a script: a status and value per call, defaulting to a machine with
@@ -160,4 +166,57 @@ public:
         calls << QStringLiteral("GetInstalledProducts");
         list += products;
     }
+};
+
+// A real Latin-1 C library locale, made with localedef in a temporary folder, so the C library names
+// its code page as it would for such a user; the codec for the locale is set to codec. Both are put
+// back when it goes.
+class Latin1Locale
+{
+public:
+    explicit Latin1Locale(const QByteArray &codec = QByteArrayLiteral("ISO-8859-1"))
+        : m_savedLocale(std::setlocale(LC_CTYPE, nullptr))
+        , m_savedCodec(QTextCodec::codecForLocale())
+    {
+        const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+        if (localedef.isEmpty()) {
+            m_problem = QStringLiteral("localedef (Debian package locales) is missing: no Latin-1 locale can "
+                                       "be made for this test");
+            return;
+        }
+        const QString made = m_folder.filePath(QStringLiteral("en_US.ISO-8859-1"));
+        QProcess make;
+        make.start(localedef,
+            {QStringLiteral("-i"), QStringLiteral("en_US"), QStringLiteral("-f"),
+                QStringLiteral("ISO-8859-1"), made});
+        // localedef exits 1 for mere warnings while still writing the locale.
+        if (!make.waitForFinished(60000) || (make.exitCode() != 0 && !QFileInfo(made).isDir())) {
+            m_problem = QStringLiteral("localedef failed: %1")
+                            .arg(QString::fromLocal8Bit(make.readAllStandardError()));
+            return;
+        }
+        qputenv("LOCPATH", QFile::encodeName(m_folder.path()));
+        if (!std::setlocale(LC_CTYPE, "en_US.ISO-8859-1")) {
+            m_problem = QStringLiteral("the C library refused the locale made by localedef");
+            return;
+        }
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(codec));
+    }
+    ~Latin1Locale()
+    {
+        std::setlocale(LC_CTYPE, m_savedLocale.constData());
+        qunsetenv("LOCPATH");
+        QTextCodec::setCodecForLocale(m_savedCodec);
+    }
+    Latin1Locale(const Latin1Locale &) = delete;
+    Latin1Locale &operator=(const Latin1Locale &) = delete;
+
+    // Empty when the locale is in force.
+    QString problem() const { return m_problem; }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_savedLocale;
+    QTextCodec *m_savedCodec;
+    QString m_problem;
 };

@@ -124,6 +124,7 @@ private slots:
     void outputFile_data();
     void outputFile();
     void outputFileError();
+    void outputFileCodePageLoss();
     void standardOutputError_data();
     void standardOutputError();
     void json_data();
@@ -223,6 +224,30 @@ void ReportTest::outputFileError()
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY(run.err.endsWith('\n'));
     QVERIFY(!QFile::exists(path));
+}
+
+// As in the dialog, the file is written and the characters its code page lost are counted aloud.
+void ReportTest::outputFileCodePageLoss()
+{
+    Latin1Locale locale;
+    if (!locale.problem().isEmpty())
+        QSKIP(qPrintable(locale.problem()));
+    Machine machine;
+    machine.probes.osName = QStringLiteral("Syst\u00e8me \u0141\u00f3d\u017a");
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString path = target.filePath(QStringLiteral("letter.txt"));
+    const Run run = runCommand(machine, {QStringLiteral("--output"), path});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err,
+        "kyrtessra-report: The letter was saved to " + path.toLatin1()
+            + ". 2 characters could not be written in the code page ISO-8859-1 and were replaced.\n");
+    const QByteArray saved = fileBytes(path);
+    QVERIFY2(saved.contains("Syst\xe8me ?\xf3"
+                            "d?\r\n"),
+        saved.constData());
 }
 
 void ReportTest::standardOutputError_data()

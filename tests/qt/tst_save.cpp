@@ -612,23 +612,10 @@ void TestSave::codePageLoss()
     QFETCH(QByteArray, file);
     QFETCH(int, replaced);
 
-    // A real Latin-1 locale, so the C library names its code page as it would for such a user.
-    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
-    if (localedef.isEmpty())
-        QSKIP("localedef (Debian package locales) is missing: no Latin-1 locale can be made for this test");
-    QTemporaryDir locales;
-    QProcess make;
-    make.start(localedef,
-        {QStringLiteral("-i"), QStringLiteral("en_US"), QStringLiteral("-f"), QStringLiteral("ISO-8859-1"),
-            locales.filePath(QStringLiteral("en_US.ISO-8859-1"))});
-    QVERIFY(make.waitForFinished(60000));
-    QVERIFY2(make.exitCode() == 0 || QFileInfo(locales.filePath(QStringLiteral("en_US.ISO-8859-1"))).isDir(),
-        make.readAllStandardError().constData());
-    const QByteArray savedLocale = std::setlocale(LC_CTYPE, nullptr);
-    qputenv("LOCPATH", QFile::encodeName(locales.path()));
-    QVERIFY(std::setlocale(LC_CTYPE, "en_US.ISO-8859-1"));
+    Latin1Locale locale(codec);
+    if (!locale.problem().isEmpty())
+        QSKIP(qPrintable(locale.problem()));
     QCOMPARE(QByteArray(platform::LocaleCodePage().c_str()), QByteArray("ISO-8859-1"));
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName(codec));
 
     Dialog d;
     d.text()->setPlainText(text);
@@ -636,8 +623,6 @@ void TestSave::codePageLoss()
     const QString path = dir.filePath(QStringLiteral("letter.txt"));
     FileDialog::setNextFileName(path);
     d.pressSave();
-    std::setlocale(LC_CTYPE, savedLocale.constData());
-    qunsetenv("LOCPATH");
 
     // The file is written all the same.
     COMPARE_BYTES(readAll(path), file);
