@@ -382,14 +382,12 @@ void TestSave::unwritableTarget()
         writeFile(path, earlier);
         earlierFile = true;
         const QString folder = dir.filePath(QStringLiteral("locked"));
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        // Mode 555.
+        QVERIFY(QFile::setPermissions(folder,
+            QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                | QFile::ExeOther));
         QFile probe(dir.filePath(QStringLiteral("locked/probe")));
-        if (probe.open(QIODevice::WriteOnly)) {
-            probe.close();
-            probe.remove();
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QSKIP("Folder permissions do not stop this user (root); the regular-file row covers the failure");
-        }
+        QVERIFY2(!probe.open(QIODevice::WriteOnly), PermissionsNotRefused);
     } else if (setup == QLatin1String("file as folder")) {
         writeFile(dir.filePath(QStringLiteral("plain")), QByteArray("not a folder"));
     } else if (setup == QLatin1String("folder as file")) {
