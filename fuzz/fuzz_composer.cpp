@@ -1,6 +1,7 @@
 // Letter composer over random settings, codes and system facts: the letter is exactly the form's
-// fixed text with every value copied in unchanged (place markers such as "%1" inside a value, long
-// texts and non-ASCII letters included), and it holds no carriage return.
+// fixed text with every value copied in (place markers such as "%1" inside a value, long texts and
+// non-ASCII letters included) but each carriage return in it made a blank, and it holds no carriage
+// return although the values are full of them.
 #include "lockingcode.h"
 #include "reportcomposer.h"
 #include "reportsettings.h"
@@ -18,8 +19,7 @@
 namespace {
 
 // A text built from pieces that have broken letters before: place markers, lone percent signs,
-// non-ASCII letters, line feeds, long runs and raw bytes read as UTF-8. Never a carriage return,
-// so one in the letter can only come from the composer.
+// non-ASCII letters, line feeds, carriage returns, long runs and raw bytes read as UTF-8.
 QString fuzzText(FuzzedDataProvider &input)
 {
     static const char *const pieces[] = {
@@ -39,6 +39,8 @@ QString fuzzText(FuzzedDataProvider &input)
         "%L1",
         "%%1",
         "\n",
+        "\r",
+        "\r\n",
         "\xe2\x84\xa2" /* trade mark sign */,
         "\xc3\xa9" /* e acute */,
         "\xf0\x9f\x94\x91" /* key, outside the BMP */,
@@ -59,12 +61,12 @@ QString fuzzText(FuzzedDataProvider &input)
             break;
         }
     }
-    return text.remove(QLatin1Char('\r'));
+    return text;
 }
 
 QByteArray fuzzBytes(FuzzedDataProvider &input, size_t maxLength)
 {
-    return QByteArray::fromStdString(input.ConsumeRandomLengthString(maxLength)).replace('\r', ' ');
+    return QByteArray::fromStdString(input.ConsumeRandomLengthString(maxLength));
 }
 
 ScriptedComponent::Answer fuzzAnswer(FuzzedDataProvider &input)
@@ -85,6 +87,15 @@ ScriptedComponent::Answer fuzzSelection(FuzzedDataProvider &input, uint32_t sele
     return answer;
 }
 
+// A value as the letter shows it: its lines end in a line feed alone.
+QString shown(const QString &value)
+{
+    QString text;
+    for (const QChar c : value)
+        text += c == QChar(0x0D) ? QChar(0x20) : c;
+    return text;
+}
+
 // The letter as the form lays it out, built by plain concatenation from the values the composer
 // is given.
 QString expectedLetter(const ReportSettings &settings, const LockingCode &codes, FakeProbes &probes)
@@ -94,32 +105,35 @@ QString expectedLetter(const ReportSettings &settings, const LockingCode &codes,
     if (settings.fullMode) {
         QString letter
             = QStringLiteral("To support,\n\nI'm sending you the locking codes for my machine:\n\n");
-        letter += QStringLiteral("Host name          ") + codes.HostName() + QLatin1Char('\n');
-        letter += QStringLiteral("MAC  address       ") + codes.MacAddress() + QLatin1Char('\n');
+        letter += QStringLiteral("Host name          ") + shown(codes.HostName()) + QLatin1Char('\n');
+        letter += QStringLiteral("MAC  address       ") + shown(codes.MacAddress()) + QLatin1Char('\n');
         if (probes.addressesOk) {
-            letter += QStringLiteral("IPv4 address       ") + probes.ipv4 + QLatin1Char('\n');
-            letter += QStringLiteral("IPv6 address       ") + probes.ipv6 + QStringLiteral("\n\n");
+            letter += QStringLiteral("IPv4 address       ") + shown(probes.ipv4) + QLatin1Char('\n');
+            letter += QStringLiteral("IPv6 address       ") + shown(probes.ipv6) + QStringLiteral("\n\n");
         } else {
             letter += QStringLiteral("Unknown IP address.\n\n");
         }
         letter += heading;
-        letter += QStringLiteral("Hardware key (") + codes.HardwareKeySelector() + QStringLiteral(")  ")
-            + codes.HardwareKeyCode(1) + QStringLiteral("       ") + codes.HardwareKeyCode(0)
+        letter += QStringLiteral("Hardware key (") + shown(codes.HardwareKeySelector())
+            + QStringLiteral(")  ") + shown(codes.HardwareKeyCode(1)) + QStringLiteral("       ")
+            + shown(codes.HardwareKeyCode(0)) + QLatin1Char('\n');
+        letter += QStringLiteral("Disk ID (") + shown(codes.DiskIdSelector()) + QStringLiteral(")        ")
+            + shown(codes.DiskIdCode(1)) + QStringLiteral("       ") + shown(codes.DiskIdCode(0))
             + QLatin1Char('\n');
-        letter += QStringLiteral("Disk ID (") + codes.DiskIdSelector() + QStringLiteral(")        ")
-            + codes.DiskIdCode(1) + QStringLiteral("       ") + codes.DiskIdCode(0) + QLatin1Char('\n');
-        letter += QStringLiteral("MAC address (") + codes.MacAddressSelector() + QStringLiteral(")   ")
-            + codes.MacAddressCode(1) + QStringLiteral("       ") + codes.MacAddressCode(0)
+        letter += QStringLiteral("MAC address (") + shown(codes.MacAddressSelector()) + QStringLiteral(")   ")
+            + shown(codes.MacAddressCode(1)) + QStringLiteral("       ") + shown(codes.MacAddressCode(0))
             + QStringLiteral("\n\n\n");
-        letter += QStringLiteral("Operating system name         ") + probes.osName + QLatin1Char('\n');
-        letter += QStringLiteral("Operating system version      ") + probes.osVersion + QLatin1Char('\n');
-        letter += QStringLiteral("Operating system architecture ") + probes.archText + QStringLiteral("\n\n");
+        letter += QStringLiteral("Operating system name         ") + shown(probes.osName) + QLatin1Char('\n');
+        letter
+            += QStringLiteral("Operating system version      ") + shown(probes.osVersion) + QLatin1Char('\n');
+        letter += QStringLiteral("Operating system architecture ") + shown(probes.archText)
+            + QStringLiteral("\n\n");
         letter += QStringLiteral("Application name              KYR Tessra\n");
-        letter += QStringLiteral("Application version           ") + probes.appVersion
+        letter += QStringLiteral("Application version           ") + shown(probes.appVersion)
             + QStringLiteral("\n\n\n");
         letter += QStringLiteral("Varnel Applications installed on this machine:");
         for (const QString &product : probes.products)
-            letter += product;
+            letter += shown(product);
         letter += QStringLiteral("\n\n\nPlease send me the licenses for the following product(s):\n\n"
                                  "<PRODUCT NAME HERE>\n. . . \n\n<YOUR NAME HERE>");
         return letter;
@@ -137,12 +151,13 @@ QString expectedLetter(const ReportSettings &settings, const LockingCode &codes,
             : settings.diskId               ? codes.DiskIdCode(kind)
                                             : codes.MacAddressCode(kind);
         return QStringLiteral("The locking code for my machine (selector ") + selector
-            + QStringLiteral("):\n\n") + code + QLatin1Char('\n');
+            + QStringLiteral("):\n\n") + shown(code) + QLatin1Char('\n');
     }
     auto row = [&](const QString &label, QString (LockingCode::*code)(int) const, const QString &end) {
-        return label + (settings.longLockingCodes ? (codes.*code)(1) : QStringLiteral("N/A             "))
+        return label
+            + (settings.longLockingCodes ? shown((codes.*code)(1)) : QStringLiteral("N/A             "))
             + QStringLiteral("       ")
-            + (settings.shortLockingCodes ? (codes.*code)(0) : QStringLiteral("N/A")) + end;
+            + (settings.shortLockingCodes ? shown((codes.*code)(0)) : QStringLiteral("N/A")) + end;
     };
     QString letter = QStringLiteral("The locking codes for my machine:\n\n") + heading;
     if (settings.diskId)

@@ -3,18 +3,19 @@
 # runs each one for a bounded time over its committed seed corpus. Fails on the first crash, leak,
 # sanitizer report or broken property; the input that did it is kept under the build folder.
 #
-#   scripts/fuzz.sh                      every target, 60 seconds each
+#   scripts/fuzz.sh                      every target, 60 seconds each (KYRTESSRA_FUZZ_SECONDS)
 #   scripts/fuzz.sh -t 600 fuzz_mailto   one target, ten minutes
 #   scripts/fuzz.sh -r 10000000          every target until ten million executions
 #   scripts/fuzz.sh -r 10000000 -t 1200  the same, but at most twenty minutes each
 #
 # Options: -t SECONDS per target, -r RUNS per target (with -t: whichever comes first), -b BUILD_DIR
-# (default build-fuzz in the source tree), -n to skip building.
+# (default build-fuzz in the source tree), -n to skip building. KYRTESSRA_FUZZ_SECONDS sets the
+# seconds per target when -t is not given. The targets run through scripts/restricted.sh.
 set -eu
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="$source_dir/build-fuzz"
-seconds=60
+seconds=${KYRTESSRA_FUZZ_SECONDS:-60}
 runs=""
 time_given=0
 build=1
@@ -36,11 +37,17 @@ if [ -z "$targets" ]; then
 fi
 
 if [ "$build" -eq 1 ]; then
-    cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    if ! cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DKYRTESSRA_WITH_FUZZERS=ON -DKYRTESSRA_SANITIZE=ON -DKYRTESSRA_WITH_TESTS=OFF >/dev/null
+        -DKYRTESSRA_WITH_FUZZERS=ON -DKYRTESSRA_SANITIZE=ON -DKYRTESSRA_WITH_TESTS=OFF >/dev/null; then
+        echo "FAILED: fuzz targets: configure $build_dir"
+        exit 1
+    fi
     # shellcheck disable=SC2086
-    cmake --build "$build_dir" -j"${KYRTESSRA_FUZZ_BUILD_JOBS:-2}" --target $targets
+    if ! cmake --build "$build_dir" -j"${KYRTESSRA_FUZZ_BUILD_JOBS:-2}" --target $targets; then
+        echo "FAILED: fuzz targets: build $build_dir"
+        exit 1
+    fi
 fi
 
 export LC_ALL=C.UTF-8
@@ -49,6 +56,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 status=0
+failures=""
 for target in $targets; do
     seeds="$source_dir/fuzz/corpus/$target"
     # New inputs go into the build folder; the committed seeds stay as they are.
@@ -74,7 +82,7 @@ for target in $targets; do
 
     echo "== $target ($limit)"
     # shellcheck disable=SC2086
-    if nice -n 19 "$build_dir/fuzz/$target" $limit $dictionary -timeout=30 -rss_limit_mb=2048 \
+    if nice -n 19 bash "$source_dir/scripts/restricted.sh" "$build_dir/fuzz/$target" $limit $dictionary -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds" >"$log" 2>&1; then
         executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         echo "   ok, ${executed:-?} executions (log: $log)"
@@ -82,6 +90,12 @@ for target in $targets; do
         echo "   FAILED (log: $log, inputs: $artifacts)"
         grep -E "ERROR|SUMMARY|mismatch|differs|carriage|Assertion|runtime error" "$log" | head -n 20 || true
         status=1
+        failures="$failures $target"
     fi
 done
+if [ "$status" -ne 0 ]; then
+    echo "FAILED: fuzz targets:$failures"
+else
+    echo "Fuzz targets passed: $targets"
+fi
 exit $status

@@ -6,6 +6,7 @@
 #
 # Environment: KYRTESSRA_WIN64_BUILD_DIR, KYRTESSRA_WIN32_BUILD_DIR (build folders),
 # JOBS (parallel build jobs, default 2), KYRTESSRA_TEST_TIMEOUT (seconds per program, default 300).
+# The test programs run through scripts/restricted.sh, as the native ones do.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -131,7 +132,9 @@ run_test() {
     shift 2
     local log
     log=$(mktemp)
-    (cd "$(dirname "$exe")" && env "$@" timeout "$timeout_seconds" "$wine_loader" "$(basename "$exe")") >"$log" 2>&1
+    (cd "$(dirname "$exe")" &&
+        env "$@" timeout "$timeout_seconds" bash "$root/scripts/restricted.sh" "$wine_loader" "$(basename "$exe")") \
+        >"$log" 2>&1
     local status=$?
     local ran passed_count
     ran=$(sed -n 's/^\[==========\] \([0-9][0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log" | tail -1)
@@ -215,4 +218,7 @@ if [ "$build_ok32" = 1 ]; then
 fi
 
 closing
-[ "$failed" -eq 0 ]
+if [ "$failed" -ne 0 ]; then
+    note "FAILED: Windows layer: $failed failed"
+    exit 1
+fi

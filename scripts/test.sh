@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds KYR Tessra and runs every test: the native suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows layer cross-built with MinGW-w64 and run under Wine, and a
-# short run of every fuzz target. Installs the Debian packages it needs first.
+# short run of every fuzz target. Installs the Debian packages it needs first. Every stage runs; the
+# script fails when any stage does and names the failed stages and steps in its last lines.
 #
 #   scripts/test.sh [--quick]     --quick: native suite only
+#
+# Test programs run through scripts/restricted.sh: as root, without the permission overrides.
+# Environment: KYRTESSRA_FUZZ_SECONDS (seconds per fuzz target, default 60).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -12,40 +16,65 @@ jobs=$(nproc)
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh || { echo "FAILED stage: packages (scripts/install-deps.sh)"; exit 1; }
 
 failed=()
-step() { echo; echo "=== $* ==="; }
+# What the stage running now is doing; named when it fails.
+doing=""
 
+# A stage's commands run in a function called in a || context, where bash ignores set -e: each one
+# ends the function on failure itself (|| return 1), so a failed build never goes on to stale tests.
 run_suite() {
-    local dir=$1; shift
-    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYRTESSRA_WERROR=ON "$@" >/dev/null
-    cmake --build "$dir" -j"$jobs"
-    ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+    local dir=$1
+    shift
+    doing="configure $dir"
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYRTESSRA_WERROR=ON "$@" >/dev/null || return 1
+    doing="build $dir"
+    cmake --build "$dir" -j"$jobs" || return 1
+    doing="tests in $dir"
+    bash "$root/scripts/restricted.sh" ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$jobs" ||
+        return 1
 }
 
-step "Native build and tests"
-run_suite build-test || failed+=("native")
+native() { run_suite build-test; }
 
-if [ $quick -eq 0 ]; then
-    step "AddressSanitizer and UndefinedBehaviorSanitizer"
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    run_suite build-sanitize -DKYRTESSRA_SANITIZE=ON || failed+=("sanitizers")
-    unset ASAN_OPTIONS UBSAN_OPTIONS
+sanitizers() {
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_suite build-sanitize -DKYRTESSRA_SANITIZE=ON || return 1
+}
 
-    step "Windows layer: MinGW-w64 cross build, tests under Wine"
-    bash scripts/test-windows.sh || failed+=("windows")
+script() {
+    doing="scripts/$1"
+    bash "$root/scripts/$1" || return 1
+}
 
-    step "Fuzz targets, short runs"
-    bash scripts/fuzz.sh || failed+=("fuzz")
+# stage NAME TITLE COMMAND...: one stage, run in full; --quick runs the native stage only.
+stage() {
+    local name=$1 title=$2
+    shift 2
+    [ $quick -eq 1 ] && [ "$name" != native ] && return 0
+    echo
+    echo "=== $title ==="
+    local started=$SECONDS
+    doing=""
+    if "$@"; then
+        echo "=== $name: passed ($((SECONDS - started)) s)"
+    else
+        echo "=== $name: FAILED at: ${doing:-$*} ($((SECONDS - started)) s)"
+        failed+=("$name (${doing:-$*})")
+    fi
+}
 
-    step "Debian package: build, install, run the installed programs, purge"
-    bash scripts/test-package.sh || failed+=("package")
-fi
+stage native "Native build and tests" native
+stage sanitizers "AddressSanitizer and UndefinedBehaviorSanitizer" sanitizers
+stage windows "Windows layer: MinGW-w64 cross build, tests under Wine" script test-windows.sh
+stage fuzz "Fuzz targets, short runs" script fuzz.sh
+stage package "Debian package: build, install, run the installed programs, purge" script test-package.sh
 
 echo
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "FAILED: ${failed[*]}"
+    printf 'FAILED stage: %s\n' "${failed[@]}"
+    echo "Test stages failed: ${#failed[@]}."
     exit 1
 fi
 echo "All test stages passed."

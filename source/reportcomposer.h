@@ -8,5 +8,5 @@ class LockingCode;
 class SystemProbes;
 
 // The full letter, the short letter of the selected codes, or the configuration error text.
-// Lines end in a single line feed; no carriage return.
+// Lines end in a single line feed; a carriage return inside a value becomes a blank.
 QString ComposeLetter(const ReportSettings &settings, const LockingCode &codes, SystemProbes &probes);

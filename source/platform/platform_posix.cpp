@@ -297,9 +297,20 @@ bool OsReleaseVersion(const OsRelease &fields, std::string &version)
     return nonEmptyField(fields, "VERSION_ID", version);
 }
 
+namespace {
+std::vector<std::string> osReleaseFilesForTesting;
+}
+
 std::vector<std::string> OsReleaseFiles()
 {
+    if (!osReleaseFilesForTesting.empty())
+        return osReleaseFilesForTesting;
     return {"/etc/os-release", "/usr/lib/os-release"};
+}
+
+void SetOsReleaseFilesForTesting(const std::vector<std::string> &files)
+{
+    osReleaseFilesForTesting = files;
 }
 
 unsigned ArchitectureFromMachine(const std::string &machine)

@@ -41,6 +41,9 @@ bool OsReleaseVersion(const OsRelease &fields, std::string &version);
 
 // os-release files in the order the system looks for them.
 std::vector<std::string> OsReleaseFiles();
+// Makes OsReleaseFiles, and so the operating system probes, use files instead; empty restores the
+// system's. For tests.
+void SetOsReleaseFilesForTesting(const std::vector<std::string> &files);
 
 // The machine name uname reports, as a processor architecture number of platform.h.
 unsigned ArchitectureFromMachine(const std::string &machine);

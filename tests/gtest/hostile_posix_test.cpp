@@ -206,9 +206,9 @@ TEST_F(HostileTree, AddressFileWithoutReadPermission)
     const std::string folder = Interface("enp0s3", true, PhysicalAddress, 3);
     Interface("enp0s8", true, SecondAddress, 8);
     fs::permissions(m_root / folder / "address", fs::perms::none);
-    if (PermissionsIgnored(folder + "/address"))
-        GTEST_SKIP()
-            << "This user (root) reads files without read permission; the next adapter would be chosen";
+    ASSERT_FALSE(PermissionsIgnored(folder + "/address"))
+        << "file permissions do not hold for this process (root?): run the test through "
+           "scripts/restricted.sh";
     EXPECT_EQ(AdapterAddress(), SecondText);
 }
 

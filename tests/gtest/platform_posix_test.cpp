@@ -3,8 +3,6 @@
 #include "platform/platform.h"
 #include "platform/posixsystem.h"
 
-#include "kyrtessraconfig.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,15 +229,16 @@ TEST_F(ProductsFolder, RootFolderEntry)
 
 TEST(StringTable, DefaultsFromTheBuildSettings)
 {
+    // Which setting each string holds, with the values CMake was given (not the generated header).
     const std::pair<unsigned, const char *> table[] = {
-        {1000, KYRTESSRA_STR_1000},
-        {1001, KYRTESSRA_STR_1001},
-        {1002, KYRTESSRA_STR_1002},
-        {1003, KYRTESSRA_STR_1003},
-        {1004, KYRTESSRA_STR_1004},
-        {1005, KYRTESSRA_STR_1005},
-        {1006, KYRTESSRA_STR_1006},
-        {1007, KYRTESSRA_STR_1007},
+        {1000, KYRTESSRA_EXPECTED_LONG_LOCKINGCODES},
+        {1001, KYRTESSRA_EXPECTED_SHORT_LOCKINGCODES},
+        {1002, KYRTESSRA_EXPECTED_DISK_ID},
+        {1003, KYRTESSRA_EXPECTED_MAC_ADDRESS},
+        {1004, KYRTESSRA_EXPECTED_IDKEY},
+        {1005, KYRTESSRA_EXPECTED_SEND_MAIL},
+        {1006, KYRTESSRA_EXPECTED_MAILTO},
+        {1007, KYRTESSRA_EXPECTED_FULLMODE},
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.first);
@@ -379,7 +378,7 @@ TEST(Executable, VersionIsTheProjectVersion)
     char text[32];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(version[0]), unsigned(version[1]),
         unsigned(version[2]), unsigned(version[3]));
-    EXPECT_STREQ(text, KYRTESSRA_VERSION_TEXT);
+    EXPECT_STREQ(text, KYRTESSRA_EXPECTED_VERSION);
 }
 
 // --- What the POSIX side has not -----------------------------------------------------------------

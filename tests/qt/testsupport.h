@@ -17,6 +17,12 @@
 #include <clocale>
 #include <cstring>
 
+// Why a row fails when a mode-000 file can be read or a mode-555 folder takes new files: this
+// process overrides file permissions (root does). Test programs run without that power through
+// scripts/restricted.sh, as CI runs them.
+inline const char PermissionsNotRefused[] = "file permissions do not hold for this process (root?): "
+                                            "run the test through scripts/restricted.sh";
+
 // Answers every operation from a script: a status and value per call, defaulting to a machine with
 // working codes. Records every call in order ("QueryItems 0x80", "TextCode 0x10", ...).
 class ScriptedComponent : public MachineIdentification

@@ -1,6 +1,7 @@
 // The letter: golden files for the worked letters, and the other forms and edge cases, composed from
 // a scripted identification component and fixed system facts.
 #include "lockingcode.h"
+#include "productslist.h"
 #include "reportcomposer.h"
 #include "reportsettings.h"
 #include "testsupport.h"
@@ -213,6 +214,32 @@ void TestComposer::fullForm_data()
                QStringLiteral("Windows 7 Professional"), QStringLiteral("%2 %1"), QStringLiteral("64-bit"),
                QStringLiteral("%1"), QStringLiteral("1.4.2.0"), QStringLiteral("%3"),
                QStringLiteral("Alpha Viewer 4.1\nBeta Analyzer 2.0"), QStringLiteral("%1 %2\n%3")};
+    // Lines end in a line feed alone: a carriage return from any source becomes a blank, one in
+    // a product's name (a "&#13;" in the products file) as well.
+    QTest::newRow("values holding carriage returns")
+        << "full" << Script([](ScriptedComponent &c, FakeProbes &p) {
+               c.queryAll.text = "WS-0417\r";
+               c.textCodes[0x4] = answer(0, 0, "xxxxxxx\r\nxxxxxxx");
+               p.ipv4 = QStringLiteral("\r192.0.2.10");
+               p.ipv6 = QStringLiteral("2001:db8::10\r");
+               p.osName = QStringLiteral("Windows 7\rProfessional");
+               p.osVersion = QStringLiteral("6.11\r\r");
+               p.archText = QStringLiteral("64\r-bit");
+               p.appVersion = QStringLiteral("1.4.2.0\r");
+               // As the products file's reader hands them out.
+               p.products.clear();
+               ProductsList::read(QByteArray("<r><p displayName=\"Alpha&#13;Viewer\" version=\"4.1\"/>"
+                                             "<p displayName=\"Beta Analyzer\" version=\"2.0&#13;\"/></r>"),
+                   p.products);
+           })
+        << QStringList {QStringLiteral("WS-0417\n"), QStringLiteral("WS-0417 \n"),
+               QStringLiteral("address       192"), QStringLiteral("address        192"),
+               QStringLiteral("2001:db8::10\n"), QStringLiteral("2001:db8::10 \n"),
+               QStringLiteral("Disk ID (4)        XXXXXXXXXXXXXXXX"),
+               QStringLiteral("Disk ID (4)        XXXXXXX \nXXXXXXX"), QStringLiteral("6.11\n"),
+               QStringLiteral("6.11  \n"), QStringLiteral("64-bit"), QStringLiteral("64 -bit"),
+               QStringLiteral("1.4.2.0\n"), QStringLiteral("1.4.2.0 \n"),
+               QStringLiteral("Beta Analyzer 2.0\n"), QStringLiteral("Beta Analyzer 2.0 \n")};
 }
 
 void TestComposer::fullForm()
@@ -285,6 +312,11 @@ void TestComposer::shortForm_data()
         << "mac long"
         << Script([](ScriptedComponent &c, FakeProbes &) { c.textCodes[0x10] = answer(0, 0, "%1"); })
         << QStringLiteral("The locking code for my machine (selector 10):\n\n%1\n");
+    QTest::newRow("single: code holding carriage returns")
+        << "mac long" << Script([](ScriptedComponent &c, FakeProbes &) {
+               c.textCodes[0x10] = answer(0, 0, "\rab\r\ncd\r");
+           })
+        << QStringLiteral("The locking code for my machine (selector 10):\n\n AB \nCD \n");
 
     QTest::newRow("one item, both kinds")
         << "disk long short" << none << TableTop + diskLong + QStringLiteral("ABCDE\n");
@@ -307,6 +339,13 @@ void TestComposer::shortForm_data()
            })
         << TableTop
             + QStringLiteral("Disk ID (4)        %2%1       ABCDE\nMAC address (10)   %1       1234567\n");
+    QTest::newRow("codes holding carriage returns")
+        << "disk mac long short" << Script([](ScriptedComponent &c, FakeProbes &) {
+               c.textCodes[0x4] = answer(0, 0, "ab\rcd");
+               c.textCodes[0x10] = answer(0, 0, "\r\n");
+           })
+        << TableTop
+            + QStringLiteral("Disk ID (4)        AB CD       ABCDE\nMAC address (10)    \n       1234567\n");
     QTest::newRow("failed disk selection")
         << "disk mac long short" << Script([](ScriptedComponent &c, FakeProbes &) {
                c.queryAnswers[0x4] = {answer(3), answer(3)};

@@ -2,7 +2,6 @@
 #include "kyrtessra.h"
 #include "kyrtessraconfig.h"
 #include "messagebox.h"
-#include "reportcomposer.h"
 #include "rundialog.h"
 #include "testsupport.h"
 
@@ -528,15 +527,20 @@ void DialogTest::fixedPitchFont()
 
 void DialogTest::letterSetOnce()
 {
+    // The worked example's machine (long codes delivered in lower case) under the shipped settings:
+    // its letter is the golden full letter.
     Machine machine;
+    machine.component.textCodes[0x4] = {0, 0, "xxxxxxxxxxxxxxxx"};
+    machine.component.textCodes[0x10] = {0, 0, "xxxxxxxxxxxxxxxx"};
     bool show = false;
     auto dialog = machine.dialog(show);
     QVERIFY(show);
-    // Composed once, from the settings and codes the dialog holds, and shown as plain text.
+    // Composed once and shown as plain text.
     QCOMPARE(machine.probes.calls.count(QStringLiteral("GetApplicationVersion")), 1);
-    FakeProbes probes;
-    const QString letter = ComposeLetter(dialog->settings(), dialog->lockingCode(), probes);
-    QVERIFY(!letter.isEmpty());
+    QFile golden(QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/letters/full.txt"));
+    QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.errorString()));
+    const QString letter = QString::fromUtf8(golden.readAll());
+    QVERIFY(letter.startsWith(QStringLiteral("To support,\n")));
     QCOMPARE(dialog->m_text->toPlainText(), letter);
     QVERIFY(!dialog->m_text->document()->isUndoAvailable());
     QCOMPARE(dialog->m_text->document()->blockCount(), letter.count(QLatin1Char('\n')) + 1);

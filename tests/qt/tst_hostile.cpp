@@ -211,35 +211,13 @@ struct Dialog
     void pressSave() const { dialog->findChild<QPushButton *>(QStringLiteral("m_savePB"))->click(); }
 };
 
-// Probes whose platform answers come from fixtures: an os-release file read by the platform
-// layer's own reader, and a host name lookup that fails.
+// The program's own probes with a host name lookup that fails when asked to.
 class FixtureProbes : public SystemProbes
 {
 public:
-    QString osReleaseFile;
     platform::LookupStatus lookup = platform::LookupStatus::Ok;
 
 protected:
-    bool PlatformOperatingSystemName(std::u16string &name) override
-    {
-        platform::posix::OsRelease fields;
-        std::string text;
-        if (!platform::posix::ReadOsRelease({osReleaseFile.toStdString()}, fields)
-            || !platform::posix::OsReleaseName(fields, text))
-            return false;
-        name = platform::posix::FromUtf8(text);
-        return true;
-    }
-    bool PlatformOperatingSystemVersion(std::u16string &version) override
-    {
-        platform::posix::OsRelease fields;
-        std::string text;
-        if (!platform::posix::ReadOsRelease({osReleaseFile.toStdString()}, fields)
-            || !platform::posix::OsReleaseVersion(fields, text))
-            return false;
-        version = platform::posix::FromUtf8(text);
-        return true;
-    }
     platform::LookupStatus PlatformLocalAddresses(std::vector<platform::HostAddress> &entries) override
     {
         entries.clear();
@@ -250,6 +228,22 @@ protected:
     {
         return platform::AddressSource::HostNameLookup;
     }
+};
+
+// Points the program's os-release reader at fixture files for one scope.
+class OsReleaseFixture
+{
+public:
+    explicit OsReleaseFixture(const QStringList &paths)
+    {
+        std::vector<std::string> files;
+        for (const QString &path : paths)
+            files.push_back(QFile::encodeName(path).toStdString());
+        platform::posix::SetOsReleaseFilesForTesting(files);
+    }
+    ~OsReleaseFixture() { platform::posix::SetOsReleaseFilesForTesting({}); }
+    OsReleaseFixture(const OsReleaseFixture &) = delete;
+    OsReleaseFixture &operator=(const OsReleaseFixture &) = delete;
 };
 
 // A device that hands out limit bytes and then fails, as a file on a pulled stick would.
@@ -341,6 +335,8 @@ private slots:
     void operatingSystem();
     void operatingSystemSpecial_data();
     void operatingSystemSpecial();
+    void operatingSystemFileNotReadable_data();
+    void operatingSystemFileNotReadable();
     void unresolvableHostName();
 
     void saveOnFullDisk_data();
@@ -509,9 +505,7 @@ void TestHostile::settingsFileNotReadable()
     } else if (kind == QLatin1String("no permission")) {
         writeFile(path, "FULLMODE=0\nSEND_MAIL=1\n");
         QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-        if (permissionsIgnored(path))
-            QSKIP("This user (root) reads files without read permission; the row cannot be set up here. "
-                  "For other users the defaults stand.");
+        QVERIFY2(!permissionsIgnored(path), PermissionsNotRefused);
     } else if (kind == QLatin1String("link loop")) {
         QVERIFY(QFile::link(path, path));
     } else {
@@ -737,8 +731,7 @@ void TestHostile::productsFileGone()
         } else if (kind == QLatin1String("no permission")) {
             writeFile(path, content);
             QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-            if (permissionsIgnored(path))
-                QSKIP("This user (root) reads files without read permission; the row cannot be set up here.");
+            QVERIFY2(!permissionsIgnored(path), PermissionsNotRefused);
         } else {
             QVERIFY(QFile::link(path, path));
         }
@@ -812,10 +805,11 @@ void TestHostile::operatingSystem()
     QFETCH(QString, osVersion);
 
     QTemporaryDir dir;
-    FixtureProbes probes;
-    probes.osReleaseFile = dir.filePath(QStringLiteral("os-release"));
+    const QString path = dir.filePath(QStringLiteral("os-release"));
     if (content != "<missing>")
-        writeFile(probes.osReleaseFile, content);
+        writeFile(path, content);
+    const OsReleaseFixture fixture({path});
+    FixtureProbes probes;
 
     QString name = QStringLiteral("preset");
     QString version = QStringLiteral("preset");
@@ -845,9 +839,9 @@ void TestHostile::operatingSystemSpecial()
     QFETCH(bool, read);
 
     QTemporaryDir dir;
+    const OsReleaseFixture fixture({specialFile(
+        kind, dir.filePath(QStringLiteral("os-release")), "PRETTY_NAME=\"Plain OS\"\nVERSION_ID=4\n", '\0')});
     FixtureProbes probes;
-    probes.osReleaseFile = specialFile(
-        kind, dir.filePath(QStringLiteral("os-release")), "PRETTY_NAME=\"Plain OS\"\nVERSION_ID=4\n", '\0');
     QString name;
     QString version;
     const Measurement measurement;
@@ -857,10 +851,50 @@ void TestHostile::operatingSystemSpecial()
     QCOMPARE(version, read ? QStringLiteral("4") : QStringLiteral("Unknown"));
 }
 
+void TestHostile::operatingSystemFileNotReadable_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("no read permission") << QStringLiteral("no permission");
+    QTest::newRow("a folder in its place") << QStringLiteral("folder");
+    QTest::newRow("a link to itself") << QStringLiteral("link loop");
+    QTest::newRow("a link to nowhere") << QStringLiteral("dangling link");
+}
+
+void TestHostile::operatingSystemFileNotReadable()
+{
+    QFETCH(QString, kind);
+
+    // The first file cannot be read: the second one, as /usr/lib/os-release after /etc/os-release.
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("etc-os-release"));
+    const QString second = dir.filePath(QStringLiteral("lib-os-release"));
+    writeFile(second, "PRETTY_NAME=\"Fallback 2\"\nVERSION_ID=2\n");
+    if (kind == QLatin1String("no permission")) {
+        writeFile(first, "PRETTY_NAME=\"Hidden 1\"\nVERSION_ID=1\n");
+        QVERIFY(QFile::setPermissions(first, QFileDevice::Permissions()));
+        QVERIFY2(!permissionsIgnored(first), PermissionsNotRefused);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("etc-os-release")));
+    } else if (kind == QLatin1String("link loop")) {
+        QVERIFY(QFile::link(first, first));
+    } else {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), first));
+    }
+
+    const OsReleaseFixture fixture({first, second});
+    FixtureProbes probes;
+    QString name;
+    QString version;
+    probes.GetOperatingSystem(name, version);
+    QCOMPARE(name, QStringLiteral("Fallback 2"));
+    QCOMPARE(version, QStringLiteral("2"));
+}
+
 void TestHostile::unresolvableHostName()
 {
+    const OsReleaseFixture fixture({m_dir.filePath(QStringLiteral("no-such-os-release"))});
     FixtureProbes probes;
-    probes.osReleaseFile = m_dir.filePath(QStringLiteral("no-such-os-release"));
     probes.lookup = platform::LookupStatus::LookupFailed;
 
     QString ipv4;

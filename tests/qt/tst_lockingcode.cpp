@@ -1,8 +1,12 @@
 // LockingCode against a scripted identification component: every path of Init, the code formats,
-// the hardware key count and the adapter address query.
+// the hardware key count and the adapter address query; and against the system one on a machine tree.
 #include "lockingcode.h"
+#include "machineid_posix_testing.h"
 #include "testsupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVector>
 
@@ -382,9 +386,24 @@ void TestLockingCode::macAddressAsksEachTime()
 
 void TestLockingCode::systemComponent()
 {
-    MachineIdentification *const component = MachineIdentification::system();
-    QVERIFY(component != nullptr);
-    QCOMPARE(MachineIdentification::system(), component);
+    // Without a component of its own, the codes come through the identification component from the
+    // machine: here a tree that names its host and has no disk, adapter or USB bus.
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("proc/sys/kernel")));
+    QFile hostname(root.filePath(QStringLiteral("proc/sys/kernel/hostname")));
+    QVERIFY(hostname.open(QIODevice::WriteOnly));
+    QCOMPARE(hostname.write("fixture-4711\n"), qint64(13));
+    hostname.close();
+
+    MachineIdSetRootForTesting(QFile::encodeName(root.path()).constData());
+    LockingCode codes;
+    const int status = codes.Init();
+    const QString address = codes.MacAddress();
+    MachineIdSetRootForTesting(nullptr);
+    QCOMPARE(status, 0);
+    QCOMPARE(members(codes), row(QStringLiteral("fixture-4711"), NoKeyRow, EmptyRow, EmptyRow));
+    QCOMPARE(address, QString());
 }
 
 QTEST_GUILESS_MAIN(TestLockingCode)

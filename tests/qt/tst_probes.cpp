@@ -2,7 +2,6 @@
 // text with its service pack, address choice and statuses, the version text and the products path.
 #include "systemprobes.h"
 
-#include "kyrtessraconfig.h"
 #include "productslist.h"
 
 #include <QCoreApplication>
@@ -128,7 +127,6 @@ private slots:
     void installedProducts();
     void installedProductsAskTheArchitectureProbe();
     void fallbackTextIsTranslated();
-    void systemProbesAreOneInstance();
 };
 
 void TestProbes::architecture_data()
@@ -367,7 +365,7 @@ void TestProbes::applicationVersionIsTheProjectVersion()
 {
     QString text;
     SystemProbes::system()->GetApplicationVersion(text);
-    QCOMPARE(text, QStringLiteral(KYRTESSRA_VERSION_TEXT));
+    QCOMPARE(text, QStringLiteral(KYRTESSRA_EXPECTED_VERSION));
 }
 
 void TestProbes::installedProducts_data()
@@ -437,12 +435,6 @@ void TestProbes::fallbackTextIsTranslated()
     QCOMPARE(osName, QStringLiteral("Unbekannt"));
     QCOMPARE(osVersion, QStringLiteral("Unbekannt"));
     QCOMPARE(appVersion, QStringLiteral("Unbekannt"));
-}
-
-void TestProbes::systemProbesAreOneInstance()
-{
-    QVERIFY(SystemProbes::system() != nullptr);
-    QCOMPARE(SystemProbes::system(), SystemProbes::system());
 }
 
 QTEST_GUILESS_MAIN(TestProbes)

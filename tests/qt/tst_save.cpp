@@ -503,12 +503,12 @@ void TestSave::unwritableTarget()
         // A writable file here is written in place (see folderRefusingNewFiles); a read-only one not.
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         const QString folder = dir.filePath(QStringLiteral("locked"));
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        if (folderPermissionsIgnored(folder)) {
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QSKIP("Folder permissions do not stop this user (root with its permission override); the "
-                  "regular-file row covers the failure. Run without the override (setpriv) to test it.");
-        }
+        // Mode 555.
+        QVERIFY(QFile::setPermissions(folder,
+            QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                | QFile::ExeOther));
+        QFile probe(dir.filePath(QStringLiteral("locked/probe")));
+        QVERIFY2(!probe.open(QIODevice::WriteOnly), PermissionsNotRefused);
     } else if (setup == QLatin1String("file as folder")) {
         writeFile(dir.filePath(QStringLiteral("plain")), QByteArray("not a folder"));
     } else if (setup == QLatin1String("folder as file")) {
@@ -559,11 +559,7 @@ void TestSave::folderRefusingNewFiles()
     writeFile(path, QByteArray(4000, 'o'));
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    if (folderPermissionsIgnored(folder)) {
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QSKIP("Folder permissions do not stop this user (root with its permission override); run without "
-              "the override (setpriv) to test writing in place.");
-    }
+    QVERIFY2(!folderPermissionsIgnored(folder), PermissionsNotRefused);
 
     Dialog d;
     d.text()->setPlainText(QStringLiteral("in place"));
