@@ -6,7 +6,8 @@
 #
 #   scripts/test.sh [--quick]     --quick: native suite only
 #
-# Test programs run through scripts/restricted.sh: as root, without the permission overrides.
+# Test programs run through scripts/restricted.sh (ctest registers them so): as root, without the
+# permission overrides.
 # Environment: KYRTESSRA_FUZZ_SECONDS (seconds per fuzz target, default 60).
 set -euo pipefail
 
@@ -32,8 +33,7 @@ run_suite() {
     doing="build $dir"
     cmake --build "$dir" -j"$jobs" || return 1
     doing="tests in $dir"
-    bash "$root/scripts/restricted.sh" ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$jobs" ||
-        return 1
+    ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$jobs" || return 1
 }
 
 native() { run_suite build-test; }
