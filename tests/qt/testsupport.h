@@ -2,9 +2,11 @@
 #pragma once
 
 #include "machineidentification.h"
+#include "preparereport.h"
 #include "systemprobes.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QMap>
@@ -225,4 +227,38 @@ private:
     QByteArray m_savedLocale;
     QTextCodec *m_savedCodec;
     QString m_problem;
+};
+
+// The shipped string table: full letter, long MAC address code, no e-mail in the short form.
+inline const QMap<unsigned, QString> ShippedStrings {{1000, "1"}, {1001, "0"}, {1002, "0"}, {1003, "1"},
+    {1004, "0"}, {1005, "0"}, {1006, "support@example.com"}, {1007, "1"}};
+
+// One run's machine and settings: a scripted component, fixed facts and a settings file of its own,
+// for the dialog and the companion alike.
+struct TestMachine
+{
+    ScriptedComponent component;
+    FakeProbes probes;
+    QTemporaryDir folder;
+    QByteArray settingsFile;
+
+    ReportServices services()
+    {
+        ReportServices services;
+        services.component = &component;
+        services.probes = &probes;
+        services.loadString = [](unsigned id, QString &text) {
+            if (!ShippedStrings.contains(id))
+                return false;
+            text = ShippedStrings.value(id);
+            return true;
+        };
+        services.settingsFilePath = folder.filePath(QStringLiteral("KyrTessra.tcf"));
+        if (!settingsFile.isNull()) {
+            QFile file(services.settingsFilePath);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(settingsFile);
+        }
+        return services;
+    }
 };

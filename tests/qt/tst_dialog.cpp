@@ -31,10 +31,6 @@
 
 namespace {
 
-// The shipped string table: full letter, long MAC address code, no e-mail in the short form.
-const QMap<unsigned, QString> shippedStrings {{1000, "1"}, {1001, "0"}, {1002, "0"}, {1003, "1"}, {1004, "0"},
-    {1005, "0"}, {1006, "support@example.com"}, {1007, "1"}};
-
 const char *const widgetNames[] = {"textLabel1", "m_text", "pixmapLabel1", "layoutWidget1", "label",
     "textLabel1_2", "m_vendorInfo", "layoutWidget2", "m_savePB", "m_copyTextPB", "m_OKPB"};
 
@@ -43,34 +39,9 @@ QString html(const char *value)
     return QString::fromUtf8(value).toHtmlEscaped();
 }
 
-// One run's machine and settings: a scripted component, fixed facts and a settings file of its own.
-struct Machine
+// A machine whose dialog a test builds itself.
+struct Machine : TestMachine
 {
-    ScriptedComponent component;
-    FakeProbes probes;
-    QTemporaryDir folder;
-    QByteArray settingsFile;
-
-    KyrTessraServices services()
-    {
-        KyrTessraServices services;
-        services.component = &component;
-        services.probes = &probes;
-        services.loadString = [](unsigned id, QString &text) {
-            if (!shippedStrings.contains(id))
-                return false;
-            text = shippedStrings.value(id);
-            return true;
-        };
-        services.settingsFilePath = folder.filePath(QStringLiteral("KyrTessra.tcf"));
-        if (!settingsFile.isNull()) {
-            QFile file(services.settingsFilePath);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(settingsFile);
-        }
-        return services;
-    }
-
     std::unique_ptr<KyrTessra> dialog(bool &showDialog)
     {
         return std::make_unique<KyrTessra>(showDialog, services());

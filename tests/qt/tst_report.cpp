@@ -20,38 +20,7 @@
 
 namespace {
 
-// The shipped string table: full letter, long MAC address code, no e-mail in the short form.
-const QMap<unsigned, QString> shippedStrings {{1000, "1"}, {1001, "0"}, {1002, "0"}, {1003, "1"}, {1004, "0"},
-    {1005, "0"}, {1006, "support@example.com"}, {1007, "1"}};
-
-// One machine and its settings file, for the dialog and the companion alike.
-struct Machine
-{
-    ScriptedComponent component;
-    FakeProbes probes;
-    QTemporaryDir folder;
-    QByteArray settingsFile;
-
-    ReportServices services()
-    {
-        ReportServices services;
-        services.component = &component;
-        services.probes = &probes;
-        services.loadString = [](unsigned id, QString &text) {
-            if (!shippedStrings.contains(id))
-                return false;
-            text = shippedStrings.value(id);
-            return true;
-        };
-        services.settingsFilePath = folder.filePath(QStringLiteral("KyrTessra.tcf"));
-        if (!settingsFile.isNull()) {
-            QFile file(services.settingsFilePath);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(settingsFile);
-        }
-        return services;
-    }
-};
+using Machine = TestMachine;
 
 struct Run
 {
