@@ -111,7 +111,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 until [ -s "$work/display" ]; do
     kill -0 "$server" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }

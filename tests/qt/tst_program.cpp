@@ -49,10 +49,12 @@ void ProgramTest::initTestCase()
     m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     QVERIFY2(!m_xdotool.isEmpty(), "xdotool is not installed");
 
-    // The server picks a free display itself and writes its number once it accepts clients.
+    // The server picks a free display itself and writes its number once it accepts clients. Without
+    // -noreset it resets whenever its last client leaves, and a program started during the reset is
+    // refused ("could not connect to display").
     m_server.setProgram(xvfb);
-    m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+    m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
         QStringLiteral("1024x768x24")});
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
     m_server.start();
