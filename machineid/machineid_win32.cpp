@@ -23,6 +23,8 @@
 #include <cwchar>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -105,16 +107,11 @@ bool CandidateOf(const InterfaceFacts &facts, machineid::AdapterCandidate *candi
     return true;
 }
 
-std::vector<InterfaceFacts> &AdaptersOverride()
+// What the test seam set in place of the system's adapters; empty: the system's own.
+std::optional<std::vector<InterfaceFacts>> &AdaptersOverride()
 {
-    static std::vector<InterfaceFacts> adapters;
+    static std::optional<std::vector<InterfaceFacts>> adapters;
     return adapters;
-}
-
-bool &AdaptersOverridden()
-{
-    static bool overridden = false;
-    return overridden;
 }
 
 std::string UpperText(std::string text)
@@ -332,16 +329,11 @@ struct UsbDeviceFacts
     bool uniqueId = false;
 };
 
-std::vector<UsbDeviceFacts> &UsbDevicesOverride()
+// What the test seam set in place of the system's USB devices; empty: the system's own.
+std::optional<std::vector<UsbDeviceFacts>> &UsbDevicesOverride()
 {
-    static std::vector<UsbDeviceFacts> devices;
+    static std::optional<std::vector<UsbDeviceFacts>> devices;
     return devices;
-}
-
-bool &UsbDevicesOverridden()
-{
-    static bool overridden = false;
-    return overridden;
 }
 
 std::vector<UsbDeviceFacts> SystemUsbDevices()
@@ -394,7 +386,7 @@ bool HostName(std::string *name)
 std::vector<AdapterCandidate> AdapterCandidates()
 {
     std::vector<AdapterCandidate> candidates;
-    for (const InterfaceFacts &facts : AdaptersOverridden() ? AdaptersOverride() : SystemInterfaces()) {
+    for (const InterfaceFacts &facts : AdaptersOverride() ? *AdaptersOverride() : SystemInterfaces()) {
         AdapterCandidate candidate;
         if (CandidateOf(facts, &candidate))
             candidates.push_back(candidate);
@@ -423,7 +415,7 @@ std::vector<std::string> HardwareKeys()
 {
     std::vector<std::pair<std::string, std::string>> keys;
     const std::vector<UsbIdPair> &ids = HardwareKeyIds();
-    for (const UsbDeviceFacts &device : UsbDevicesOverridden() ? UsbDevicesOverride() : SystemUsbDevices()) {
+    for (const UsbDeviceFacts &device : UsbDevicesOverride() ? *UsbDevicesOverride() : SystemUsbDevices()) {
         for (const std::string &hardwareId : device.hardwareIds) {
             UsbIdPair pair;
             if (!ParseUsbHardwareId(hardwareId, &pair)
@@ -449,9 +441,11 @@ extern "C" {
 
 void MachineIdSetWindowsAdaptersForTesting(const MachineIdWindowsAdapter *adapters, uint32_t count)
 {
-    AdaptersOverride().clear();
-    AdaptersOverridden() = adapters != nullptr;
-    for (uint32_t i = 0; adapters && i < count; ++i) {
+    AdaptersOverride().reset();
+    if (!adapters)
+        return;
+    std::vector<InterfaceFacts> list;
+    for (uint32_t i = 0; i < count; ++i) {
         const MachineIdWindowsAdapter &adapter = adapters[i];
         InterfaceFacts facts;
         facts.name = UpperText(adapter.name ? adapter.name : "");
@@ -466,15 +460,18 @@ void MachineIdSetWindowsAdaptersForTesting(const MachineIdWindowsAdapter *adapte
         facts.locationPath = adapter.locationPath ? adapter.locationPath : "";
         facts.hasFirmwareIndex = adapter.hasFirmwareIndex != 0;
         facts.firmwareIndex = adapter.firmwareIndex;
-        AdaptersOverride().push_back(facts);
+        list.push_back(facts);
     }
+    AdaptersOverride() = std::move(list);
 }
 
 void MachineIdSetWindowsUsbDevicesForTesting(const MachineIdWindowsUsbDevice *devices, uint32_t count)
 {
-    UsbDevicesOverride().clear();
-    UsbDevicesOverridden() = devices != nullptr;
-    for (uint32_t i = 0; devices && i < count; ++i) {
+    UsbDevicesOverride().reset();
+    if (!devices)
+        return;
+    std::vector<UsbDeviceFacts> list;
+    for (uint32_t i = 0; i < count; ++i) {
         UsbDeviceFacts facts;
         const std::string ids = devices[i].hardwareIds ? devices[i].hardwareIds : "";
         std::size_t start = 0;
@@ -487,8 +484,9 @@ void MachineIdSetWindowsUsbDevicesForTesting(const MachineIdWindowsUsbDevice *de
         facts.instanceId = devices[i].instanceId ? devices[i].instanceId : "";
         facts.capabilitiesKnown = devices[i].capabilitiesKnown != 0;
         facts.uniqueId = devices[i].uniqueId != 0;
-        UsbDevicesOverride().push_back(facts);
+        list.push_back(facts);
     }
+    UsbDevicesOverride() = std::move(list);
 }
 
 } // extern "C"

@@ -3,6 +3,7 @@
 #include "machineid.h"
 #include "machineid_posix_testing.h"
 #include "machineid_testing.h"
+#include "machineidcodes.h"
 
 #include <gtest/gtest.h>
 
@@ -113,19 +114,7 @@ protected:
             return "query failed";
         if (found != selector)
             return "not found";
-        return CodesOfSelection(&record, selector);
-    }
-
-    static std::string CodesOfSelection(IdentificationRecord *record, uint32_t selector)
-    {
-        uint32_t value = 0;
-        char text[17] = {};
-        if (NumericCode(record, selector, &value) != MID_OK
-            || TextCode(record, selector, text, sizeof(text), nullptr) != MID_OK)
-            return "conversion failed";
-        char numeric[9];
-        std::snprintf(numeric, sizeof(numeric), "%08X", value);
-        return std::string(numeric) + "/" + text;
+        return machineidtest::CodesOfSelection(&record, selector);
     }
 
     std::string AdapterAddress()
@@ -149,8 +138,8 @@ protected:
                 return keys;
             if (status != MID_OK)
                 return {"enumeration failed"};
-            keys.push_back(
-                std::string(record.identifier) + " " + CodesOfSelection(&record, MID_SELECTOR_HARDWARE_KEY));
+            keys.push_back(std::string(record.identifier) + " "
+                + machineidtest::CodesOfSelection(&record, MID_SELECTOR_HARDWARE_KEY));
         }
         return {"no end"};
     }
@@ -311,7 +300,7 @@ TEST_F(MachineTree, LongSerialsCountWhole)
     uint32_t out = 0;
     for (uint32_t index = 0; EnumerateKeys(MID_SELECTOR_HARDWARE_KEY, &record, &out, 2, index, 0) == MID_OK;
          ++index)
-        codes.push_back(CodesOfSelection(&record, MID_SELECTOR_HARDWARE_KEY));
+        codes.push_back(machineidtest::CodesOfSelection(&record, MID_SELECTOR_HARDWARE_KEY));
     EXPECT_EQ(codes,
         (std::vector<std::string> {
             "087603E9/B6H3E3NEEMB9DXG5", "69B68DE6/QDFC5JNC0RYQ0XD0", "1C0DD1FF/V0HQ0VTAP7263CQN"}));

@@ -4,6 +4,7 @@
 #include "machineid.h"
 #include "machineid_testing.h"
 #include "machineid_win32_testing.h"
+#include "machineidcodes.h"
 
 #include <gtest/gtest.h>
 
@@ -97,18 +98,6 @@ protected:
         MachineIdSetWindowsAdaptersForTesting(adapters.data(), uint32_t(adapters.size()));
     }
 
-    static std::string CodesOfSelection(IdentificationRecord *record, uint32_t selector)
-    {
-        uint32_t value = 0;
-        char text[17] = {};
-        if (NumericCode(record, selector, &value) != MID_OK
-            || TextCode(record, selector, text, sizeof(text), nullptr) != MID_OK)
-            return "conversion failed";
-        char numeric[9];
-        std::snprintf(numeric, sizeof(numeric), "%08X", value);
-        return std::string(numeric) + "/" + text;
-    }
-
     // The adapter's address and codes, "not found" or "query failed".
     static std::string MacAddressItem()
     {
@@ -119,7 +108,8 @@ protected:
             return "query failed";
         if (found != MID_SELECTOR_MAC_ADDRESS)
             return record.adapterAddress[0] ? "address without the item" : "not found";
-        return std::string(record.adapterAddress) + " " + CodesOfSelection(&record, MID_SELECTOR_MAC_ADDRESS);
+        return std::string(record.adapterAddress) + " "
+            + machineidtest::CodesOfSelection(&record, MID_SELECTOR_MAC_ADDRESS);
     }
 
     static std::vector<std::string> Keys()
@@ -133,7 +123,7 @@ protected:
                 return keys;
             if (status != MID_OK)
                 return {"enumeration failed"};
-            keys.push_back(CodesOfSelection(&record, MID_SELECTOR_HARDWARE_KEY));
+            keys.push_back(machineidtest::CodesOfSelection(&record, MID_SELECTOR_HARDWARE_KEY));
         }
         return {"no end"};
     }
