@@ -95,7 +95,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake -S "$root" -B "$build" -DKYRTESSRA_WITH_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target kyrtessra kyrtessra-emptydialog kyrtessra-stopwatch >/dev/null
-[ -n "$program" ] || program="$build/source/kyrtessra"
+[ -n "$program" ] || program="$build/source/dialog/kyrtessra"
 stopwatch="$build/bench/kyrtessra-stopwatch"
 empty="$build/bench/kyrtessra-emptydialog"
 

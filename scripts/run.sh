@@ -6,7 +6,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
-program="$build/source/kyrtessra"
+program="$build/source/dialog/kyrtessra"
 screenshot="$build/kyrtessra-screenshot.png"
 
 "$root/scripts/install-deps.sh"
