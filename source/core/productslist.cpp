@@ -2,128 +2,249 @@
 
 #include "platform/platform.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QIODevice>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 
 namespace ProductsList {
 
 namespace {
 
-// The XML declaration's version value in content: its first byte and its length in bytes, and how
-// the declaration's characters are stored (bytes per character, and which byte of a UTF-16 unit
-// holds an ASCII character). Found in one-byte encodings, with or without a UTF-8 byte-order mark,
-// and in UTF-16 either way round: the encodings XML recognises from a document's first bytes.
-struct VersionValue
+// A document nested deeper than this is refused: no products file needs it.
+const int maxDepth = 256;
+
+// The stream reader compares every attribute of an element with each one before it, and every
+// element and attribute with each attribute the document type declares: quadratic time that a
+// file within the size bound could push to minutes. A document whose count of such comparisons
+// would pass this bound is refused before the reader sees it; realistic files use a tiny part of it.
+const qint64 maxComparisons = 100000000;
+
+bool isXmlSpace(QChar c)
 {
-    int offset = -1;
-    int length = 0;
-    int unit = 1;
-    int low = 0;
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')
+        || c == QLatin1Char('\n');
+}
+
+// The pseudo-attributes of the XML declaration at the start of text, as far as they follow the
+// declaration's grammar; where they do not, the reader judges the declaration itself.
+struct Declaration
+{
+    int end = 0; // just past "?>", or 0 when there is no declaration
+    int versionFrom = -1;
+    int versionLength = 0;
+    QString encoding;
 };
 
-VersionValue findVersionValue(const QByteArray &content)
+Declaration readDeclaration(const QString &text)
 {
-    VersionValue found;
-    int start = 0;
-    if (content.startsWith("\xEF\xBB\xBF")) {
-        start = 3;
-    } else if (content.startsWith("\xFF\xFE") || content.startsWith(QByteArray("<\0?\0", 4))) {
-        start = content.startsWith("\xFF\xFE") ? 2 : 0;
-        found.unit = 2;
-    } else if (content.startsWith("\xFE\xFF") || content.startsWith(QByteArray("\0<\0?", 4))) {
-        start = content.startsWith("\xFE\xFF") ? 2 : 0;
-        found.unit = 2;
-        found.low = 1;
-    }
-    // The declaration's characters as ASCII, as far as they are ASCII; a declaration is short.
-    QByteArray head;
-    for (int at = start; at + found.unit <= content.size() && head.size() < 128; at += found.unit) {
-        const char c = content.at(at + found.low);
-        if (found.unit == 2 && content.at(at + 1 - found.low) != '\0')
-            break;
-        head.append(c);
-        if (c == '>')
-            break;
-    }
-    const auto isSpace
-        = [&head](int i) { return i < head.size() && QByteArray(" \t\r\n").contains(head.at(i)); };
-    if (!head.startsWith("<?xml") || !isSpace(5))
-        return VersionValue();
+    Declaration found;
+    if (!text.startsWith(QLatin1String("<?xml")) || text.size() < 6 || !isXmlSpace(text.at(5)))
+        return found;
     int i = 5;
-    while (isSpace(i))
+    const int size = text.size();
+    const auto skipSpace = [&] {
+        while (i < size && isXmlSpace(text.at(i)))
+            ++i;
+    };
+    while (true) {
+        skipSpace();
+        if (text.midRef(i, 2) == QLatin1String("?>")) {
+            found.end = i + 2;
+            return found;
+        }
+        const int nameFrom = i;
+        while (i < size && text.at(i).isLetter() && text.at(i).unicode() < 128)
+            ++i;
+        const QStringRef name = text.midRef(nameFrom, i - nameFrom);
+        skipSpace();
+        if (name.isEmpty() || i >= size || text.at(i) != QLatin1Char('='))
+            return Declaration();
         ++i;
-    if (head.mid(i, 7) != "version")
-        return VersionValue();
-    i += 7;
-    while (isSpace(i))
-        ++i;
-    if (i >= head.size() || head.at(i) != '=')
-        return VersionValue();
-    ++i;
-    while (isSpace(i))
-        ++i;
-    if (i >= head.size() || (head.at(i) != '"' && head.at(i) != '\''))
-        return VersionValue();
-    const int end = head.indexOf(head.at(i), i + 1);
-    if (end < 0)
-        return VersionValue();
-    found.offset = start + (i + 1) * found.unit;
-    found.length = (end - i - 1) * found.unit;
-    const QByteArray value = head.mid(i + 1, end - i - 1);
-    // Only "1." and digits, the form XML gives a version of the 1 family.
-    if (value.size() < 3 || !value.startsWith("1."))
-        return VersionValue();
-    for (int k = 2; k < value.size(); ++k) {
-        if (value.at(k) < '0' || value.at(k) > '9')
-            return VersionValue();
+        skipSpace();
+        if (i >= size || (text.at(i) != QLatin1Char('"') && text.at(i) != QLatin1Char('\'')))
+            return Declaration();
+        const int close = text.indexOf(text.at(i), i + 1);
+        if (close < 0)
+            return Declaration();
+        if (name == QLatin1String("version")) {
+            found.versionFrom = i + 1;
+            found.versionLength = close - i - 1;
+        } else if (name == QLatin1String("encoding")) {
+            found.encoding = text.mid(i + 1, close - i - 1);
+        }
+        i = close + 1;
     }
-    return found;
 }
 
-// The stream reader knows XML 1.0 alone and stops at "Unsupported XML version" where the DOM reader
-// reads on, so the guard judges a copy that declares 1.0. Content itself when it declares 1.0 or
-// no version of the 1 family.
-QByteArray declaringVersion10(const QByteArray &content)
+// Decodes content as the stream reader does when it reads bytes: UTF-32 or UTF-16 when the first
+// bytes say so, UTF-8 otherwise, and then the codec the declaration names. A declaration that reads
+// differently in the codec it names, or names one this system lacks, is refused. A version of the 1
+// family is given as 1.0: the stream reader knows 1.0 alone, and the 1.x documents read here are
+// read the same way. Lone surrogates, which a UTF-16 file may hold, become the replacement character,
+// as malformed UTF-8 does: no half of a character reaches a product line.
+bool decode(const QByteArray &content, QString &text)
 {
-    const VersionValue version = findVersionValue(content);
-    if (version.offset < 0 || content.mid(version.offset, version.length) == QByteArray("1.0"))
-        return content;
-    QByteArray ten;
-    for (const char c : QByteArray("1.0")) {
-        if (version.unit == 1)
-            ten.append(c);
+    if (content.size() < 4)
+        return false;
+    const auto byte = [&content](int i) { return uchar(content.at(i)); };
+    int mib = 106; // UTF-8
+    if ((byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF)
+        || (byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0 && byte(3) == 0))
+        mib = 1017; // UTF-32 with byte-order mark
+    else if (byte(0) == 0x3C && byte(1) == 0 && byte(2) == 0 && byte(3) == 0)
+        mib = 1019; // UTF-32LE
+    else if (byte(0) == 0 && byte(1) == 0 && byte(2) == 0 && byte(3) == 0x3C)
+        mib = 1018; // UTF-32BE
+    else if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE))
+        mib = 1015; // UTF-16 with byte-order mark
+    else if (byte(0) == 0x3C && byte(1) == 0)
+        mib = 1014; // UTF-16LE
+    else if (byte(0) == 0 && byte(1) == 0x3C)
+        mib = 1013; // UTF-16BE
+    QTextCodec *codec = QTextCodec::codecForMib(mib);
+    if (!codec)
+        return false;
+    text = codec->toUnicode(content);
+
+    Declaration declaration = readDeclaration(text);
+    if (!declaration.encoding.isEmpty()) {
+        QTextCodec *named = QTextCodec::codecForName(declaration.encoding.toLatin1());
+        if (!named)
+            return false;
+        if (named != codec) {
+            QString again = named->toUnicode(content);
+            if (!again.startsWith(text.leftRef(declaration.end)))
+                return false;
+            text.swap(again);
+        }
+    }
+    if (declaration.versionFrom >= 0) {
+        const QStringRef version = text.midRef(declaration.versionFrom, declaration.versionLength);
+        bool digits = version.size() > 2 && version.startsWith(QLatin1String("1."));
+        for (int k = 2; digits && k < version.size(); ++k)
+            digits = version.at(k).isDigit() && version.at(k).unicode() < 128;
+        if (digits && version != QLatin1String("1.0"))
+            text.replace(declaration.versionFrom, declaration.versionLength, QStringLiteral("1.0"));
+    }
+
+    QChar *c = text.data();
+    for (const QChar *end = c + text.size(); c != end; ++c) {
+        if (!c->isSurrogate())
+            continue;
+        if (c->isHighSurrogate() && c + 1 != end && (c + 1)->isLowSurrogate())
+            ++c;
         else
-            ten.append(version.low == 0 ? QByteArray(1, c) + '\0' : '\0' + QByteArray(1, c));
+            *c = QChar::ReplacementCharacter;
     }
-    QByteArray copy = content;
-    return copy.replace(version.offset, version.length, ten);
+    return true;
 }
 
-// The DOM reader expands internal entities without a useful bound (a few kilobytes of nested
-// declarations grow into gigabytes), so a document whose type declaration declares any entity is
-// refused. The products file has no use for them. It also recurses once per nesting level and
-// overflows the stack on some tens of thousands of them, so deep nesting is refused as well. A
-// document the stream reader cannot read is refused too, so that nothing it failed to look at
-// reaches the DOM reader.
-bool declaresEntities(const QByteArray &content)
+// Whether reading text keeps within maxComparisons. Counted from the characters alone, so that no
+// misreading of the document's structure can hide an element: '<' cannot stand inside a tag, so
+// the attributes of any start tag are at most the '=' signs outside quotes between its '<' and its
+// '>' (or the next '<'). A '<' inside a comment or a section counts as a tag too, which only errs
+// on the safe side. The attribute declarations of a document type are bounded the same way: each
+// needs either a '#' keyword or a quoted default inside its "<!ATTLIST".
+bool withinBounds(const QString &text)
 {
-    const int maxDepth = 256;
-    int depth = 0;
-    QXmlStreamReader reader(content);
-    // Names are taken as written, as the DOM reader here takes them: an undeclared prefix, or one
-    // attribute name under two prefixes of one namespace, is no error.
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    qint64 comparisons = 0;
+    qint64 elementsAndAttributes = 0;
+    qint64 declared = 0;
+    const QLatin1String attlist("<!ATTLIST");
+    for (const QChar *c = begin; c != end; ++c) {
+        if (*c != QLatin1Char('<'))
+            continue;
+        const bool isDeclaration = text.midRef(int(c - begin), attlist.size()) == attlist;
+        const QChar *const tag = c;
+        qint64 count = 0;
+        QChar quote;
+        for (++c; c != end && *c != QLatin1Char('<'); ++c) {
+            if (!quote.isNull()) {
+                if (*c == quote)
+                    quote = QChar();
+            } else if (*c == QLatin1Char('"') || *c == QLatin1Char('\'')) {
+                quote = *c;
+                if (isDeclaration)
+                    ++count;
+            } else if (*c == QLatin1Char('>')) {
+                break;
+            } else if (*c == (isDeclaration ? QLatin1Char('#') : QLatin1Char('='))) {
+                ++count;
+            }
+        }
+        if (isDeclaration) {
+            declared += count;
+        } else if (tag + 1 != end && tag[1] != QLatin1Char('/') && tag[1] != QLatin1Char('!')
+            && tag[1] != QLatin1Char('?')) {
+            comparisons += count * (count - 1) / 2;
+            elementsAndAttributes += 1 + count;
+        }
+        if (comparisons > maxComparisons)
+            return false;
+        if (c == end)
+            break;
+        if (*c == QLatin1Char('<'))
+            --c;
+    }
+    comparisons += declared * (declared - 1) / 2 + declared * elementsAndAttributes;
+    return comparisons <= maxComparisons;
+}
+
+// A reference to an entity the document does not declare is left out, as a reader that does not
+// fetch outside declarations may do, when the document type names outside declarations that could
+// hold it; otherwise the reader refuses it.
+class UndeclaredEntities : public QXmlStreamEntityResolver
+{
+public:
+    bool outsideDeclarations = false;
+    QString resolveUndeclaredEntity(const QString &) override
+    {
+        return outsideDeclarations ? QStringLiteral("") : QString();
+    }
+};
+
+// One pass of the stream reader over text. Entity declarations are refused: the products file has no
+// use for them, and their expansion has no useful bound. The document type is not examined
+// otherwise, so attribute defaults it declares are not taken.
+bool walk(QString text, QVector<InstalledProduct> &items)
+{
+    const QString displayName = QStringLiteral("displayName");
+    const QString version = QStringLiteral("version");
+    QXmlStreamReader reader(text);
+    // The reader holds its own copy.
+    text.clear();
+    // Names are taken as written: an undeclared prefix, or one attribute name under two prefixes of
+    // one namespace, is no error, and a prefixed name never matches.
     reader.setNamespaceProcessing(false);
+    UndeclaredEntities undeclared;
+    reader.setEntityResolver(&undeclared);
+    int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
             if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
-                return true;
+                return false;
+            undeclared.outsideDeclarations = !reader.isStandaloneDocument()
+                && (!reader.dtdSystemId().isEmpty() || !reader.dtdPublicId().isEmpty());
             break;
         case QXmlStreamReader::StartElement:
             if (++depth > maxDepth)
-                return true;
+                return false;
+            if (depth == 2) {
+                InstalledProduct product;
+                const QXmlStreamAttributes attributes = reader.attributes();
+                for (const QXmlStreamAttribute &attribute : attributes) {
+                    if (attribute.isDefault())
+                        continue;
+                    if (attribute.qualifiedName() == displayName)
+                        product.name = attribute.value().toString();
+                    else if (attribute.qualifiedName() == version)
+                        product.version = attribute.value().toString();
+                }
+                items.append(product);
+            }
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -132,11 +253,11 @@ bool declaresEntities(const QByteArray &content)
             break;
         }
     }
-    return reader.hasError();
+    return !reader.hasError();
 }
 
-// The DOM reader keeps line ends and tabs inside attribute values, written or as references; as
-// blanks they cannot split or skew the product's line.
+// Line ends and tabs written as references stay in attribute values; as blanks they cannot split
+// or skew the product's line.
 void appendOneLine(QString &line, const QString &text)
 {
     const int from = line.size();
@@ -150,18 +271,8 @@ void appendOneLine(QString &line, const QString &text)
 
 bool parse(const QByteArray &content, QVector<InstalledProduct> &items)
 {
-    if (declaresEntities(declaringVersion10(content)))
-        return false;
-    QDomDocument document(QStringLiteral("varnelProductsDocument"));
-    if (!document.setContent(content, false))
-        return false;
-    const QString displayName = QStringLiteral("displayName");
-    const QString version = QStringLiteral("version");
-    const QDomElement root = document.documentElement();
-    for (QDomElement product = root.firstChildElement(); !product.isNull();
-         product = product.nextSiblingElement())
-        items.append({product.attribute(displayName), product.attribute(version)});
-    return true;
+    QString text;
+    return decode(content, text) && withinBounds(text) && walk(std::move(text), items);
 }
 
 void appendLines(const InstalledProducts &found, QStringList &products)

@@ -630,14 +630,85 @@ void TestHostile::productsFile_data()
     QTest::newRow("carriage return reference")
         << QByteArray("<r><p displayName=\"a&#13;b\" version=\"1\"/></r>")
         << QStringList {QStringLiteral("\na b 1")};
-    // The DOM reader keeps both characters of a CR LF, so each becomes a blank.
+    // A CR LF is one line end in XML, and so one blank.
     QTest::newRow("line ends inside an attribute")
-        << QByteArray("<r><p displayName=\"a\r\nb\tc\" version=\"1\"/></r>")
-        << QStringList {QStringLiteral("\na  b c 1")};
+        << QByteArray("<r><p displayName=\"a\r\nb\tc\rd\" version=\"1\"/></r>")
+        << QStringList {QStringLiteral("\na b c d 1")};
     QTest::newRow("line ends and tabs in both texts")
         << QByteArray("<r><p displayName=\"&#13;&#10;Name&#9;\" version=\"1\n2\"/><p displayName=\"Z\"/></r>")
         << QStringList {QStringLiteral("\n  Name  1 2"), QStringLiteral("\nZ ")};
     QTest::newRow("NUL character reference") << QByteArray("<r><p displayName=\"a&#0;b\"/></r>") << error;
+    // Characters beyond U+FFFF arrive whole, as a surrogate pair, whether written or as references.
+    const QString astral = QString::fromUcs4(U"\U0001F511\U00010000\U0001001B\U0001D800\U0010FFFD");
+    QTest::newRow("astral character references") << QByteArray(
+        "<r><p displayName=\"&#x1F511;&#x10000;&#x1001B;&#120832;&#x10FFFD;\" version=\"1\"/></r>")
+                                                 << QStringList {"\n" + astral + " 1"};
+    QTest::newRow("astral characters written")
+        << QByteArray("<r><p displayName=\"\xf0\x9f\x94\x91\" version=\"\xf0\x90\x80\x80\"/></r>")
+        << QStringList {"\n" + astral.left(2) + ' ' + astral.mid(2, 2)};
+    // References to characters XML forbids, or to halves of a pair, make the file not well-formed.
+    for (const char *reference :
+        {"&#x1B;", "&#27;", "&#x1;", "&#xD800;", "&#xDFFF;", "&#55357;&#56593;", "&#xFFFE;", "&#xFFFF;",
+            "&#x110000;", "&#x11001B;", "&#x100000000;", "&#x1000000000000000001B;"}) {
+        QTest::newRow(qPrintable(QStringLiteral("forbidden reference %1").arg(QLatin1String(reference))))
+            << QByteArray("<r><p displayName=\"a") + reference
+                + "b\" version=\"1\"/><q displayName=\"B\"/></r>"
+            << error;
+    }
+    QTest::newRow("forbidden character written")
+        << QByteArray("<r><p displayName=\"a\x1b\" version=\"1\"/></r>") << error;
+    // A UTF-16 file may hold half a pair; it becomes the replacement character, never half a character.
+    QTest::newRow("lone surrogate in UTF-16")
+        << QByteArray("\xff\xfe") + utf16le(QStringLiteral("<r><p displayName=\"a"))
+            + QByteArray("\x3d\xd8", 2) + utf16le(QStringLiteral("b\" version=\"1\"/></r>"))
+        << QStringList {QStringLiteral("\na\uFFFDb 1")};
+    QTest::newRow("declared single-byte encoding") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><p displayName=\"Caf\xe9\" version=\"1\"/></r>")
+                                                   << QStringList {QString::fromUtf8("\nCaf\xc3\xa9 1")};
+    QTest::newRow("encoding this system lacks")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such-codec\"?><r><p displayName=\"A\"/></r>")
+        << error;
+    QTest::newRow("declaration in another encoding than it names") << QByteArray("\xff\xfe")
+            + utf16le(QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><p displayName=\"A\"/></r>"))
+                                                                   << error;
+
+    // The stream reader compares each attribute with every one before it: quadratic time.
+    const auto attributes = [](int count, const QByteArray &last) {
+        QByteArray tag = "<r><p displayName=\"Many\" version=\"1\"";
+        for (int i = 0; i < count; ++i)
+            tag += " a" + QByteArray::number(i) + "=\"x>y\"";
+        return tag + last + "/><q displayName=\"B\" version=\"2\"/></r>";
+    };
+    QTest::newRow("1,000 attributes") << attributes(1000, "") << QStringList {"\nB 2", "\nMany 1"};
+    QTest::newRow("1,000 attributes, the last one twice") << attributes(1000, " a999=\"\"") << error;
+    QTest::newRow("64,000 attributes") << attributes(64000, "") << error;
+    QTest::newRow("128,000 attributes") << attributes(128000, "") << error;
+    const auto tags = [](int count, int perTag) {
+        QByteArray many = "<r>";
+        for (int i = 0; i < count; ++i) {
+            many += "<p displayName=\"P\"";
+            for (int k = 0; k < perTag; ++k)
+                many += " a" + QByteArray::number(k) + "=''";
+            many += "/>";
+        }
+        return many + "</r>";
+    };
+    QTest::newRow("3,000 elements of 300 attributes") << tags(3000, 300) << error;
+    // ... and every element and attribute with each attribute the document type declares.
+    const auto declared = [](int count, int elements) {
+        QByteArray doctype = "<!DOCTYPE r [<!ATTLIST p";
+        for (int i = 0; i < count; ++i)
+            doctype += " a" + QByteArray::number(i) + " CDATA #IMPLIED";
+        return doctype + ">]><r>" + QByteArray("<p displayName=\"P\"/>").repeated(elements) + "</r>";
+    };
+    QTest::newRow("10 declared attributes") << declared(10, 3) << QStringList {"\nP ", "\nP ", "\nP "};
+    QTest::newRow("20,000 declared attributes, 100,000 elements") << declared(20000, 100000) << error;
+    QTest::newRow("200,000 declared attributes") << declared(200000, 1) << error;
+    // The document type is not examined: the defaults it declares are not taken.
+    QTest::newRow("declared default")
+        << QByteArray("<!DOCTYPE r [<!ATTLIST p version CDATA \"9\">]><r><p displayName=\"A\"/></r>")
+        << QStringList {QStringLiteral("\nA ")};
     QTest::newRow("binary garbage") << garbage(4096) << error;
     QTest::newRow("truncated document") << QByteArray("<r><p displayName=\"A\" version=\"1\"/>") << error;
 
