@@ -6,6 +6,8 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
+#include <memory>
+
 namespace ProductsList {
 
 namespace {
@@ -76,12 +78,29 @@ Declaration readDeclaration(const QString &text)
     }
 }
 
-// Decodes content as the stream reader does when it reads bytes: UTF-32 or UTF-16 when the first
-// bytes say so, UTF-8 otherwise, and then the codec the declaration names. A declaration that reads
-// differently in the codec it names, or names one this system lacks, is refused. A version of the 1
-// family is given as 1.0: the stream reader knows 1.0 alone, and the 1.x documents read here are
-// read the same way. Lone surrogates, which a UTF-16 file may hold, become the replacement character,
-// as malformed UTF-8 does: no half of a character reaches a product line.
+// Decodes content into text as the stream reader does when it reads bytes: UTF-32 or UTF-16 when
+// the first bytes say so, UTF-8 otherwise, and then the codec the declaration names. Content that
+// is not valid in its encoding is refused, as the reader refuses it; so is half of a surrogate pair,
+// which a UTF-16 file may hold, for it is no character. A declaration that reads differently in the
+// codec it names, or names one this system lacks, is refused too. A version of the 1 family is
+// given as 1.0: the stream reader knows 1.0 alone, and 1.x documents are read the same way.
+bool decodeWith(QTextCodec *codec, const QByteArray &content, QString &text)
+{
+    const std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
+    text = decoder->toUnicode(content);
+    if (decoder->hasFailure())
+        return false;
+    const QChar *c = text.constData();
+    for (const QChar *end = c + text.size(); c != end; ++c) {
+        if (!c->isSurrogate())
+            continue;
+        if (!c->isHighSurrogate() || c + 1 == end || !(c + 1)->isLowSurrogate())
+            return false;
+        ++c;
+    }
+    return true;
+}
+
 bool decode(const QByteArray &content, QString &text)
 {
     if (content.size() < 4)
@@ -104,7 +123,8 @@ bool decode(const QByteArray &content, QString &text)
     QTextCodec *codec = QTextCodec::codecForMib(mib);
     if (!codec)
         return false;
-    text = codec->toUnicode(content);
+    // Valid or not in this codec, the text shows which codec the declaration names.
+    const bool valid = decodeWith(codec, content, text);
 
     Declaration declaration = readDeclaration(text);
     if (!declaration.encoding.isEmpty()) {
@@ -112,11 +132,15 @@ bool decode(const QByteArray &content, QString &text)
         if (!named)
             return false;
         if (named != codec) {
-            QString again = named->toUnicode(content);
-            if (!again.startsWith(text.leftRef(declaration.end)))
+            QString again;
+            if (!decodeWith(named, content, again) || !again.startsWith(text.leftRef(declaration.end)))
                 return false;
             text.swap(again);
+        } else if (!valid) {
+            return false;
         }
+    } else if (!valid) {
+        return false;
     }
     if (declaration.versionFrom >= 0) {
         const QStringRef version = text.midRef(declaration.versionFrom, declaration.versionLength);
@@ -127,15 +151,6 @@ bool decode(const QByteArray &content, QString &text)
             text.replace(declaration.versionFrom, declaration.versionLength, QStringLiteral("1.0"));
     }
 
-    QChar *c = text.data();
-    for (const QChar *end = c + text.size(); c != end; ++c) {
-        if (!c->isSurrogate())
-            continue;
-        if (c->isHighSurrogate() && c + 1 != end && (c + 1)->isLowSurrogate())
-            ++c;
-        else
-            *c = QChar::ReplacementCharacter;
-    }
     return true;
 }
 
@@ -192,6 +207,59 @@ bool withinBounds(const QString &text)
     return comparisons <= maxComparisons;
 }
 
+// XML's name characters. The stream reader checks the names of elements but takes any characters,
+// control characters included, in attribute names and in the document type; those are checked here.
+bool isNameStart(uint c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 0xC0 && c <= 0xD6)
+        || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
+        || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
+        || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+        || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameCharacter(uint c)
+{
+    return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
+        || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// A name without a colon. The text holds whole surrogate pairs only (decode checked it).
+bool isPlainName(const QStringRef &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const bool first = i == 0;
+        uint c = name.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size()) {
+            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        }
+        if (!(first ? isNameStart(c) : isNameCharacter(c)))
+            return false;
+    }
+    return true;
+}
+
+// As the reader judges element names: a prefix, if any, and the rest each a name without a colon.
+bool isQualifiedName(const QStringRef &name)
+{
+    const int colon = name.indexOf(QLatin1Char(':'));
+    return colon < 0 ? isPlainName(name) : isPlainName(name.left(colon)) && isPlainName(name.mid(colon + 1));
+}
+
+// Whether every character of text is one XML allows.
+bool isXmlText(const QStringRef &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (!(u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xFFFD)))
+            return false;
+    }
+    return true;
+}
+
 // A reference to an entity the document does not declare is left out, as a reader that does not
 // fetch outside declarations may do, when the document type names outside declarations that could
 // hold it; otherwise the reader refuses it.
@@ -224,7 +292,8 @@ bool walk(QString text, QVector<InstalledProduct> &items)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
+            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY"))
+                || !isQualifiedName(reader.dtdName()) || !isXmlText(reader.text()))
                 return false;
             undeclared.outsideDeclarations = !reader.isStandaloneDocument()
                 && (!reader.dtdSystemId().isEmpty() || !reader.dtdPublicId().isEmpty());
@@ -232,18 +301,21 @@ bool walk(QString text, QVector<InstalledProduct> &items)
         case QXmlStreamReader::StartElement:
             if (++depth > maxDepth)
                 return false;
-            if (depth == 2) {
+            {
                 InstalledProduct product;
                 const QXmlStreamAttributes attributes = reader.attributes();
                 for (const QXmlStreamAttribute &attribute : attributes) {
-                    if (attribute.isDefault())
+                    if (!isQualifiedName(attribute.qualifiedName()))
+                        return false;
+                    if (depth != 2 || attribute.isDefault())
                         continue;
                     if (attribute.qualifiedName() == displayName)
                         product.name = attribute.value().toString();
                     else if (attribute.qualifiedName() == version)
                         product.version = attribute.value().toString();
                 }
-                items.append(product);
+                if (depth == 2)
+                    items.append(product);
             }
             break;
         case QXmlStreamReader::EndElement:

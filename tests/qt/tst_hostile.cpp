@@ -657,11 +657,27 @@ void TestHostile::productsFile_data()
     }
     QTest::newRow("forbidden character written")
         << QByteArray("<r><p displayName=\"a\x1b\" version=\"1\"/></r>") << error;
-    // A UTF-16 file may hold half a pair; it becomes the replacement character, never half a character.
+    // A UTF-16 file may hold half a pair, which is no character; nor is a byte that is not UTF-8.
     QTest::newRow("lone surrogate in UTF-16")
         << QByteArray("\xff\xfe") + utf16le(QStringLiteral("<r><p displayName=\"a"))
             + QByteArray("\x3d\xd8", 2) + utf16le(QStringLiteral("b\" version=\"1\"/></r>"))
-        << QStringList {QStringLiteral("\na\uFFFDb 1")};
+        << error;
+    QTest::newRow("not UTF-8") << QByteArray("<r><p displayName=\"Caf\xe9\" version=\"1\"/></r>") << error;
+    QTest::newRow("not UTF-8 after a declaration")
+        << QByteArray("<?xml version=\"1.0\"?><r><p displayName=\"Caf\xe9\" version=\"1\"/></r>") << error;
+    // The stream reader takes any character in attribute names and the document type's name.
+    QTest::newRow("NUL in an attribute name")
+        << QByteArray("<r><p displayName=\"A\" version\0=\"1\"/></r>", 40) << error;
+    QTest::newRow("control character in a nested attribute name")
+        << QByteArray("<r><p displayName=\"A\"><n a\x01=\"1\"/></p></r>") << error;
+    QTest::newRow("attribute name of two colons") << QByteArray("<r><p a:b:c=\"1\"/></r>") << error;
+    QTest::newRow("control character in the document type's name")
+        << QByteArray("<!DOCTYPE r\x01x><r/>") << error;
+    QTest::newRow("control character in an attribute declaration")
+        << QByteArray("<!DOCTYPE r [<!ATTLIST r a\x01 CDATA #IMPLIED>]><r/>") << error;
+    QTest::newRow("names of XML's fifth edition")
+        << QByteArray("<r><p \xe1\xbf\xbf.\xef\xbb\xbf=\"1\" displayName=\"A\"/></r>")
+        << QStringList {QStringLiteral("\nA ")};
     QTest::newRow("declared single-byte encoding") << QByteArray(
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><p displayName=\"Caf\xe9\" version=\"1\"/></r>")
                                                    << QStringList {QString::fromUtf8("\nCaf\xc3\xa9 1")};
