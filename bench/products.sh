@@ -63,7 +63,7 @@ for name in products-100000 realistic-16MiB attributes-64000; do
     : >"$work/xmllint.out"
     for ((round = 1; round <= rounds; round++)); do
         "$reader" read "$file" >>"$work/reader.out"
-        { /usr/bin/time -f '%e %U %S %M' xmllint --noout "$file" 2>/dev/null || true; } 2>>"$work/xmllint.out"
+        /usr/bin/time -a -o "$work/xmllint.out" -f '%e %U %S %M' xmllint --noout "$file" 2>/dev/null || true
     done
     column() { awk -v c="$2" '{ print $c }' "$1" | median; }
     printf '%-22s %10s  %-8s %9s %9s %11s %11s  %s\n' "$name" "$bytes" reader "$(column "$work/reader.out" 1)" \

@@ -19,7 +19,7 @@ const int maxDepth = 256;
 // element and attribute with each attribute the document type declares: quadratic time that a
 // file within the size bound could push to minutes. A document whose count of such comparisons
 // would pass this bound is refused before the reader sees it; realistic files use a tiny part of it.
-const qint64 maxComparisons = 100000000;
+const qint64 maxComparisons = 30000000;
 
 bool isXmlSpace(QChar c)
 {
@@ -355,7 +355,15 @@ void appendLines(const InstalledProducts &found, QStringList &products)
     }
     QStringList lines;
     lines.reserve(found.items.size());
+    const InstalledProduct *previous = nullptr;
     for (const InstalledProduct &product : found.items) {
+        // A line like the one before shares its text: a file of millions of like elements stays
+        // small in memory.
+        if (previous && product.name == previous->name && product.version == previous->version) {
+            lines << lines.last();
+            continue;
+        }
+        previous = &product;
         // Put together piece by piece, so a "%1" or "%2" inside the name stays as written.
         QString line(QLatin1Char('\n'));
         appendOneLine(line, product.name);
