@@ -8,7 +8,8 @@
 
 class QIODevice;
 
-// arguments as QCoreApplication::arguments() gives them, the program's name first. Writes the letter,
+// arguments as platform::CommandLineArguments gives them (file names keep their bytes), the program's
+// name first. Writes the letter,
 // the JSON object, the help or the version to out and every complaint to err. Returns 0 on success, 1
 // for a usage or output error and -1 where the dialog program refuses too (codes that cannot be read,
 // two or more hardware keys).
