@@ -4,8 +4,6 @@
 
 #include <QDir>
 #include <QHash>
-#include <QIODevice>
-#include <QSaveFile>
 #include <QScopedPointer>
 #include <QTextCodec>
 #include <QTextEncoder>
@@ -53,46 +51,45 @@ int LetterSaver::UnencodableCount(const QString &text, QTextCodec *codec)
     return count;
 }
 
-bool LetterSaver::Write(QIODevice &device, const QByteArray &bytes, QString &errorText)
+namespace {
+
+QString refusalText(platform::SaveStatus status)
 {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            errorText = device.errorString();
-            return false;
-        }
-        done += written;
+    switch (status) {
+    case platform::SaveStatus::Socket:
+        return QStringLiteral("It is a socket, which cannot hold a file.");
+    case platform::SaveStatus::BlockDevice:
+        return QStringLiteral("It is a disk or another block device, which is not written over.");
+    case platform::SaveStatus::NoReader:
+        return QStringLiteral("It is a FIFO that no program is reading.");
+    case platform::SaveStatus::PlantedLink:
+        return QStringLiteral("It is reached through a symbolic link that another user owns in a shared "
+                              "folder; such a link is not followed.");
+    case platform::SaveStatus::Saved:
+    case platform::SaveStatus::SystemError:
+        break;
     }
-    return true;
+    return QString();
 }
 
-bool LetterSaver::Save(QSaveFile &file, const QString &text, QTextCodec *codec, QString &errorText)
+} // namespace
+
+bool LetterSaver::Save(const QString &path, const QString &text, QTextCodec *codec, QString &errorText)
 {
-    // A folder that refuses new files leaves no room for the temporary file; a writable file of this
-    // name is then written in place, the only way such a folder can be saved to.
-    file.setDirectWriteFallback(true);
-    // Unbuffered: buffered bytes would reach the disk only inside commit(), which ignores a failure
-    // there and puts a short file in place of the earlier one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        errorText = file.errorString();
-        return false;
-    }
-    if (!Write(file, Encode(text, codec), errorText)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        errorText = file.errorString();
-        return false;
-    }
-    return true;
+    const QByteArray bytes = Encode(text, codec);
+    const platform::SaveResult result
+        = platform::SaveFile(path.toStdU16String(), std::string(bytes.constData(), size_t(bytes.size())));
+    if (result.status == platform::SaveStatus::Saved)
+        return true;
+    errorText = result.status == platform::SaveStatus::SystemError
+        ? QString::fromStdU16String(result.errorText)
+        : refusalText(result.status);
+    return false;
 }
 
 bool LetterSaver::Save(const QString &path, const QString &text, QString &errorText)
 {
-    QSaveFile file(path);
-    return Save(file, text, QTextCodec::codecForLocale(), errorText);
+    return Save(path, text, QTextCodec::codecForLocale(), errorText);
 }
 
 QString LetterSaver::ReplacedCharactersText(const QString &path, int replaced)

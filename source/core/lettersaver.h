@@ -1,14 +1,13 @@
 // Writes the letter to a text file for the vendor's Windows support desk: CR LF line ends on every
-// platform, the local 8-bit code page, and through a QSaveFile, so a save that fails anywhere leaves
-// an earlier file of that name as it was. The one exception is a folder that refuses new files: the
-// existing file is then written in place, and a failure halfway loses its earlier content.
+// platform, the local 8-bit code page, and through a temporary file that replaces the target, so a
+// save that fails anywhere leaves an earlier file of that name as it was. The one exception is a
+// folder that refuses new files: the existing file is then written in place, and a failure halfway
+// loses its earlier content. FIFOs and devices are written in place, never replaced.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
-class QIODevice;
-class QSaveFile;
 class QTextCodec;
 
 class LetterSaver
@@ -28,12 +27,10 @@ public:
     // The warning after a save to path in the locale's code page that replaced characters of the letter.
     static QString ReplacedCharactersText(const QString &path, int replaced);
 
-    // Writes all of bytes to the open device; false, with the device's reason, when any is missing.
-    static bool Write(QIODevice &device, const QByteArray &bytes, QString &errorText);
-
-    // Opens file (its name set, not yet open), writes the encoded text and commits. On any failure
-    // nothing is committed and errorText holds the system's reason.
-    static bool Save(QSaveFile &file, const QString &text, QTextCodec *codec, QString &errorText);
+    // Encodes text in codec and writes it to path through the platform layer (see
+    // platform::SaveFile: temporary file and rename, FIFOs, devices and the program's own
+    // descriptors written in place, planted links refused). On any failure errorText holds the reason.
+    static bool Save(const QString &path, const QString &text, QTextCodec *codec, QString &errorText);
 
     // Saves text to path in the locale's code page.
     static bool Save(const QString &path, const QString &text, QString &errorText);

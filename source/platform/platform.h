@@ -16,7 +16,8 @@ namespace platform {
 // 160-unit buffer holds it. Returns false when the resource does not exist (text is then untouched).
 bool LoadResourceString(unsigned id, std::u16string &text);
 
-// Full, long-name path of the running executable; empty when it cannot be obtained.
+// Full, long-name path of the running executable; empty when it cannot be obtained. On POSIX
+// systems its bytes through posix::PathFromBytes, so a folder whose name is not UTF-8 is kept.
 std::u16string ExecutablePath();
 
 // Product version of the running executable, four 16-bit parts. False when it has none.
@@ -32,8 +33,52 @@ constexpr std::size_t MaxReadFileBytes = 16u * 1024u * 1024u;
 // is refused before it is opened, since opening a FIFO waits for a writer and opening some devices
 // acts (a watchdog arms itself); the open handle is checked once more, and a file larger than
 // MaxReadFileBytes, or one that grows past it while being read, is refused too. False on every
-// refusal or failure, content then empty. On POSIX systems path is taken as UTF-8.
+// refusal or failure, content then empty. On POSIX systems path is taken as posix::PathFromBytes made it.
 bool ReadRegularFile(const std::u16string &path, std::string &content);
+
+// How SaveFile ended.
+enum class SaveStatus
+{
+    Saved,
+    SystemError, // the system refused or failed; errorText holds its reason
+    Socket, // the path names a socket, which takes no file
+    BlockDevice, // the path names a disk or another block device, never written over
+    NoReader, // the path names a FIFO that no program reads
+    PlantedLink // a symbolic link on the way is one the system refuses to follow for this user
+};
+
+struct SaveResult
+{
+    SaveStatus status = SaveStatus::Saved;
+    std::u16string errorText; // the system's reason, for SystemError
+};
+
+// Writes bytes to the file at path. A regular file, or a new one, is written to a temporary file
+// beside it that then replaces it, keeping the earlier file's permission bits and, where the system
+// allows, its owner and group; a failure anywhere leaves the earlier file as it was. A folder that
+// refuses new files but holds a writable file of that name gets the file written in place. Symbolic
+// links are followed to the file they name, except one that another user planted in a shared,
+// sticky folder. An existing FIFO or character device is written in place, never replaced, and a
+// path that names one of the program's own descriptors (/dev/stdout, /dev/fd/N) is written through
+// that descriptor as it stands (appending where it appends). On POSIX systems path is taken as
+// posix::PathFromBytes made it, so file names that are not UTF-8 keep their bytes.
+SaveResult SaveFile(const std::u16string &path, const std::string &bytes);
+
+// --- Standard streams and the command line ---------------------------------------------------------
+
+// Puts the null device on each of the standard descriptors 0 to 2 that is closed, so that no file the
+// program opens later takes its number. Returns a bit per descriptor that was closed (1 for 0, 2 for
+// 1, 4 for 2).
+unsigned OpenClosedStandardDescriptors();
+
+// Writes all of size bytes to descriptor (1 standard output, 2 standard error) directly, with no
+// buffer between. False, with the system's reason in errorText, when any byte is not written.
+bool WriteDescriptor(int descriptor, const char *data, std::size_t size, std::u16string &errorText);
+
+// The program's arguments, its name first. On POSIX systems each is argv's bytes through
+// posix::PathFromBytes, so a file name that is not UTF-8 reaches SaveFile unchanged; on Windows the
+// command line's own UTF-16 text.
+std::vector<std::u16string> CommandLineArguments(int argc, char **argv);
 
 // --- Network ---------------------------------------------------------------------------------------
 

@@ -9,8 +9,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <langinfo.h>
@@ -21,8 +23,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netpacket/packet.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -33,7 +38,11 @@ namespace platform {
 
 namespace posix {
 
-std::u16string FromUtf8(const std::string &bytes)
+namespace {
+
+// UTF-8 to UTF-16; a byte that starts no valid sequence becomes U+FFFD, or with escape the lone
+// surrogate U+DC00 plus the byte (always 0x80 or more: every byte below is valid on its own).
+std::u16string decodeUtf8(const std::string &bytes, bool escape)
 {
     std::u16string text;
     text.reserve(bytes.size());
@@ -71,7 +80,7 @@ std::u16string FromUtf8(const std::string &bytes)
         if (valid && length > 1 && (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
             valid = false;
         if (!valid) {
-            text.push_back(u'\uFFFD');
+            text.push_back(escape ? char16_t(0xDC00 + lead) : u'\uFFFD');
             ++i;
             continue;
         }
@@ -87,7 +96,9 @@ std::u16string FromUtf8(const std::string &bytes)
     return text;
 }
 
-std::string ToUtf8(const std::u16string &text)
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD, or with unescape a lone U+DC80 to U+DCFF
+// the byte it stands for.
+std::string encodeUtf8(const std::u16string &text, bool unescape)
 {
     std::string bytes;
     bytes.reserve(text.size());
@@ -97,6 +108,9 @@ std::string ToUtf8(const std::u16string &text)
             && text[i + 1] <= 0xDFFF) {
             code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
+        } else if (unescape && code >= 0xDC80 && code <= 0xDCFF) {
+            bytes.push_back(char(code - 0xDC00));
+            continue;
         } else if (code >= 0xD800 && code <= 0xDFFF) {
             code = 0xFFFD;
         }
@@ -117,6 +131,28 @@ std::string ToUtf8(const std::u16string &text)
         }
     }
     return bytes;
+}
+
+} // namespace
+
+std::u16string FromUtf8(const std::string &bytes)
+{
+    return decodeUtf8(bytes, false);
+}
+
+std::string ToUtf8(const std::u16string &text)
+{
+    return encodeUtf8(text, false);
+}
+
+std::u16string PathFromBytes(const std::string &bytes)
+{
+    return decodeUtf8(bytes, true);
+}
+
+std::string PathToBytes(const std::u16string &path)
+{
+    return encodeUtf8(path, true);
 }
 
 bool ReadRegularFile(const std::string &path, std::string &content)
@@ -355,7 +391,430 @@ std::string ProductsFileUnder(const char *dataDirs, const std::string &root)
 
 bool ReadRegularFile(const std::u16string &path, std::string &content)
 {
-    return posix::ReadRegularFile(posix::ToUtf8(path), content);
+    return posix::ReadRegularFile(posix::PathToBytes(path), content);
+}
+
+// --- Saving and the standard descriptors ----------------------------------------------------------
+
+namespace {
+
+posix::WriteFunction writeForTesting;
+
+long writeSome(int descriptor, const void *data, size_t size)
+{
+    return writeForTesting ? writeForTesting(descriptor, data, size) : long(::write(descriptor, data, size));
+}
+
+// The C library's text for error in the locale's character set, as UTF-16.
+std::u16string errorText(int error)
+{
+    const char *text = std::strerror(error);
+    const size_t length = std::mbstowcs(nullptr, text, 0);
+    if (length == size_t(-1))
+        return posix::FromUtf8(text);
+    std::wstring wide(length + 1, L'\0');
+    std::mbstowcs(&wide[0], text, length + 1);
+    wide.resize(length);
+    std::u16string units;
+    for (const wchar_t character : wide) {
+        const auto code = char32_t(character);
+        if (code >= 0x10000) {
+            units.push_back(char16_t(0xD800 + ((code - 0x10000) >> 10)));
+            units.push_back(char16_t(0xDC00 + ((code - 0x10000) & 0x3FFu)));
+        } else {
+            units.push_back(char16_t(code));
+        }
+    }
+    return units;
+}
+
+SaveResult failed(SaveStatus status, int error = 0)
+{
+    SaveResult result;
+    result.status = status;
+    if (status == SaveStatus::SystemError)
+        result.errorText = errorText(error);
+    return result;
+}
+
+// Every byte or an error number. A descriptor left non-blocking by whoever opened it is waited on.
+int writeAll(int descriptor, const char *data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const long written = writeSome(descriptor, data + done, size - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd wait {descriptor, POLLOUT, 0};
+            if (::poll(&wait, 1, -1) < 0 && errno != EINTR)
+                return errno;
+            continue;
+        }
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return EIO;
+        done += size_t(written);
+    }
+    return 0;
+}
+
+// A pipe whose reader has gone answers a write with SIGPIPE, which would end the program, dialog and
+// all; held back while the letter is written, so the write fails with EPIPE instead.
+class PipeSignalHeld
+{
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_saved);
+    }
+    ~PipeSignalHeld()
+    {
+        // Our own signal is taken away before the old mask returns; one that was there stays.
+        const timespec now {0, 0};
+        if (!m_wasPending)
+            while (sigtimedwait(&m_pipe, nullptr, &now) == SIGPIPE) { }
+        pthread_sigmask(SIG_SETMASK, &m_saved, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld &) = delete;
+    PipeSignalHeld &operator=(const PipeSignalHeld &) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_saved;
+    bool m_wasPending = false;
+};
+
+// Where a path leads once every symbolic link in it is followed: a path without links (its last name
+// may not exist yet), or one of this program's own descriptors.
+struct Target
+{
+    std::string path;
+    int descriptor = -1;
+};
+
+std::vector<std::string> names(const std::string &path)
+{
+    std::vector<std::string> list;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            list.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return list;
+}
+
+std::string joined(const std::string &folder, const std::string &name)
+{
+    if (folder.empty())
+        return name;
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The folder above folder, which holds no link: "" stands for the working folder.
+std::string parentOf(const std::string &folder)
+{
+    if (folder == "/")
+        return folder;
+    if (folder.empty())
+        return "..";
+    const size_t slash = folder.rfind('/');
+    const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    if (last == "..")
+        return folder + "/..";
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? "/" : folder.substr(0, slash);
+}
+
+bool allDigits(const std::string &text)
+{
+    return !text.empty() && text.size() < 10
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// This process's descriptor folder in procfs, where /dev/stdout, /dev/fd and /proc/self lead:
+// /proc/PID/fd, or /proc/PID/task/TID/fd of one of its threads (which share the descriptors).
+bool isOwnDescriptorFolder(const std::string &folder)
+{
+    const std::string own = "/proc/" + std::to_string(::getpid());
+    if (folder == own + "/fd")
+        return true;
+    const std::string task = own + "/task/";
+    if (folder.compare(0, task.size(), task) != 0 || folder.size() < task.size() + 4
+        || folder.compare(folder.size() - 3, 3, "/fd") != 0)
+        return false;
+    return allDigits(folder.substr(task.size(), folder.size() - 3 - task.size()));
+}
+
+// The rule the kernel applies to open() where protected_symlinks is on: a link in a sticky folder
+// that anyone may write to is followed only when its owner is the folder's owner or the user who
+// follows it. Applied whatever the system's setting says.
+bool plantedLink(const struct stat &link, const struct stat &folder)
+{
+    return (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && link.st_uid != folder.st_uid
+        && link.st_uid != ::geteuid();
+}
+
+// Follows path name by name, as open() would, judging each link against the folder that holds it.
+SaveResult resolve(const std::string &path, Target &target)
+{
+    // At most as many links as the kernel follows for one open().
+    static const int maxLinks = 40;
+    if (path.empty())
+        return failed(SaveStatus::SystemError, ENOENT);
+    std::vector<std::string> pending = names(path);
+    std::reverse(pending.begin(), pending.end()); // the next name at the back
+    std::string folder = path[0] == '/' ? "/" : "";
+    // A path that ends in "/", "." or ".." names a folder.
+    const std::string last = pending.empty() ? std::string() : pending.front();
+    const bool namesFolder = path.back() == '/' || last == "." || last == "..";
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            folder = parentOf(folder);
+            continue;
+        }
+        if (isOwnDescriptorFolder(folder) && allDigits(name)) {
+            if (!pending.empty())
+                return failed(SaveStatus::SystemError, ENOTDIR);
+            target.descriptor = std::stoi(name);
+            return SaveResult();
+        }
+        const std::string next = joined(folder, name);
+        struct stat link;
+        // A name that does not exist, or cannot be looked at, is left to the open() that follows.
+        if (::lstat(next.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            folder = next;
+            continue;
+        }
+        if (++links > maxLinks)
+            return failed(SaveStatus::SystemError, ELOOP);
+        struct stat holder;
+        if (::stat(folder.empty() ? "." : folder.c_str(), &holder) == 0 && plantedLink(link, holder))
+            return failed(SaveStatus::PlantedLink);
+        std::string text(size_t(link.st_size) + 1 > PATH_MAX ? size_t(link.st_size) + 1 : PATH_MAX, '\0');
+        const ssize_t length = ::readlink(next.c_str(), &text[0], text.size());
+        if (length < 0)
+            return failed(SaveStatus::SystemError, errno);
+        if (size_t(length) >= text.size())
+            return failed(SaveStatus::SystemError, ENAMETOOLONG);
+        text.resize(size_t(length));
+        if (text.empty())
+            return failed(SaveStatus::SystemError, ENOENT);
+        if (text[0] == '/')
+            folder = "/";
+        std::vector<std::string> inner = names(text);
+        pending.insert(pending.end(), inner.rbegin(), inner.rend());
+    }
+    if (namesFolder)
+        return failed(SaveStatus::SystemError, EISDIR);
+    target.path = folder.empty() ? "." : folder;
+    return SaveResult();
+}
+
+// Through a descriptor as it stands: its position and O_APPEND are kept, nothing is truncated.
+SaveResult writeToDescriptor(int descriptor, const std::string &bytes)
+{
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+        return failed(SaveStatus::SystemError, EBADF);
+    const PipeSignalHeld held;
+    const int error = writeAll(descriptor, bytes.data(), bytes.size());
+    return error == 0 ? SaveResult() : failed(SaveStatus::SystemError, error);
+}
+
+// A FIFO or character device, opened in place without waiting for a reader and without becoming the
+// controlling terminal, then written as any descriptor.
+SaveResult writeSpecialFile(const std::string &path, const std::string &bytes, bool fifo)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == ENXIO && fifo ? failed(SaveStatus::NoReader) : failed(SaveStatus::SystemError, errno);
+    struct stat status;
+    int error = 0;
+    if (::fstat(descriptor, &status) != 0)
+        error = errno;
+    else if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode))
+        error = EAGAIN; // swapped for something else since it was looked at
+    else if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error == 0) {
+        const PipeSignalHeld held;
+        error = writeAll(descriptor, bytes.data(), bytes.size());
+    }
+    if (::close(descriptor) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error == 0 ? SaveResult() : failed(SaveStatus::SystemError, error);
+}
+
+std::string temporarySuffix()
+{
+    static unsigned long counter = 0;
+    unsigned long long value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != ssize_t(sizeof value))
+        value = (static_cast<unsigned long long>(::getpid()) << 32) ^ ++counter ^ std::uintptr_t(&counter);
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix = ".";
+    for (int i = 0; i < 8; ++i, value /= 62)
+        suffix.push_back(digits[value % 62]);
+    return suffix;
+}
+
+// A regular file, or a new one: a temporary file beside it, renamed over it once it is complete.
+SaveResult replaceFile(const std::string &path, const std::string &bytes, const struct stat *earlier)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? std::string(".")
+        : slash == 0                                          ? std::string("/")
+                                                              : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The temporary file is removed through the folder itself even when the folder has been moved away.
+    const int folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return failed(SaveStatus::SystemError, errno);
+
+    // Short enough for any file system's name limit.
+    const std::string base = name.substr(0, 200);
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        temporary = base + temporarySuffix();
+        descriptor = ::openat(
+            folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST)
+            break;
+    }
+    int error = descriptor < 0 ? errno : 0;
+    const PipeSignalHeld held;
+    if (descriptor < 0) {
+        // A folder that takes no new file: its writable file of this name is written in place.
+        if ((error == EACCES || error == EPERM) && earlier && S_ISREG(earlier->st_mode)) {
+            descriptor
+                = ::openat(folder, name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+            struct stat status;
+            error = descriptor < 0                  ? errno
+                : ::fstat(descriptor, &status) != 0 ? errno
+                : !S_ISREG(status.st_mode)          ? EAGAIN
+                                                    : writeAll(descriptor, bytes.data(), bytes.size());
+            if (error == 0 && ::fsync(descriptor) != 0)
+                error = errno;
+            if (descriptor >= 0 && ::close(descriptor) != 0 && error == 0 && errno != EINTR)
+                error = errno;
+        }
+        ::close(folder);
+        return error == 0 ? SaveResult() : failed(SaveStatus::SystemError, error);
+    }
+
+    error = writeAll(descriptor, bytes.data(), bytes.size());
+    if (error == 0 && earlier) {
+        // The earlier file's permission bits, then its owner and group where the system lets us
+        // (root can; others can hand a file to a group of theirs). The bits first: once the file is
+        // another user's, it is no longer ours to change.
+        if (::fchmod(descriptor, earlier->st_mode & 0777) != 0)
+            error = errno;
+        struct stat status;
+        if (error == 0 && ::fstat(descriptor, &status) == 0
+            && (status.st_uid != earlier->st_uid || status.st_gid != earlier->st_gid)) {
+            if (::fchown(descriptor, earlier->st_uid, earlier->st_gid) != 0)
+                (void)::fchown(descriptor, uid_t(-1), earlier->st_gid);
+        }
+    }
+    if (error == 0 && ::fsync(descriptor) != 0)
+        error = errno;
+    if (::close(descriptor) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error == 0 && ::renameat(folder, temporary.c_str(), AT_FDCWD, path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlinkat(folder, temporary.c_str(), 0);
+    ::close(folder);
+    return error == 0 ? SaveResult() : failed(SaveStatus::SystemError, error);
+}
+
+} // namespace
+
+namespace posix {
+
+void SetWriteForTesting(const WriteFunction &write)
+{
+    writeForTesting = write;
+}
+
+SaveResult SaveFile(const std::string &path, const std::string &bytes)
+{
+    Target target;
+    const SaveResult resolved = resolve(path, target);
+    if (resolved.status != SaveStatus::Saved)
+        return resolved;
+    if (target.descriptor >= 0)
+        return writeToDescriptor(target.descriptor, bytes);
+    struct stat status;
+    if (::lstat(target.path.c_str(), &status) != 0)
+        return errno == ENOENT ? replaceFile(target.path, bytes, nullptr)
+                               : failed(SaveStatus::SystemError, errno);
+    if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))
+        return writeSpecialFile(target.path, bytes, S_ISFIFO(status.st_mode));
+    if (S_ISSOCK(status.st_mode))
+        return failed(SaveStatus::Socket);
+    if (S_ISBLK(status.st_mode))
+        return failed(SaveStatus::BlockDevice);
+    if (S_ISDIR(status.st_mode))
+        return failed(SaveStatus::SystemError, EISDIR);
+    return replaceFile(target.path, bytes, &status);
+}
+
+} // namespace posix
+
+SaveResult SaveFile(const std::u16string &path, const std::string &bytes)
+{
+    return posix::SaveFile(posix::PathToBytes(path), bytes);
+}
+
+unsigned OpenClosedStandardDescriptors()
+{
+    unsigned closed = 0;
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        closed |= 1u << descriptor;
+        // The lowest free number: this one, as the ones below are open by now.
+        const int opened = ::open("/dev/null", (descriptor == 0 ? O_RDONLY : O_WRONLY) | O_NOCTTY);
+        if (opened >= 0 && opened != descriptor) {
+            ::dup2(opened, descriptor);
+            ::close(opened);
+        }
+    }
+    return closed;
+}
+
+bool WriteDescriptor(int descriptor, const char *data, size_t size, std::u16string &text)
+{
+    const int error = writeAll(descriptor, data, size);
+    if (error != 0)
+        text = errorText(error);
+    return error == 0;
+}
+
+std::vector<std::u16string> CommandLineArguments(int argc, char **argv)
+{
+    std::vector<std::u16string> arguments;
+    for (int i = 0; i < argc && argv[i]; ++i)
+        arguments.push_back(posix::PathFromBytes(argv[i]));
+    return arguments;
 }
 
 // --- Resources -------------------------------------------------------------------------------------
@@ -379,7 +838,7 @@ std::u16string ExecutablePath()
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (length <= 0 || size_t(length) >= sizeof buffer)
         return std::u16string();
-    return posix::FromUtf8(std::string(buffer, size_t(length)));
+    return posix::PathFromBytes(std::string(buffer, size_t(length)));
 }
 
 bool ApplicationVersion(uint16_t version[4])
@@ -586,7 +1045,7 @@ std::string LocaleCodePage()
 std::u16string ProductsFilePath(bool)
 {
     // One set of data folders serves both word sizes here.
-    return posix::FromUtf8(posix::ProductsFileUnder(std::getenv("XDG_DATA_DIRS")));
+    return posix::PathFromBytes(posix::ProductsFileUnder(std::getenv("XDG_DATA_DIRS")));
 }
 
 } // namespace platform

@@ -9,9 +9,14 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <io.h>
 #include <string>
 #include <vector>
 
@@ -140,6 +145,150 @@ bool ReadRegularFile(const std::u16string &path, std::string &content)
     if (!ok)
         std::string().swap(content);
     return ok;
+}
+
+namespace {
+
+std::u16string systemErrorText(DWORD error)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    std::u16string text = buffer ? fromWide(buffer, length) : std::u16string();
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' '))
+        text.pop_back();
+    if (text.empty())
+        text = u"Error " + fromWide(std::to_wstring(error).c_str());
+    return text;
+}
+
+SaveResult failedSave(DWORD error)
+{
+    SaveResult result;
+    result.status = SaveStatus::SystemError;
+    result.errorText = systemErrorText(error);
+    return result;
+}
+
+DWORD writeHandle(HANDLE handle, const std::string &bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data() + done, chunk, &written, nullptr))
+            return GetLastError();
+        if (written == 0)
+            return ERROR_WRITE_FAULT;
+        done += written;
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD writeAndClose(HANDLE handle, const std::string &bytes, bool flush)
+{
+    DWORD error = writeHandle(handle, bytes);
+    if (error == ERROR_SUCCESS && flush && !FlushFileBuffers(handle))
+        error = GetLastError();
+    if (!CloseHandle(handle) && error == ERROR_SUCCESS)
+        error = GetLastError();
+    return error;
+}
+
+} // namespace
+
+SaveResult SaveFile(const std::u16string &path, const std::string &bytes)
+{
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    // A device or pipe ("NUL", "CON", a named pipe) is written in place, never replaced.
+    HANDLE existing = CreateFileW(wide(path), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+        if (GetFileType(existing) != FILE_TYPE_DISK) {
+            const DWORD error = writeAndClose(existing, bytes, false);
+            return error == ERROR_SUCCESS ? SaveResult() : failedSave(error);
+        }
+        CloseHandle(existing);
+    }
+    const DWORD attributes = GetFileAttributesW(wide(path));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return failedSave(ERROR_ACCESS_DENIED);
+
+    std::u16string temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_SUCCESS;
+    for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = path + u"."
+            + fromWide(std::to_wstring(GetTickCount() ^ (GetCurrentProcessId() << 8) ^ attempt).c_str());
+        file = CreateFileW(
+            wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        // A folder that takes no new file: its writable file of this name is written in place.
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES) {
+            file = CreateFileW(wide(path), GENERIC_WRITE, share, nullptr, TRUNCATE_EXISTING, 0, nullptr);
+            error = file == INVALID_HANDLE_VALUE ? GetLastError() : writeAndClose(file, bytes, true);
+        }
+        return error == ERROR_SUCCESS ? SaveResult() : failedSave(error);
+    }
+    error = writeAndClose(file, bytes, true);
+    if (error == ERROR_SUCCESS && attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesW(wide(temporary), attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    if (error == ERROR_SUCCESS
+        && !MoveFileExW(wide(temporary), wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = GetLastError();
+    if (error != ERROR_SUCCESS)
+        DeleteFileW(wide(temporary));
+    return error == ERROR_SUCCESS ? SaveResult() : failedSave(error);
+}
+
+unsigned OpenClosedStandardDescriptors()
+{
+    unsigned closed = 0;
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (_get_osfhandle(descriptor) >= 0)
+            continue;
+        closed |= 1u << descriptor;
+        const int opened = _open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
+        if (opened >= 0 && opened != descriptor) {
+            _dup2(opened, descriptor);
+            _close(opened);
+        }
+    }
+    return closed;
+}
+
+bool WriteDescriptor(int descriptor, const char *data, std::size_t size, std::u16string &errorText)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size - done, 1u << 30));
+        const int written = _write(descriptor, data + done, chunk);
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            const char *text = std::strerror(error);
+            errorText.assign(text, text + std::strlen(text));
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::vector<std::u16string> CommandLineArguments(int, char **)
+{
+    // The command line's own UTF-16 text, not argv's ANSI copy.
+    std::vector<std::u16string> arguments;
+    int count = 0;
+    wchar_t **list = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; list && i < count; ++i)
+        arguments.push_back(fromWide(list[i]));
+    LocalFree(list);
+    return arguments;
 }
 
 LookupStatus LookupLocalAddresses(std::vector<HostAddress> &entries)

@@ -3,6 +3,10 @@
 // from the system calls so tests can feed them fixture files, fixed texts and temporary trees.
 #pragma once
 
+#include "platform/platform.h"
+
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,8 +20,22 @@ std::u16string FromUtf8(const std::string &bytes);
 // Encodes UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string ToUtf8(const std::u16string &text);
 
+// A file name's bytes as text the program can carry: UTF-8 decoded, each byte that is not part of
+// valid UTF-8 kept as the lone surrogate U+DC80 to U+DCFF, which no valid name decodes to; and back.
+// The round trip keeps every name, so names that are not UTF-8 pass through QString unchanged.
+std::u16string PathFromBytes(const std::string &bytes);
+std::string PathToBytes(const std::u16string &path);
+
 // ReadRegularFile for a path as the system names it.
 bool ReadRegularFile(const std::string &path, std::string &content);
+
+// SaveFile for a path as the system names it.
+SaveResult SaveFile(const std::string &path, const std::string &bytes);
+
+// The write(2) that SaveFile and WriteDescriptor use; tests put in one that fails or acts midway.
+// An empty function restores the system's.
+using WriteFunction = std::function<long(int descriptor, const void *data, std::size_t size)>;
+void SetWriteForTesting(const WriteFunction &write);
 
 // A string resource's text as the loader hands it out: decoded and cut to 159 UTF-16 units, the
 // most a 160-unit buffer holds beside its terminating null.

@@ -1,21 +1,28 @@
 // kyrtessra-report: the licence request letter on a terminal, without a display.
+#include "descriptordevice.h"
 #include "kyrtessraconfig.h"
+#include "platform/platform.h"
 #include "reportcommand.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <cstdio>
+#include <QStringList>
 
 int main(int argc, char *argv[])
 {
+    // Before anything is opened: a closed standard descriptor would otherwise be taken by the first
+    // file the program opens, and the letter written into it.
+    const unsigned closed = platform::OpenClosedStandardDescriptors();
+    // The arguments as the system gave them, before the toolkit sees them: file names that are not
+    // UTF-8 keep their bytes.
+    QStringList arguments;
+    for (const std::u16string &argument : platform::CommandLineArguments(argc, argv))
+        arguments << QString::fromStdU16String(argument);
+
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kyrtessra-report"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KYRTESSRA_VERSION_TEXT));
 
-    // Unbuffered, so a write that fails is seen where it happens.
-    QFile out;
-    QFile err;
-    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return RunReportCommand(QCoreApplication::arguments(), out, err);
+    DescriptorDevice out(1, (closed & 2u) != 0);
+    DescriptorDevice err(2, (closed & 4u) != 0);
+    return RunReportCommand(arguments, out, err);
 }

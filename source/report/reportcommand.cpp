@@ -99,13 +99,17 @@ int RunReportCommand(
         return usageError(
             err, QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()), help);
     if (parser.isSet(helpOption))
-        return print(out, help) ? 0 : outputError(err, QStringLiteral("cannot write the help"));
+        return print(out, help)
+            ? 0
+            : outputError(err, QStringLiteral("cannot write the help: %1").arg(out.errorString()));
     if (parser.isSet(versionOption))
         return print(out,
                    QStringLiteral("%1 %2\n").arg(
                        QLatin1String(ProgramName), QLatin1String(KYRTESSRA_VERSION_TEXT)))
             ? 0
-            : outputError(err, QStringLiteral("cannot write the version"));
+            : outputError(err, QStringLiteral("cannot write the version: %1").arg(out.errorString()));
+    if (parser.values(outputOption).size() > 1)
+        return usageError(err, QStringLiteral("--output can be given once only."), help);
     const bool json = parser.isSet(jsonOption);
     const bool toFile = parser.isSet(outputOption);
     if (json && toFile)

@@ -297,6 +297,36 @@ TEST(Utf8, EncodesAndReplacesUnpairedSurrogates)
     EXPECT_EQ(posix::ToUtf8(std::u16string(u"x\0y", 3)), std::string("x\0y", 3));
 }
 
+// File names are bytes: every byte sequence comes back from the text form unchanged, valid UTF-8 reads
+// as its characters, and each stray byte as its own lone surrogate.
+TEST(PathBytes, EveryNameComesBack)
+{
+    EXPECT_EQ(posix::PathFromBytes("caf\xE9.txt"), std::u16string(u"caf") + char16_t(0xDCE9) + u".txt");
+    EXPECT_EQ(posix::PathFromBytes("caf\xC3\xA9.txt"), u"caf\u00E9.txt");
+    EXPECT_EQ(posix::PathToBytes(u"caf\u00E9.txt"), "caf\xC3\xA9.txt");
+    const std::string names[] = {
+        "caf\xE9.txt",
+        "\xC3", // cut short
+        "\xC0\xAF", // overlong
+        "\xED\xB2\x80", // an encoded surrogate: three stray bytes
+        "\xF4\x90\x80\x80", // past U+10FFFF
+        "a\xFF\xFE/b\x80",
+        std::string("x\0y", 3),
+    };
+    for (const std::string &name : names)
+        EXPECT_EQ(posix::PathToBytes(posix::PathFromBytes(name)), name);
+    // Every byte on its own and after a lead byte.
+    for (int byte = 1; byte < 256; ++byte) {
+        const std::string one(1, char(byte));
+        EXPECT_EQ(posix::PathToBytes(posix::PathFromBytes(one)), one);
+        const std::string two = "\xE2" + one;
+        EXPECT_EQ(posix::PathToBytes(posix::PathFromBytes(two)), two);
+    }
+    // A lone surrogate the byte form cannot hold is still U+FFFD.
+    EXPECT_EQ(posix::PathToBytes(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+    EXPECT_EQ(posix::PathToBytes(std::u16string(1, char16_t(0xDC20))), "\xEF\xBF\xBD");
+}
+
 // --- Reading a file -------------------------------------------------------------------------------
 
 class RegularFile : public testing::Test

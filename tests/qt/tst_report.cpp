@@ -426,6 +426,12 @@ void ReportTest::usageErrors_data()
                               << QByteArray("Unexpected argument 'letter.txt'.");
     QTest::newRow("--output without a file")
         << QStringList {QStringLiteral("--output")} << QByteArray("Missing value after '--output'.");
+    QTest::newRow("--output given twice") << QStringList {QStringLiteral("--output"),
+        QStringLiteral("x.json"), QStringLiteral("--output"), QStringLiteral("y.txt")}
+                                          << QByteArray("--output can be given once only.");
+    QTest::newRow("-o and --output") << QStringList {QStringLiteral("-o"), QStringLiteral("x.json"),
+        QStringLiteral("--output=x.json")}
+                                     << QByteArray("--output can be given once only.");
     QTest::newRow("--json with --output")
         << QStringList {QStringLiteral("--json"), QStringLiteral("--output"), QStringLiteral("x.json")}
         << QByteArray("--json and --output cannot be used together.");
@@ -445,6 +451,7 @@ void ReportTest::usageErrors()
     QVERIFY(run.err.contains("--json"));
     QVERIFY(machine.component.calls.isEmpty());
     QVERIFY(!QFile::exists(QStringLiteral("x.json")));
+    QVERIFY(!QFile::exists(QStringLiteral("y.txt")));
 }
 
 QTEST_MAIN(ReportTest)

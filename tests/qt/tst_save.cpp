@@ -5,22 +5,30 @@
 #include "lettersaver.h"
 #include "messagebox.h"
 #include "platform/platform.h"
+#include "platform/posixsystem.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
 #include <QTextEdit>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,62 +73,75 @@ bool sameBytes(const QByteArray &actual, const QByteArray &expected, QByteArray 
         QVERIFY2(sameBytes(actual, expected, report), report.constData());                                   \
     } while (false)
 
-// A save file that takes only limit bytes and then fails as a full disk would.
-class FailingSaveFile : public QSaveFile
+// Puts a stand-in for write(2) under every save for one scope.
+class WriteSeam
 {
 public:
-    FailingSaveFile(const QString &name, qint64 limit)
-        : QSaveFile(name)
-        , m_limit(limit)
-    { }
-
-protected:
-    qint64 writeData(const char *data, qint64 len) override
+    explicit WriteSeam(const platform::posix::WriteFunction &write)
     {
-        const qint64 room = m_limit - m_taken;
-        if (room <= 0) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        const qint64 written = QSaveFile::writeData(data, qMin(len, room));
-        if (written > 0)
-            m_taken += written;
-        return written;
+        platform::posix::SetWriteForTesting(write);
     }
-
-private:
-    qint64 m_limit;
-    qint64 m_taken = 0;
+    ~WriteSeam() { platform::posix::SetWriteForTesting({}); }
+    WriteSeam(const WriteSeam &) = delete;
+    WriteSeam &operator=(const WriteSeam &) = delete;
 };
 
-// A save file whose folder is moved away while it is written, as when a share is renamed or a stick
-// pulled: the writing works, the commit cannot put the file in place.
-class VanishingFolderSaveFile : public QSaveFile
+QByteArray bytesOf(const QString &path)
 {
-public:
-    VanishingFolderSaveFile(const QString &name, const QString &folder, const QString &movedTo)
-        : QSaveFile(name)
-        , m_folder(folder)
-        , m_movedTo(movedTo)
-    { }
+    return QByteArray::fromStdString(platform::posix::PathToBytes(path.toStdU16String()));
+}
 
-protected:
-    qint64 writeData(const char *data, qint64 len) override
-    {
-        const qint64 written = QSaveFile::writeData(data, len);
-        if (!m_moved)
-            m_moved = QDir().rename(m_folder, m_movedTo);
-        return written;
+// The kind of file at path, not following a link: "regular", "FIFO", "character device", ...
+QString kindOf(const QString &path)
+{
+    struct stat status;
+    if (::lstat(bytesOf(path).constData(), &status) != 0)
+        return QStringLiteral("missing");
+    if (S_ISREG(status.st_mode))
+        return QStringLiteral("regular");
+    if (S_ISFIFO(status.st_mode))
+        return QStringLiteral("FIFO");
+    if (S_ISCHR(status.st_mode))
+        return QStringLiteral("character device");
+    if (S_ISSOCK(status.st_mode))
+        return QStringLiteral("socket");
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("link");
+    return QStringLiteral("other");
+}
+
+// Reads what a non-blocking descriptor holds now.
+QByteArray drain(int descriptor)
+{
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, int(count));
+    return bytes;
+}
+
+// The names in folder as the system spells them.
+QList<QByteArray> namesIn(const QString &folder)
+{
+    QList<QByteArray> names;
+    DIR *listing = ::opendir(bytesOf(folder).constData());
+    while (listing) {
+        const dirent *entry = ::readdir(listing);
+        if (!entry)
+            break;
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
     }
+    if (listing)
+        ::closedir(listing);
+    return names;
+}
 
-public:
-    bool moved() const { return m_moved; }
-
-private:
-    QString m_folder;
-    QString m_movedTo;
-    bool m_moved = false;
-};
+// Why the rows that need root cannot run.
+const char NeedsRoot[] = "this row makes device nodes or gives files to a second user, which needs root: "
+                         "CI runs it as root";
 
 // One dialog with a working component and fixed system facts, its settings file in a temporary folder.
 struct Dialog
@@ -201,6 +222,14 @@ private slots:
     void failedWriteKeepsEarlierFile();
     void failedCommitKeepsEarlierFile();
     void editedTextIsSaved();
+    void replacingKeepsOwner();
+    void specialFiles_data();
+    void specialFiles();
+    void ownDescriptors_data();
+    void ownDescriptors();
+    void plantedLinks_data();
+    void plantedLinks();
+    void nameThatIsNotUtf8();
 
 private:
     QTextCodec *m_localeCodec = nullptr;
@@ -415,6 +444,9 @@ void TestSave::replacingKeepsPermissions_data()
     QTest::newRow("group reads") << 0640;
     QTest::newRow("others read, group not") << 0604;
     QTest::newRow("executable") << 0755;
+    // Root may write over them; the bits stay as they were all the same.
+    QTest::newRow("read-only for the owner") << 0400;
+    QTest::newRow("read-only for owner and group") << 0440;
 }
 
 void TestSave::replacingKeepsPermissions()
@@ -661,10 +693,21 @@ void TestSave::failedWriteKeepsEarlierFile()
 
     const QString text = QString(1999, QLatin1Char('\n')); // 1999 CR LF pairs and the final one
     QCOMPARE(LetterSaver::Encode(text, QTextCodec::codecForName("UTF-8")).size(), 2000 * 2);
-    FailingSaveFile file(path, limit);
+    // A disk that takes limit bytes and then no more.
+    qint64 taken = 0;
+    const WriteSeam seam([&taken, limit](int descriptor, const void *data, std::size_t size) -> long {
+        const qint64 room = limit - taken;
+        if (room <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const long written = long(::write(descriptor, data, size_t(qMin<qint64>(qint64(size), room))));
+        taken += written > 0 ? written : 0;
+        return written;
+    });
     QString reason;
-    QVERIFY(!LetterSaver::Save(file, text, QTextCodec::codecForName("UTF-8"), reason));
-    QCOMPARE(reason, QStringLiteral("No space left on device"));
+    QVERIFY(!LetterSaver::Save(path, text, QTextCodec::codecForName("UTF-8"), reason));
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOSPC)));
     COMPARE_BYTES(readAll(path), earlier);
     QCOMPARE(
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("letter.txt")));
@@ -678,12 +721,20 @@ void TestSave::failedCommitKeepsEarlierFile()
     const QByteArray earlier("the earlier letter\r\n");
     writeFile(path, earlier);
 
-    VanishingFolderSaveFile file(
-        path, dir.filePath(QStringLiteral("share")), dir.filePath(QStringLiteral("moved")));
+    // The folder is moved away, as when a share is renamed or a stick pulled, while the letter is
+    // written: the writing works, the rename cannot put the file in place.
+    bool moved = false;
+    const QString folder = dir.filePath(QStringLiteral("share"));
+    const QString movedTo = dir.filePath(QStringLiteral("moved"));
+    const WriteSeam seam([&](int descriptor, const void *data, std::size_t size) -> long {
+        if (!moved)
+            moved = QDir().rename(folder, movedTo);
+        return long(::write(descriptor, data, size));
+    });
     QString reason;
     QVERIFY(
-        !LetterSaver::Save(file, QStringLiteral("new letter"), QTextCodec::codecForName("UTF-8"), reason));
-    QVERIFY(file.moved());
+        !LetterSaver::Save(path, QStringLiteral("new letter"), QTextCodec::codecForName("UTF-8"), reason));
+    QVERIFY(moved);
     QVERIFY2(!reason.isEmpty(), "the commit's reason is missing");
     QVERIFY(!QFileInfo::exists(path));
     COMPARE_BYTES(readAll(dir.filePath(QStringLiteral("moved/letter.txt"))), earlier);
@@ -712,6 +763,254 @@ void TestSave::editedTextIsSaved()
     QByteArray expected = edited.toLocal8Bit() + '\n';
     expected.replace("\n", "\r\n");
     COMPARE_BYTES(readAll(path), expected);
+}
+
+// Root saving another user's file hands the new file back to that user and group.
+void TestSave::replacingKeepsOwner()
+{
+    if (::geteuid() != 0)
+        QSKIP(NeedsRoot);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    writeFile(path, "earlier\r\n");
+    const QByteArray name = bytesOf(path);
+    // Others may read it, so this process, without root's override, can check it afterwards.
+    QCOMPARE(::chmod(name.constData(), 0604), 0);
+    QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+
+    QString reason;
+    QVERIFY2(LetterSaver::Save(path, QStringLiteral("new"), QTextCodec::codecForName("UTF-8"), reason),
+        qPrintable(reason));
+    COMPARE_BYTES(readAll(path), QByteArray("new\r\n"));
+    struct stat status;
+    QCOMPARE(::stat(name.constData(), &status), 0);
+    QCOMPARE(int(status.st_uid), 65534);
+    QCOMPARE(int(status.st_gid), 65534);
+    QCOMPARE(QString::number(status.st_mode & 07777, 8), QStringLiteral("604"));
+}
+
+void TestSave::specialFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("reason"); // when not saved; empty: the system's text for errno
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("FIFO with a reader: written in place") << QStringLiteral("FIFO") << true << QString() << 0;
+    QTest::newRow("FIFO without a reader: refused at once")
+        << QStringLiteral("FIFO without reader") << false
+        << QStringLiteral("It is a FIFO that no program is reading.") << 0;
+    QTest::newRow("null device node: written in place")
+        << QStringLiteral("null device") << true << QString() << 0;
+    QTest::newRow("full device node: its error")
+        << QStringLiteral("full device") << false << QString() << ENOSPC;
+    QTest::newRow("socket: refused") << QStringLiteral("socket") << false
+                                     << QStringLiteral("It is a socket, which cannot hold a file.") << 0;
+    QTest::newRow("FIFO by a link: written in place")
+        << QStringLiteral("FIFO by link") << true << QString() << 0;
+}
+
+// Nothing but a regular file is ever replaced: FIFOs and character devices are opened in place,
+// without waiting for a reader, and written; a socket is refused. The devices are nodes made in the
+// test's own folder, never the system's.
+void TestSave::specialFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, saved);
+    QFETCH(QString, reason);
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    const QByteArray name = bytesOf(path);
+    int reader = -1;
+    QString expectedKind = QStringLiteral("FIFO");
+    if (kind.startsWith(QLatin1String("FIFO"))) {
+        const QByteArray fifo = kind == QLatin1String("FIFO by link") ? bytesOf(dir.filePath("fifo")) : name;
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        if (fifo != name) {
+            QCOMPARE(::symlink(fifo.constData(), name.constData()), 0);
+            expectedKind = QStringLiteral("link");
+        }
+        if (kind != QLatin1String("FIFO without reader")) {
+            reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY(reader >= 0);
+        }
+    } else if (kind.endsWith(QLatin1String("device"))) {
+        const dev_t device = kind == QLatin1String("null device") ? makedev(1, 3) : makedev(1, 7);
+        if (::mknod(name.constData(), S_IFCHR | 0666, device) != 0) {
+            if (::geteuid() != 0)
+                QSKIP(NeedsRoot);
+            QFAIL(qPrintable(QStringLiteral("mknod is refused to root here (%1): the device rows cannot run")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        }
+        expectedKind = QStringLiteral("character device");
+    } else {
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(socket >= 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QCOMPARE(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(socket);
+        expectedKind = QStringLiteral("socket");
+    }
+
+    QString why;
+    const bool result
+        = LetterSaver::Save(path, QStringLiteral("letter"), QTextCodec::codecForName("UTF-8"), why);
+    QCOMPARE(result, saved);
+    if (!saved)
+        QCOMPARE(why, reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : reason);
+    if (reader >= 0) {
+        COMPARE_BYTES(drain(reader), QByteArray("letter\r\n"));
+        ::close(reader);
+    }
+    // Never replaced, and nothing left beside it.
+    QCOMPARE(kindOf(path), expectedKind);
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                 .size(),
+        kind == QLatin1String("FIFO by link") ? 2 : 1);
+}
+
+void TestSave::ownDescriptors_data()
+{
+    QTest::addColumn<QString>("name"); // %1: the descriptor's number
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<bool>("linked"); // reached through a link in the test's folder
+
+    QTest::newRow("/dev/fd/N, appending") << QStringLiteral("/dev/fd/%1") << true << false;
+    QTest::newRow("/proc/self/fd/N, appending") << QStringLiteral("/proc/self/fd/%1") << true << false;
+    QTest::newRow("/proc/self/fd/N, at its position") << QStringLiteral("/proc/self/fd/%1") << false << false;
+    QTest::newRow("/dev/fd/N through a link") << QStringLiteral("/dev/fd/%1") << true << true;
+    QTest::newRow("/proc/PID/fd/N") << QStringLiteral("/proc/PID/fd/%1") << true << false;
+    QTest::newRow("/dev/fd/./N") << QStringLiteral("/dev/fd/./%1") << true << false;
+}
+
+// A name of one of the program's own descriptors is written through that descriptor as it stands, so
+// a log opened for appending keeps its lines; the file behind it is never replaced.
+void TestSave::ownDescriptors()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, append);
+    QFETCH(bool, linked);
+
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log.txt"));
+    writeFile(log, "earlier line\n");
+    const int descriptor = ::open(bytesOf(log).constData(), (append ? O_APPEND : 0) | O_WRONLY | O_CLOEXEC);
+    QVERIFY(descriptor >= 0);
+    if (!append)
+        QCOMPARE(::lseek(descriptor, 8, SEEK_SET), off_t(8));
+    struct stat before;
+    QCOMPARE(::stat(bytesOf(log).constData(), &before), 0);
+    QString path = name.arg(descriptor).replace(QLatin1String("PID"), QString::number(::getpid()));
+    if (linked) {
+        const QString link = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(::symlink(bytesOf(path).constData(), bytesOf(link).constData()), 0);
+        path = link;
+    }
+
+    QString reason;
+    const bool saved
+        = LetterSaver::Save(path, QStringLiteral("letter"), QTextCodec::codecForName("UTF-8"), reason);
+    ::close(descriptor);
+    QVERIFY2(saved, qPrintable(reason));
+    COMPARE_BYTES(
+        readAll(log), append ? QByteArray("earlier line\nletter\r\n") : QByteArray("earlier letter\r\n"));
+    struct stat after;
+    QCOMPARE(::stat(bytesOf(log).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+}
+
+void TestSave::plantedLinks_data()
+{
+    QTest::addColumn<QString>("chain"); // what lies between the chosen name and the target
+    QTest::addColumn<bool>("followed");
+
+    // clang-format off
+    QTest::newRow("another user's link in root's sticky shared folder")   << "planted" << false;
+    QTest::newRow("a planted link as the second of a chain")              << "second planted" << false;
+    QTest::newRow("the folder owner's link in its sticky shared folder")  << "folder owner's" << true;
+    QTest::newRow("our own link in another user's sticky shared folder")  << "own" << true;
+    QTest::newRow("another user's link, folder shared but not sticky")    << "not sticky" << true;
+    QTest::newRow("another user's link, sticky folder others cannot write") << "not shared" << true;
+    // clang-format on
+}
+
+// The kernel's protected_symlinks rule, applied whatever the system's setting: a link in a sticky
+// folder that anyone may write to is followed only when it belongs to the folder's owner or to the
+// user saving. Each link of a chain is judged against the folder that holds it.
+void TestSave::plantedLinks()
+{
+    QFETCH(QString, chain);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP(NeedsRoot);
+
+    const uid_t other = 65534;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("some.conf"));
+    const QByteArray earlier("setting=1\n");
+    writeFile(target, earlier);
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    const mode_t mode = chain == QLatin1String("not sticky") ? 0777
+        : chain == QLatin1String("not shared")               ? 01775
+                                                             : 01777;
+    QCOMPARE(::chmod(bytesOf(shared).constData(), mode), 0);
+    const bool othersFolder = chain == QLatin1String("folder owner's") || chain == QLatin1String("own");
+    if (othersFolder)
+        QCOMPARE(::chown(bytesOf(shared).constData(), other, other), 0);
+    const QString link = shared + QStringLiteral("/letter.txt");
+    QCOMPARE(::symlink(bytesOf(target).constData(), bytesOf(link).constData()), 0);
+    if (chain != QLatin1String("own"))
+        QCOMPARE(::lchown(bytesOf(link).constData(), other, other), 0);
+    QString chosen = link;
+    if (chain == QLatin1String("second planted")) {
+        // Our own first link, in a folder of ours, leads to the planted one.
+        chosen = dir.filePath(QStringLiteral("letter.txt"));
+        QCOMPARE(::symlink(bytesOf(link).constData(), bytesOf(chosen).constData()), 0);
+    }
+
+    QString reason;
+    const bool saved
+        = LetterSaver::Save(chosen, QStringLiteral("letter"), QTextCodec::codecForName("UTF-8"), reason);
+    // Hand everything back, so the folder can be removed by a root that lacks CAP_FOWNER.
+    ::lchown(bytesOf(link).constData(), 0, 0);
+    ::chown(bytesOf(shared).constData(), 0, 0);
+
+    QCOMPARE(saved, followed);
+    COMPARE_BYTES(readAll(target), followed ? QByteArray("letter\r\n") : earlier);
+    QCOMPARE(kindOf(link), QStringLiteral("link"));
+    if (!followed)
+        QCOMPARE(reason,
+            QStringLiteral("It is reached through a symbolic link that another user owns in a shared "
+                           "folder; such a link is not followed."));
+}
+
+// A name that is not UTF-8 keeps its bytes from the system's argument to the file made.
+void TestSave::nameThatIsNotUtf8()
+{
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+    const QString path = QString::fromStdU16String(platform::posix::PathFromBytes(name.toStdString()));
+    QCOMPARE(bytesOf(path), name);
+    QString reason;
+    QVERIFY2(LetterSaver::Save(path, QStringLiteral("letter"), QTextCodec::codecForName("UTF-8"), reason),
+        qPrintable(reason));
+    QCOMPARE(kindOf(path), QStringLiteral("regular"));
+    int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(descriptor >= 0);
+    char buffer[64];
+    const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    ::close(descriptor);
+    COMPARE_BYTES(QByteArray(buffer, int(qMax<ssize_t>(count, 0))), QByteArray("letter\r\n"));
+    // The one name in the folder, with its bytes; the toolkit cannot remove it, so it goes here.
+    QCOMPARE(namesIn(dir.path()), QList<QByteArray> {QByteArray("caf\xe9.txt")});
+    QCOMPARE(::unlink(name.constData()), 0);
 }
 
 QTEST_MAIN(TestSave)

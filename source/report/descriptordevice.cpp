@@ -1,0 +1,29 @@
+#include "descriptordevice.h"
+
+#include "platform/platform.h"
+
+DescriptorDevice::DescriptorDevice(int descriptor, bool closed)
+    : m_descriptor(descriptor)
+    , m_closed(closed)
+{
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 DescriptorDevice::readData(char *, qint64)
+{
+    return -1;
+}
+
+qint64 DescriptorDevice::writeData(const char *data, qint64 size)
+{
+    if (m_closed) {
+        setErrorString(QStringLiteral("the descriptor was closed when the program started"));
+        return -1;
+    }
+    std::u16string reason;
+    if (!platform::WriteDescriptor(m_descriptor, data, std::size_t(size), reason)) {
+        setErrorString(QString::fromStdU16String(reason));
+        return -1;
+    }
+    return size;
+}
