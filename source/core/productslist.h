@@ -11,7 +11,7 @@ class QIODevice;
 // One product element of the products file.
 struct InstalledProduct
 {
-    QString name;    // the element's displayName attribute, exactly as the file holds it
+    QString name; // the element's displayName attribute, exactly as the file holds it
     QString version; // the version attribute, whole ("2.0 SP1" stays one value)
 };
 
@@ -19,7 +19,7 @@ struct InstalledProduct
 struct InstalledProducts
 {
     QVector<InstalledProduct> items; // in file order, not sorted, not normalised
-    bool error = false;              // the file could not be read or was refused: items is empty
+    bool error = false; // the file could not be read or was refused: items is empty
 };
 
 namespace ProductsList {
