@@ -1,6 +1,7 @@
 #include "productslist.h"
 
 #include "platform/platform.h"
+#include "reportfacts.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -135,19 +136,6 @@ bool declaresEntities(const QByteArray &content)
     return reader.hasError();
 }
 
-// The DOM reader keeps line ends and tabs inside attribute values, written or as references; as
-// blanks they cannot split or skew the product's line.
-void appendOneLine(QString &line, const QString &text)
-{
-    const int from = line.size();
-    line += text;
-    QChar *c = line.data() + from;
-    for (const QChar *end = line.constData() + line.size(); c != end; ++c) {
-        if (*c == QLatin1Char('\r') || *c == QLatin1Char('\n') || *c == QLatin1Char('\t'))
-            *c = QLatin1Char(' ');
-    }
-}
-
 bool parse(const QByteArray &content, QVector<InstalledProduct> &items)
 {
     if (declaresEntities(declaringVersion10(content)))
@@ -164,32 +152,22 @@ bool parse(const QByteArray &content, QVector<InstalledProduct> &items)
     return true;
 }
 
+// The letter's lines for what the file holds: the one text rule of the letter (a line end or tab
+// inside an attribute value becomes a blank, so a product stays on one line) and its order.
 void appendLines(const InstalledProducts &found, QStringList &products)
 {
-    if (found.error) {
-        products << errorItem();
-        return;
-    }
-    QStringList lines;
-    lines.reserve(found.items.size());
-    for (const InstalledProduct &product : found.items) {
-        // Put together piece by piece, so a "%1" or "%2" inside the name stays as written.
-        QString line(QLatin1Char('\n'));
-        appendOneLine(line, product.name);
-        line += QLatin1Char(' ');
-        appendOneLine(line, product.version);
-        lines << line;
-    }
-    // Code-unit order, not the locale's collation.
-    lines.sort(Qt::CaseSensitive);
-    products += lines;
+    ReportFacts facts;
+    facts.products = found.items;
+    facts.productsError = found.error;
+    facts.Normalise();
+    products += facts.ProductLines();
 }
 
 } // namespace
 
 QString errorItem()
 {
-    return QStringLiteral("\n! Error reading VarnelProducts.xml");
+    return ReportFacts::ProductsErrorLine();
 }
 
 InstalledProducts readProducts(const QByteArray &content)

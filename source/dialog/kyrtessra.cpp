@@ -43,7 +43,7 @@ KyrTessra::KyrTessra(
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     m_text->setFont(font);
-    m_text->setText(prepared.letter);
+    m_text->setPlainText(prepared.letter);
 }
 
 KyrTessra::~KyrTessra() = default;
