@@ -43,7 +43,7 @@ cd "$work"
 echo "machine:  $(nproc) processors; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 python3 - "$rounds" "$empty" "${programs[@]}" <<'PYTHON'
-import os, statistics, subprocess, sys, time
+import resource, statistics, subprocess, sys, time
 
 rounds = int(sys.argv[1])
 empty = sys.argv[2]
@@ -51,12 +51,12 @@ programs = sys.argv[3:]
 
 def run(program):
     """Wall-clock and processor milliseconds of one start, output discarded."""
-    before = os.times()
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     subprocess.run([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     wall = (time.perf_counter() - start) * 1000
-    after = os.times()
-    cpu = ((after.children_user - before.children_user) + (after.children_system - before.children_system)) * 1000
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = ((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)) * 1000
     return wall, cpu
 
 # One start of each, unmeasured, so every library is in the page cache.
