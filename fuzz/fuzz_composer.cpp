@@ -1,11 +1,15 @@
 // Letter composer over random settings, codes and system facts: the letter is exactly the form's
 // fixed text with every value copied in (place markers such as "%1" inside a value, long texts and
-// non-ASCII letters included) but each carriage return in it made a blank, and it holds no carriage
-// return although the values are full of them.
+// non-ASCII letters included), each value normalised, and it holds no control character but the line
+// feed, no separator, frame mark or no-break space and no lone surrogate, although the values are
+// full of them. Links no widget.
 #include "lockingcode.h"
 #include "reportcomposer.h"
+#include "reportfacts.h"
 #include "reportsettings.h"
 #include "testsupport.h"
+
+#include <algorithm>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -44,6 +48,16 @@ QString fuzzText(FuzzedDataProvider &input)
         "\xe2\x84\xa2" /* trade mark sign */,
         "\xc3\xa9" /* e acute */,
         "\xf0\x9f\x94\x91" /* key, outside the BMP */,
+        "\t",
+        "\x1b[2J",
+        "\x7f",
+        "\xc2\x85" /* next line */,
+        "\xc2\x9b" /* C1 control sequence introducer */,
+        "\xc2\xa0" /* no-break space */,
+        "\xe2\x80\xa8" /* line separator */,
+        "\xe2\x80\xa9" /* paragraph separator */,
+        "\xef\xb7\x90" /* U+FDD0 */,
+        "\xef\xb7\x91" /* U+FDD1 */,
     };
     QString text;
     const int count = input.ConsumeIntegralInRange<int>(0, 12);
@@ -87,13 +101,50 @@ ScriptedComponent::Answer fuzzSelection(FuzzedDataProvider &input, uint32_t sele
     return answer;
 }
 
-// A value as the letter shows it: its lines end in a line feed alone.
-QString shown(const QString &value)
+// A value as the letter shows it, character by character: controls but the line feed (and that
+// too in a product), DEL, C1 controls, the separators, the frame marks and the no-break space become
+// blanks, a lone surrogate U+FFFD.
+QString shown(const QString &value, bool oneLine = false)
 {
     QString text;
-    for (const QChar c : value)
-        text += c == QChar(0x0D) ? QChar(0x20) : c;
+    for (int i = 0; i < value.size(); ++i) {
+        const char16_t c = value.at(i).unicode();
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < value.size() && value.at(i + 1).unicode() >= 0xDC00
+            && value.at(i + 1).unicode() <= 0xDFFF) {
+            text += value.mid(i, 2);
+            ++i;
+        } else if (high || low) {
+            text += QChar(0xFFFD);
+        } else if ((c < 0x20 && (c != 0x0A || oneLine)) || (c >= 0x7F && c <= 0xA0) || c == 0x2028
+            || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1) {
+            text += QChar(0x20);
+        } else {
+            text += QChar(c);
+        }
+    }
     return text;
+}
+
+// The first character the letter may not hold, or -1.
+int forbiddenAt(const QString &letter)
+{
+    for (int i = 0; i < letter.size(); ++i) {
+        const char16_t c = letter.at(i).unicode();
+        if ((c < 0x20 && c != 0x0A) || (c >= 0x7F && c <= 0xA0) || c == 0x2028 || c == 0x2029 || c == 0xFDD0
+            || c == 0xFDD1)
+            return i;
+        if (c >= 0xDC00 && c <= 0xDFFF)
+            return i;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= letter.size() || letter.at(i + 1).unicode() < 0xDC00
+                || letter.at(i + 1).unicode() > 0xDFFF)
+                return i;
+            ++i;
+        }
+    }
+    return -1;
 }
 
 // The letter as the form lays it out, built by plain concatenation from the values the composer
@@ -132,8 +183,16 @@ QString expectedLetter(const ReportSettings &settings, const LockingCode &codes,
         letter += QStringLiteral("Application version           ") + shown(probes.appVersion)
             + QStringLiteral("\n\n\n");
         letter += QStringLiteral("Varnel Applications installed on this machine:");
-        for (const QString &product : probes.products)
-            letter += shown(product);
+        if (probes.products.error) {
+            letter += QStringLiteral("\n! Error reading VarnelProducts.xml");
+        } else {
+            QStringList lines;
+            for (const InstalledProduct &product : probes.products.items)
+                lines << QLatin1Char('\n') + shown(product.name, true) + QLatin1Char(' ')
+                        + shown(product.version, true);
+            std::sort(lines.begin(), lines.end());
+            letter += lines.join(QString());
+        }
         letter += QStringLiteral("\n\n\nPlease send me the licenses for the following product(s):\n\n"
                                  "<PRODUCT NAME HERE>\n. . . \n\n<YOUR NAME HERE>");
         return letter;
@@ -221,10 +280,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     probes.osName = fuzzText(input);
     probes.osVersion = fuzzText(input);
     probes.appVersion = fuzzText(input);
-    probes.products.clear();
+    probes.products = InstalledProducts();
     const int productCount = input.ConsumeIntegralInRange<int>(0, 8);
-    for (int i = 0; i < productCount; ++i)
-        probes.products << QLatin1Char('\n') + fuzzText(input);
+    for (int i = 0; i < productCount; ++i) {
+        const QString name = fuzzText(input);
+        probes.products.items.append({name, fuzzText(input)});
+    }
+    probes.products.error = productCount == 0 && input.ConsumeBool();
 
     LockingCode codes(&component);
     codes.Init();
@@ -233,10 +295,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         component.queryAnswers[0x10].removeFirst();
 
     const QString expected = expectedLetter(settings, codes, probes);
-    const QString letter = ComposeLetter(settings, codes, probes);
+    const QString letter = ComposeFor(settings, codes, probes);
     if (letter != expected)
         fail(letter, expected, "letter differs from its layout");
-    if (letter.contains(QLatin1Char('\r')))
-        fail(letter, expected, "carriage return in the letter");
+    if (forbiddenAt(letter) >= 0)
+        fail(
+            letter.mid(forbiddenAt(letter)), QString(), "control, separator or lone surrogate in the letter");
     return 0;
 }

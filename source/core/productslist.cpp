@@ -1,6 +1,7 @@
 #include "productslist.h"
 
 #include "platform/platform.h"
+#include "reportfacts.h"
 
 #include <QIODevice>
 #include <QTextCodec>
@@ -328,59 +329,28 @@ bool walk(QString text, QVector<InstalledProduct> &items)
     return !reader.hasError();
 }
 
-// Line ends and tabs written as references stay in attribute values; as blanks they cannot split
-// or skew the product's line.
-void appendOneLine(QString &line, const QString &text)
-{
-    const int from = line.size();
-    line += text;
-    QChar *c = line.data() + from;
-    for (const QChar *end = line.constData() + line.size(); c != end; ++c) {
-        if (*c == QLatin1Char('\r') || *c == QLatin1Char('\n') || *c == QLatin1Char('\t'))
-            *c = QLatin1Char(' ');
-    }
-}
-
 bool parse(const QByteArray &content, QVector<InstalledProduct> &items)
 {
     QString text;
     return decode(content, text) && withinBounds(text) && walk(std::move(text), items);
 }
 
+// The letter's lines for what the file holds: the one text rule of the letter (a line end or tab
+// inside an attribute value becomes a blank, so a product stays on one line) and its order.
 void appendLines(const InstalledProducts &found, QStringList &products)
 {
-    if (found.error) {
-        products << errorItem();
-        return;
-    }
-    QStringList lines;
-    lines.reserve(found.items.size());
-    const InstalledProduct *previous = nullptr;
-    for (const InstalledProduct &product : found.items) {
-        // A line like the one before shares its text: a file of millions of like elements stays
-        // small in memory.
-        if (previous && product.name == previous->name && product.version == previous->version) {
-            lines << lines.last();
-            continue;
-        }
-        previous = &product;
-        // Put together piece by piece, so a "%1" or "%2" inside the name stays as written.
-        QString line(QLatin1Char('\n'));
-        appendOneLine(line, product.name);
-        line += QLatin1Char(' ');
-        appendOneLine(line, product.version);
-        lines << line;
-    }
-    // Code-unit order, not the locale's collation.
-    lines.sort(Qt::CaseSensitive);
-    products += lines;
+    ReportFacts facts;
+    facts.products = found.items;
+    facts.productsError = found.error;
+    facts.Normalise();
+    products += facts.ProductLines();
 }
 
 } // namespace
 
 QString errorItem()
 {
-    return QStringLiteral("\n! Error reading VarnelProducts.xml");
+    return ReportFacts::ProductsErrorLine();
 }
 
 InstalledProducts readProducts(const QByteArray &content)

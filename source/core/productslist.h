@@ -34,10 +34,10 @@ InstalledProducts readProducts(const QByteArray &content);
 // The single item that stands for a products file that cannot be read.
 QString errorItem();
 
-// Appends one line "\n<displayName> <version>" per element directly under the root, sorted by
-// UTF-16 code units, every CR, LF and tab of both texts turned into a blank; when the file is
-// refused by platform::ReadRegularFile, is not well-formed XML, declares entities or nests too deep,
-// appends the error item alone.
+// Appends the letter's product lines for the file (ReportFacts::ProductLines: one line
+// "\n<displayName> <version>" per element directly under the root, normalised by the letter's text
+// rule, sorted by UTF-16 code units), or the error item alone. The program itself reads
+// readProducts; these remain for the reader's tests.
 void readFile(const QString &path, QStringList &products);
 
 // The same, for a file's content already at hand.

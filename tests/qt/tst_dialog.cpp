@@ -106,6 +106,8 @@ private slots:
     void hiddenWidgets();
     void fixedPitchFont();
     void letterSetOnce();
+    void letterSurvivesTextBox_data();
+    void letterSurvivesTextBox();
     void initFailure_data();
     void initFailure();
     void surplusKeys_data();
@@ -515,6 +517,83 @@ void DialogTest::letterSetOnce()
     QCOMPARE(dialog->m_text->toPlainText(), letter);
     QVERIFY(!dialog->m_text->document()->isUndoAvailable());
     QCOMPARE(dialog->m_text->document()->blockCount(), letter.count(QLatin1Char('\n')) + 1);
+}
+
+void DialogTest::letterSurvivesTextBox_data()
+{
+    QTest::addColumn<QString>("value");
+
+    // Every character the letter's texts are cleaned of, alone and twice in a value.
+    QList<char16_t> characters;
+    for (char16_t c = 0x00; c < 0x20; ++c)
+        characters << c;
+    for (char16_t c = 0x7F; c <= 0xA0; ++c)
+        characters << c;
+    characters << 0x2028 << 0x2029 << 0xFDD0 << 0xFDD1 << 0xD800 << 0xDBFF << 0xDC00 << 0xDFFF;
+    for (const char16_t c : characters)
+        QTest::addRow("U+%04X", unsigned(c))
+            << QStringLiteral("a") + QChar(c) + QStringLiteral("b") + QChar(c);
+    QTest::newRow("CR LF") << QStringLiteral("a\r\nb\r\n");
+    QTest::newRow("surrogate pair, then a lone one")
+        << QString::fromUtf8("\xf0\x9f\x94\x91") + QChar(0xD83D) + QStringLiteral("x");
+
+    // The composer's fuzz corpus, its bytes read as UTF-16 code units: random controls, separators
+    // and surrogates, halved and whole.
+    const QDir corpus(QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/../../fuzz/corpus/fuzz_composer"));
+    const QStringList seeds = corpus.entryList(QDir::Files, QDir::Name);
+    QVERIFY2(!seeds.isEmpty(), qPrintable(corpus.path()));
+    for (const QString &seed : seeds) {
+        QFile file(corpus.filePath(seed));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+        const QByteArray bytes = file.readAll();
+        const QString units(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
+        QTest::addRow("corpus %s", qPrintable(seed)) << units;
+        QTest::addRow("corpus %s, as Latin-1", qPrintable(seed)) << QString::fromLatin1(bytes);
+    }
+}
+
+// The letter holds nothing the text box would change: what the dialog shows, saves and mails is the
+// letter as composed, and as the companion prints it.
+void DialogTest::letterSurvivesTextBox()
+{
+    QFETCH(QString, value);
+
+    Machine machine;
+    machine.component.queryAll.text = value.toUtf8();
+    machine.probes.ipv4 = value;
+    machine.probes.ipv6 = value;
+    machine.probes.osName = value;
+    machine.probes.osVersion = value;
+    machine.probes.archText = value;
+    machine.probes.appVersion = value;
+    machine.probes.products.items
+        = {{value, value}, {QStringLiteral("Alpha") + value, QStringLiteral("4.1")}};
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    QVERIFY(show);
+    const QString letter = ComposeFor(dialog->settings(), dialog->lockingCode(), machine.probes);
+    QVERIFY(letter.contains(QStringLiteral("\nOperating system name         ")));
+
+    // No control character but the line feed, no separator, frame mark or no-break space, no lone
+    // surrogate.
+    for (int i = 0; i < letter.size(); ++i) {
+        const char16_t c = letter.at(i).unicode();
+        const QByteArray where = QByteArray::number(i) + ": U+" + QByteArray::number(c, 16);
+        QVERIFY2(c >= 0x20 || c == 0x0A, where);
+        QVERIFY2(c < 0x7F || c > 0xA0, where);
+        QVERIFY2(c != 0x2028 && c != 0x2029 && c != 0xFDD0 && c != 0xFDD1, where);
+        QVERIFY2(!QChar::isLowSurrogate(c), where);
+        if (QChar::isHighSurrogate(c)) {
+            QVERIFY2(i + 1 < letter.size() && QChar::isLowSurrogate(letter.at(i + 1).unicode()), where);
+            ++i;
+        }
+    }
+
+    // Through the dialog's own text box, and through a fresh one.
+    QCOMPARE(dialog->m_text->toPlainText(), letter);
+    QTextEdit box;
+    box.setPlainText(letter);
+    QCOMPARE(box.toPlainText(), letter);
 }
 
 void DialogTest::initFailure_data()

@@ -183,7 +183,8 @@ void HeadlessTest::companionWithoutDisplay_data()
     QTest::newRow("short letter, one code")
         << QByteArray(
                "FULLMODE=0\nLONG_LOCKINGCODES=1\nSHORT_LOCKINGCODES=0\nDISK_ID=0\nMAC_ADDRESS=1\nIDKEY=0\n")
-        << QStringLiteral(R"(^The locking code for my machine \(selector 10\):\n\n[^\n]+\n\n$)");
+        // The letter's own line feed ends it: no second one, no blank line.
+        << QStringLiteral(R"(^The locking code for my machine \(selector 10\):\n\n[^\n]+\n$)");
     QTest::newRow("configuration error")
         << QByteArray("FULLMODE=0\r\nDISK_ID=0\r\nMAC_ADDRESS=0\r\nIDKEY=0\r\n")
         << QStringLiteral(R"(^Configuration error\. Please check the KYR Tessra settings\n$)");
