@@ -100,7 +100,8 @@ bool Identify(uint32_t selector, std::string *identifier, std::string *address)
     }
     case MID_SELECTOR_MAC_ADDRESS: {
         // The same ranking that EnumerateAdapters explains.
-        for (const machineid::RankedInterface &item : machineid::RankInterfaces(machineid::NetworkInterfaces())) {
+        for (const machineid::RankedInterface &item :
+            machineid::RankInterfaces(machineid::NetworkInterfaces())) {
             if (item.chosen) {
                 *address = item.identity;
                 *identifier = *address;
@@ -494,7 +495,8 @@ int EnumerateAdapters(MachineIdAdapter *adapters, uint32_t capacity, uint32_t *c
         CopyCut(adapter.name, record.name, sizeof(record.name));
         record.kind = item.entry.kind;
         record.flags = (item.entry.device ? MID_ADAPTER_DEVICE : 0)
-            | (adapter.removable ? MID_ADAPTER_REMOVABLE_FLAG : 0) | (adapter.wireless ? MID_ADAPTER_WIRELESS : 0)
+            | (adapter.removable ? MID_ADAPTER_REMOVABLE_FLAG : 0)
+            | (adapter.wireless ? MID_ADAPTER_WIRELESS : 0)
             | (adapter.hasFirmwareIndex ? MID_ADAPTER_HAS_FIRMWARE_INDEX : 0)
             | (item.rank > 0 ? MID_ADAPTER_CANDIDATE : 0) | (item.chosen ? MID_ADAPTER_IS_CHOSEN : 0);
         CopyCut(item.entry.bus, record.bus, sizeof(record.bus));

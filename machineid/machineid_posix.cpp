@@ -191,7 +191,9 @@ void ReadDeviceFacts(const std::string &device, machineid::AdapterCandidate *can
         if (subsystem == "usb" || subsystem == "pcmcia" || subsystem == "sdio") {
             candidate->removable = true;
             if (candidate->removableBus.empty())
-                candidate->removableBus = subsystem == "usb" ? "USB" : subsystem == "pcmcia" ? "PCMCIA" : "SDIO";
+                candidate->removableBus = subsystem == "usb" ? "USB"
+                    : subsystem == "pcmcia"                  ? "PCMCIA"
+                                                             : "SDIO";
             otherBus = true;
         } else if (subsystem == "pci") {
             if (!pciSeen && !otherBus)
@@ -512,7 +514,7 @@ bool DiskIdentifier(DiskFacts *facts)
         return true;
     }
     facts->reason = Exists(Path("/dev/disk/by-uuid")) || Exists(Path("/run/udev/data")) ? MID_DISK_NO_UUID
-                                                                                          : MID_DISK_NO_SOURCES;
+                                                                                        : MID_DISK_NO_SOURCES;
     return false;
 }
 

@@ -480,8 +480,10 @@ std::vector<KeyDevice> KeyDevices()
     // By instance ID, then by identifier.
     std::sort(keys.begin(), keys.end(),
         [](const std::pair<std::string, KeyDevice> &a, const std::pair<std::string, KeyDevice> &b) {
-            return std::make_pair(a.first, HardwareKeyIdentifier(a.second.vendor, a.second.product, a.second.serial))
-                < std::make_pair(b.first, HardwareKeyIdentifier(b.second.vendor, b.second.product, b.second.serial));
+            return std::make_pair(
+                       a.first, HardwareKeyIdentifier(a.second.vendor, a.second.product, a.second.serial))
+                < std::make_pair(
+                    b.first, HardwareKeyIdentifier(b.second.vendor, b.second.product, b.second.serial));
         });
     std::vector<KeyDevice> result;
     for (const auto &key : keys)
