@@ -1,4 +1,4 @@
-// SHA-256 through the platform's crypto library (OpenSSL's libcrypto, Windows CNG).
+// SHA-256 through a crypto library (GNU Nettle on Linux, Windows CNG).
 #ifndef MACHINEID_SHA256_H
 #define MACHINEID_SHA256_H
 

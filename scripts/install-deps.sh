@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5xml5 libqt5test5
-    libssl-dev libgtest-dev googletest
+    nettle-dev libgtest-dev googletest
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils xdg-utils imagemagick fonts-dejavu-core fonts-liberation
     locales

@@ -12,7 +12,7 @@ SystemProbes &Probes(const ReportServices &services)
     return services.probes ? *services.probes : *SystemProbes::system();
 }
 
-void LoadDefaults(ReportSettings &settings, const ReportServices &services)
+void LoadDefaultSettings(ReportSettings &settings, const ReportServices &services)
 {
     Settings::LoadDefaults(
         settings, services.loadString ? services.loadString : Settings::resourceStringLoader());
@@ -29,7 +29,7 @@ void ReadSettingsFile(ReportSettings &settings, const ReportServices &services)
 Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServices &services, Until until,
     const std::function<void()> &settingsRead)
 {
-    LoadDefaults(settings, services);
+    LoadDefaultSettings(settings, services);
     ReadSettingsFile(settings, services);
     if (settingsRead)
         settingsRead();
@@ -46,8 +46,11 @@ Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServi
         return prepared;
     }
     prepared.outcome = Outcome::Ready;
+    const bool allFacts = until == Until::AllFacts || settings.fullMode;
+    prepared.facts = ReportFacts::Gather(settings, codes, Probes(services),
+        allFacts ? ReportFacts::Scope::Machine : ReportFacts::Scope::Codes);
     if (until == Until::Letter)
-        prepared.letter = ComposeLetter(settings, codes, Probes(services));
+        prepared.letter = ComposeText(prepared.facts);
     return prepared;
 }
 

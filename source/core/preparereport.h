@@ -1,8 +1,9 @@
 // The steps that both programs take before they show or print the letter: the defaults, the settings
-// file, the codes, the surplus-key refusal and the letter itself. One function for both, so the
+// file, the codes, the surplus-key refusal, the facts and the letter itself. One function for both, so the
 // dialog and the companion cannot drift apart.
 #pragma once
 
+#include "reportfacts.h"
 #include "reportsettings.h"
 
 #include <QString>
@@ -35,26 +36,27 @@ struct Prepared
     Outcome outcome = Outcome::CodesUnavailable;
     int status = 0;
     int keyCount = 0;
+    ReportFacts facts; // Ready only
     QString letter; // Ready and asked for only
 };
 
-// Where a run stops when it is ready: after the codes (for callers that want the facts as data) or
-// after composing the letter.
+// What a ready run gathers: the facts the letter shows, as the settings ask, and the letter; or every
+// fact of the full letter, whatever the settings ask, without composing it (the JSON object).
 enum class Until
 {
-    Codes,
-    Letter
+    Letter,
+    AllFacts
 };
 
 // The probes a run asks: the services' own, or the machine's.
 SystemProbes &Probes(const ReportServices &services);
 
 // The built-in defaults, then the settings file beside the executable (or the services' file).
-void LoadDefaults(ReportSettings &settings, const ReportServices &services);
+void LoadDefaultSettings(ReportSettings &settings, const ReportServices &services);
 void ReadSettingsFile(ReportSettings &settings, const ReportServices &services);
 
-// Defaults, settings file, settingsRead (if any), the codes, the hardware-key count and, when asked
-// for, the letter. codes must ask services.component.
+// Defaults, settings file, settingsRead (if any), the codes, the hardware-key count, the facts and,
+// when asked for, the letter (ComposeText). codes must ask services.component.
 Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServices &services,
     Until until = Until::Letter, const std::function<void()> &settingsRead = {});
 

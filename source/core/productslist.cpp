@@ -148,7 +148,7 @@ void appendOneLine(QString &line, const QString &text)
     }
 }
 
-bool parse(const QByteArray &content, QStringList &lines)
+bool parse(const QByteArray &content, QVector<InstalledProduct> &items)
 {
     if (declaresEntities(declaringVersion10(content)))
         return false;
@@ -159,17 +159,30 @@ bool parse(const QByteArray &content, QStringList &lines)
     const QString version = QStringLiteral("version");
     const QDomElement root = document.documentElement();
     for (QDomElement product = root.firstChildElement(); !product.isNull();
-         product = product.nextSiblingElement()) {
+         product = product.nextSiblingElement())
+        items.append({product.attribute(displayName), product.attribute(version)});
+    return true;
+}
+
+void appendLines(const InstalledProducts &found, QStringList &products)
+{
+    if (found.error) {
+        products << errorItem();
+        return;
+    }
+    QStringList lines;
+    lines.reserve(found.items.size());
+    for (const InstalledProduct &product : found.items) {
         // Put together piece by piece, so a "%1" or "%2" inside the name stays as written.
         QString line(QLatin1Char('\n'));
-        appendOneLine(line, product.attribute(displayName));
+        appendOneLine(line, product.name);
         line += QLatin1Char(' ');
-        appendOneLine(line, product.attribute(version));
+        appendOneLine(line, product.version);
         lines << line;
     }
     // Code-unit order, not the locale's collation.
     lines.sort(Qt::CaseSensitive);
-    return true;
+    products += lines;
 }
 
 } // namespace
@@ -179,13 +192,31 @@ QString errorItem()
     return QStringLiteral("\n! Error reading VarnelProducts.xml");
 }
 
+InstalledProducts readProducts(const QByteArray &content)
+{
+    InstalledProducts found;
+    if (!parse(content, found.items)) {
+        found.items.clear();
+        found.error = true;
+    }
+    return found;
+}
+
+InstalledProducts readProducts(const QString &path)
+{
+    // A FIFO, a device, or a file too big to be a products file, counts as unreadable.
+    std::string content;
+    if (path.isEmpty() || !platform::ReadRegularFile(path.toStdU16String(), content)) {
+        InstalledProducts refused;
+        refused.error = true;
+        return refused;
+    }
+    return readProducts(QByteArray::fromRawData(content.data(), int(content.size())));
+}
+
 void read(const QByteArray &content, QStringList &products)
 {
-    QStringList lines;
-    if (parse(content, lines))
-        products += lines;
-    else
-        products << errorItem();
+    appendLines(readProducts(content), products);
 }
 
 void read(QIODevice &device, QStringList &products)
@@ -209,13 +240,7 @@ void read(QIODevice &device, QStringList &products)
 
 void readFile(const QString &path, QStringList &products)
 {
-    // A FIFO, a device, or a file too big to be a products file, counts as unreadable.
-    std::string content;
-    if (path.isEmpty() || !platform::ReadRegularFile(path.toStdU16String(), content)) {
-        products << errorItem();
-        return;
-    }
-    read(QByteArray::fromRawData(content.data(), int(content.size())), products);
+    appendLines(readProducts(path), products);
 }
 
 } // namespace ProductsList

@@ -1,23 +1,13 @@
 #include "reportcomposer.h"
 
-#include "lockingcode.h"
-#include "reportsettings.h"
-#include "systemprobes.h"
-
-#include <QStringList>
+#include "reportfacts.h"
 
 // Templates with several place markers are filled in one pass (QString::arg with several strings),
 // so a value that itself holds "%1", "%2" or "%3" is copied as it is. The columns line up through
-// the blanks in the fixed texts alone; values are never padded or cut. The letter's lines end in a
-// line feed alone: a carriage return inside a value (a "&#13;" in the products file, a text code,
-// an os-release field) becomes a blank, whatever its source.
+// the blanks in the fixed texts alone; values are never padded or cut. Every value arrives
+// normalised (LetterText::Normalise): the letter holds no control character but the line feed.
 
 namespace {
-
-QString crToBlank(QString text)
-{
-    return text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-}
 
 const QString TableHeading = QStringLiteral("Selector           Long locking code      Short locking code\n");
 const QString TableRule = QString(60, QLatin1Char('-')) + QLatin1Char('\n');
@@ -25,66 +15,40 @@ const QString TableRule = QString(60, QLatin1Char('-')) + QLatin1Char('\n');
 const QString LongColumnFiller = QStringLiteral("N/A             ");
 const QString ShortColumnFiller = QStringLiteral("N/A");
 
-QString composeFullLetter(const LockingCode &codes, SystemProbes &probes)
+QString codeRow(const QString &rowTemplate, const LockingCodeFacts &item)
+{
+    return rowTemplate.arg(item.selector, item.longCode, item.shortCode);
+}
+
+QString composeFullLetter(const ReportFacts &facts)
 {
     QString letter;
     letter += QStringLiteral("To support,\n\n");
     letter += QStringLiteral("I'm sending you the locking codes for my machine:\n\n");
-    letter += QStringLiteral("Host name          %1\n").arg(crToBlank(codes.HostName()));
-    const QString macAddress = codes.MacAddress();
-    letter += QStringLiteral("MAC  address       %1\n").arg(crToBlank(macAddress));
-
-    QString ipv4;
-    QString ipv6;
-    if (probes.GetIpAddresses(ipv4, ipv6, macAddress)) {
-        letter += QStringLiteral("IPv4 address       %1\n").arg(crToBlank(ipv4));
-        letter += QStringLiteral("IPv6 address       %1\n\n").arg(crToBlank(ipv6));
+    letter += QStringLiteral("Host name          %1\n").arg(facts.hostName);
+    letter += QStringLiteral("MAC  address       %1\n").arg(facts.macAddress);
+    if (facts.addressesKnown) {
+        letter += QStringLiteral("IPv4 address       %1\n").arg(facts.ipv4);
+        letter += QStringLiteral("IPv6 address       %1\n\n").arg(facts.ipv6);
     } else {
         letter += QStringLiteral("Unknown IP address.\n\n");
     }
 
     letter += TableHeading;
     letter += TableRule;
-    {
-        const QString shortCode = crToBlank(codes.HardwareKeyCode(0));
-        const QString longCode = crToBlank(codes.HardwareKeyCode(1));
-        const QString selector = crToBlank(codes.HardwareKeySelector());
-        letter += QStringLiteral("Hardware key (%1)  %2       %3\n").arg(selector, longCode, shortCode);
-    }
-    {
-        const QString shortCode = crToBlank(codes.DiskIdCode(0));
-        const QString longCode = crToBlank(codes.DiskIdCode(1));
-        const QString selector = crToBlank(codes.DiskIdSelector());
-        letter += QStringLiteral("Disk ID (%1)        %2       %3\n").arg(selector, longCode, shortCode);
-    }
-    {
-        const QString shortCode = crToBlank(codes.MacAddressCode(0));
-        const QString longCode = crToBlank(codes.MacAddressCode(1));
-        const QString selector = crToBlank(codes.MacAddressSelector());
-        letter += QStringLiteral("MAC address (%1)   %2       %3\n\n\n").arg(selector, longCode, shortCode);
-    }
+    letter += codeRow(QStringLiteral("Hardware key (%1)  %2       %3\n"), facts.hardwareKey);
+    letter += codeRow(QStringLiteral("Disk ID (%1)        %2       %3\n"), facts.diskId);
+    letter += codeRow(QStringLiteral("MAC address (%1)   %2       %3\n\n\n"), facts.macAddressCode);
 
-    QString osName;
-    QString osVersion;
-    probes.GetOperatingSystem(osName, osVersion);
-    letter += QStringLiteral("Operating system name         %1\n").arg(crToBlank(osName));
-    letter += QStringLiteral("Operating system version      %1\n").arg(crToBlank(osVersion));
-
-    QString archText;
-    bool is64Bit = false;
-    probes.GetArchitecture(archText, is64Bit);
-    letter += QStringLiteral("Operating system architecture %1\n\n").arg(crToBlank(archText));
-
-    QString appVersion;
-    probes.GetApplicationVersion(appVersion);
+    letter += QStringLiteral("Operating system name         %1\n").arg(facts.osName);
+    letter += QStringLiteral("Operating system version      %1\n").arg(facts.osVersion);
+    letter += QStringLiteral("Operating system architecture %1\n\n").arg(facts.architecture);
     letter += QStringLiteral("Application name              KYR Tessra\n");
-    letter += QStringLiteral("Application version           %1\n\n\n").arg(crToBlank(appVersion));
+    letter += QStringLiteral("Application version           %1\n\n\n").arg(facts.applicationVersion);
 
     letter += QStringLiteral("Varnel Applications installed on this machine:");
-    QStringList products;
-    probes.GetInstalledProducts(products);
-    // Every item brings its own leading line feed.
-    letter += crToBlank(products.join(QString()));
+    // Every line brings its own leading line feed.
+    letter += facts.ProductLines().join(QString());
 
     letter += QStringLiteral("\n\n\nPlease send me the licenses for the following product(s):\n\n");
     letter += QStringLiteral("<PRODUCT NAME HERE>\n");
@@ -93,57 +57,50 @@ QString composeFullLetter(const LockingCode &codes, SystemProbes &probes)
     return letter;
 }
 
-// One row of the short table: only the kinds that are on are fetched.
-QString shortTableRow(const QString &rowTemplate, const ReportSettings &settings,
-    QString (LockingCode::*code)(int) const, const LockingCode &codes)
+// One row of the short table: only the kinds that are on are shown.
+QString shortTableRow(
+    const QString &rowTemplate, const ReportSettings &settings, const LockingCodeFacts &item)
 {
-    const QString longCode = settings.longLockingCodes ? crToBlank((codes.*code)(1)) : LongColumnFiller;
-    const QString shortCode = settings.shortLockingCodes ? crToBlank((codes.*code)(0)) : ShortColumnFiller;
+    const QString longCode = settings.longLockingCodes ? item.longCode : LongColumnFiller;
+    const QString shortCode = settings.shortLockingCodes ? item.shortCode : ShortColumnFiller;
     return rowTemplate.arg(longCode, shortCode);
 }
 
-QString composeShortLetter(const ReportSettings &settings, const LockingCode &codes)
+QString composeShortLetter(const ReportFacts &facts)
 {
+    const ReportSettings &settings = facts.settings;
     const int items = int(settings.diskId) + int(settings.macAddress) + int(settings.idKey);
     if (items == 0 || (!settings.longLockingCodes && !settings.shortLockingCodes))
         return QStringLiteral("Configuration error. Please check the KYR Tessra settings");
 
     if (items == 1 && !(settings.longLockingCodes && settings.shortLockingCodes)) {
-        const int kind = settings.shortLockingCodes ? 0 : 1;
-        QString selector;
-        QString code;
-        if (settings.idKey) {
-            selector = QStringLiteral("80");
-            code = codes.HardwareKeyCode(kind);
-        } else if (settings.diskId) {
-            selector = QStringLiteral("4");
-            code = codes.DiskIdCode(kind);
-        } else {
-            selector = QStringLiteral("10");
-            code = codes.MacAddressCode(kind);
-        }
+        const LockingCodeFacts &item = settings.idKey ? facts.hardwareKey
+            : settings.diskId                         ? facts.diskId
+                                                      : facts.macAddressCode;
+        const QString selector = settings.idKey ? QStringLiteral("80")
+            : settings.diskId                   ? QStringLiteral("4")
+                                                : QStringLiteral("10");
         return QStringLiteral("The locking code for my machine (selector %1):\n\n").arg(selector)
-            + QStringLiteral("%1\n").arg(crToBlank(code));
+            + QStringLiteral("%1\n").arg(settings.shortLockingCodes ? item.shortCode : item.longCode);
     }
 
     QString letter = QStringLiteral("The locking codes for my machine:\n\n");
     letter += TableHeading;
     letter += TableRule;
     if (settings.diskId)
-        letter += shortTableRow(
-            QStringLiteral("Disk ID (4)        %1       %2\n"), settings, &LockingCode::DiskIdCode, codes);
+        letter += shortTableRow(QStringLiteral("Disk ID (4)        %1       %2\n"), settings, facts.diskId);
     if (settings.macAddress)
-        letter += shortTableRow(QStringLiteral("MAC address (10)   %1       %2\n"), settings,
-            &LockingCode::MacAddressCode, codes);
+        letter += shortTableRow(
+            QStringLiteral("MAC address (10)   %1       %2\n"), settings, facts.macAddressCode);
     if (settings.idKey)
-        letter += shortTableRow(QStringLiteral("Hardware key (80)  %1       %2\n\n\n"), settings,
-            &LockingCode::HardwareKeyCode, codes);
+        letter += shortTableRow(
+            QStringLiteral("Hardware key (80)  %1       %2\n\n\n"), settings, facts.hardwareKey);
     return letter;
 }
 
 } // namespace
 
-QString ComposeLetter(const ReportSettings &settings, const LockingCode &codes, SystemProbes &probes)
+QString ComposeText(const ReportFacts &facts)
 {
-    return settings.fullMode ? composeFullLetter(codes, probes) : composeShortLetter(settings, codes);
+    return facts.settings.fullMode ? composeFullLetter(facts) : composeShortLetter(facts);
 }

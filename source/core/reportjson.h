@@ -1,16 +1,16 @@
-// The letter's facts as one JSON object, for support scripts and fleet inventories. The keys are
-// documented in the README and stay stable.
+// The report's facts as one JSON object, for support scripts and fleet inventories. The keys are
+// documented in the README and stay stable; formatVersion changes only when one changes its meaning.
 #pragma once
 
 #include <QJsonObject>
 
-class LockingCode;
-class SystemProbes;
+struct ReportFacts;
 
 namespace ReportJson {
 
-// Everything the full letter shows, asked of codes (after a successful Init) and probes the way the
-// composer asks them.
-QJsonObject Build(const LockingCode &codes, SystemProbes &probes);
+constexpr int FormatVersion = 1;
+
+// Everything the full letter shows, from facts of ReportFacts::Scope::Machine.
+QJsonObject Build(const ReportFacts &facts);
 
 } // namespace ReportJson

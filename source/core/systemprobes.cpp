@@ -1,7 +1,6 @@
 #include "systemprobes.h"
 
 #include "platform/addressselection.h"
-#include "productslist.h"
 
 #include <QCoreApplication>
 
@@ -81,16 +80,6 @@ void SystemProbes::GetArchitecture(QString &archText, bool &is64Bit)
     }
 }
 
-bool SystemProbes::ReadRegistryString(
-    platform::RegistryRoot rootKey, QString subKey, QString valueName, QString &valueText)
-{
-    std::u16string text;
-    if (!platform::ReadRegistryString(rootKey, subKey.toStdU16String(), valueName.toStdU16String(), text))
-        return false;
-    valueText = QString::fromStdU16String(text);
-    return true;
-}
-
 void SystemProbes::GetOperatingSystem(QString &osName, QString &osVersion)
 {
     osName = unknownText();
@@ -106,12 +95,18 @@ void SystemProbes::GetOperatingSystem(QString &osName, QString &osVersion)
         osVersion += QString::number(servicePack);
 }
 
-void SystemProbes::GetInstalledProducts(QStringList &products)
+void SystemProbes::GetInstalledProducts(InstalledProducts &products)
 {
     QString archText;
     bool is64Bit = false;
     GetArchitecture(archText, is64Bit);
-    ProductsList::readFile(QString::fromStdU16String(PlatformProductsFilePath(is64Bit)), products);
+    const QString path = QString::fromStdU16String(PlatformProductsFilePath(is64Bit));
+    if (path.isEmpty()) {
+        products = InstalledProducts();
+        products.error = true;
+        return;
+    }
+    products = ProductsList::readProducts(path);
 }
 
 SystemProbes *SystemProbes::system()

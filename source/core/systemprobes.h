@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "productslist.h"
 
 #include <QString>
-#include <QStringList>
 
 class SystemProbes
 {
@@ -18,10 +18,9 @@ public:
     // of that adapter come first.
     virtual bool GetIpAddresses(QString &ipv4, QString &ipv6, const QString &adapterAddress);
     virtual void GetArchitecture(QString &archText, bool &is64Bit);
-    virtual bool ReadRegistryString(
-        platform::RegistryRoot rootKey, QString subKey, QString valueName, QString &valueText);
     virtual void GetOperatingSystem(QString &osName, QString &osVersion);
-    virtual void GetInstalledProducts(QStringList &products);
+    // The products file's entries as it holds them (not sorted, not normalised), or its error.
+    virtual void GetInstalledProducts(InstalledProducts &products);
 
     // The machine's own probes.
     static SystemProbes *system();

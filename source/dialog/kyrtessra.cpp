@@ -2,11 +2,8 @@
 
 #include "filedialog.h"
 #include "lettersaver.h"
-#include "machineidentification.h"
 #include "mapiclient.h"
 #include "messagebox.h"
-#include "reportcomposer.h"
-#include "systemprobes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +19,6 @@ KyrTessra::KyrTessra(
     : KYRTessraBase(parent, flags | DialogFlags)
     , m_lockingCode(services.component)
     , m_services(services)
-    , m_probes(&Report::Probes(services))
 {
     // The steps the companion takes too; the form follows the settings before the codes are asked.
     const Report::Prepared prepared = Report::Prepare(
@@ -41,6 +37,7 @@ KyrTessra::KyrTessra(
     }
 
     showDialog = true;
+    m_facts = prepared.facts;
     // Courier where it exists; any fixed-pitch face elsewhere, so the letter's columns line up.
     QFont font(QStringLiteral("Courier"), 10, QFont::Normal, false);
     font.setStyleHint(QFont::TypeWriter);
@@ -59,52 +56,6 @@ void KyrTessra::AdaptFormToSettings()
     textLabel1_2->hide();
     m_vendorInfo->hide();
     m_copyTextPB->setVisible(m_settings.sendMail);
-}
-
-void KyrTessra::LoadDefaultSettings()
-{
-    Report::LoadDefaults(m_settings, m_services);
-}
-
-void KyrTessra::ReadSettingsFile()
-{
-    Report::ReadSettingsFile(m_settings, m_services);
-}
-
-QString KyrTessra::ComposeText()
-{
-    return ComposeLetter(m_settings, m_lockingCode, *m_probes);
-}
-
-void KyrTessra::GetApplicationVersion(QString &appVersion)
-{
-    m_probes->GetApplicationVersion(appVersion);
-}
-
-bool KyrTessra::GetIpAddresses(QString &ipv4, QString &ipv6)
-{
-    return m_probes->GetIpAddresses(ipv4, ipv6, m_lockingCode.MacAddress());
-}
-
-void KyrTessra::GetArchitecture(QString &archText, bool &is64Bit)
-{
-    m_probes->GetArchitecture(archText, is64Bit);
-}
-
-bool KyrTessra::ReadRegistryString(
-    platform::RegistryRoot rootKey, QString subKey, QString valueName, QString &valueText)
-{
-    return m_probes->ReadRegistryString(rootKey, subKey, valueName, valueText);
-}
-
-void KyrTessra::GetOperatingSystem(QString &osName, QString &osVersion)
-{
-    m_probes->GetOperatingSystem(osName, osVersion);
-}
-
-void KyrTessra::GetInstalledProducts(QStringList &products)
-{
-    m_probes->GetInstalledProducts(products);
 }
 
 void KyrTessra::OnSaveText()
@@ -142,7 +93,7 @@ void KyrTessra::OnMailText()
     // A letter that reached no mail program must not pass for one on its way; a user who cancels in
     // the mail program gets no message.
     MapiClient client;
-    client.SendMail(m_settings.mailTo, QStringLiteral("Locking code for %1").arg(m_lockingCode.HostName()),
+    client.SendMail(m_settings.mailTo, QStringLiteral("Locking code for %1").arg(m_facts.hostName),
         m_text->toPlainText(), QString(), this, [this] {
             MessageBox::warning(this, QStringLiteral("KYR Tessra"),
                 QStringLiteral("The letter could not be handed to a mail program.\n"

@@ -4,11 +4,8 @@
 
 #include "kyrtessrabase.h"
 #include "lockingcode.h"
-#include "platform/platform.h"
 #include "preparereport.h"
 #include "reportsettings.h"
-
-class SystemProbes;
 
 // What the dialog asks of the machine: the same services as the companion's.
 using KyrTessraServices = ReportServices;
@@ -23,18 +20,6 @@ public:
 
     void OnMailText() override;
     void OnSaveText() override;
-
-    void LoadDefaultSettings();
-    void ReadSettingsFile();
-    QString ComposeText();
-
-    void GetApplicationVersion(QString &appVersion);
-    bool GetIpAddresses(QString &ipv4, QString &ipv6);
-    void GetArchitecture(QString &archText, bool &is64Bit);
-    bool ReadRegistryString(
-        platform::RegistryRoot rootKey, QString subKey, QString valueName, QString &valueText);
-    void GetOperatingSystem(QString &osName, QString &osVersion);
-    void GetInstalledProducts(QStringList &products);
 
     const ReportSettings &settings() const { return m_settings; }
     const LockingCode &lockingCode() const { return m_lockingCode; }
@@ -53,5 +38,5 @@ private:
     ReportSettings m_settings;
 
     KyrTessraServices m_services;
-    SystemProbes *m_probes;
+    ReportFacts m_facts; // what the letter was composed from
 };

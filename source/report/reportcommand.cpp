@@ -133,7 +133,7 @@ int RunReportCommand(
     ReportSettings settings;
     LockingCode codes(services.component);
     const Report::Prepared prepared
-        = Report::Prepare(settings, codes, services, json ? Report::Until::Codes : Report::Until::Letter);
+        = Report::Prepare(settings, codes, services, json ? Report::Until::AllFacts : Report::Until::Letter);
     switch (prepared.outcome) {
     case Report::Outcome::CodesUnavailable:
         print(err, oneLine(Report::CodesUnavailableText(prepared.status)));
@@ -146,7 +146,7 @@ int RunReportCommand(
     }
 
     if (json) {
-        const QJsonDocument document(ReportJson::Build(codes, Report::Probes(services)));
+        const QJsonDocument document(ReportJson::Build(prepared.facts));
         if (!writeAll(out, document.toJson(QJsonDocument::Indented)))
             return outputError(
                 err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
@@ -168,7 +168,11 @@ int RunReportCommand(
                     QLatin1String(ProgramName), LetterSaver::ReplacedCharactersText(path, replaced))));
         return 0;
     }
-    if (!print(out, prepared.letter + QLatin1Char('\n')))
+    // A terminal's last line ends in a line feed; a letter that brings its own gets no second one,
+    // so what is printed is what the dialog shows.
+    const QString printed
+        = prepared.letter.endsWith(QLatin1Char('\n')) ? prepared.letter : prepared.letter + QLatin1Char('\n');
+    if (!print(out, printed))
         return outputError(err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
     return 0;
 }

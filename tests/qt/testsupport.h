@@ -3,6 +3,8 @@
 
 #include "machineidentification.h"
 #include "preparereport.h"
+#include "reportcomposer.h"
+#include "reportfacts.h"
 #include "systemprobes.h"
 
 #include <QByteArray>
@@ -134,7 +136,8 @@ public:
     bool is64Bit = true;
     QString osName = QStringLiteral("Windows 7 Professional");
     QString osVersion = QStringLiteral("6.11");
-    QStringList products {QStringLiteral("\nAlpha Viewer 4.1"), QStringLiteral("\nBeta Analyzer 2.0")};
+    InstalledProducts products {{{QStringLiteral("Alpha Viewer"), QStringLiteral("4.1")},
+        {QStringLiteral("Beta Analyzer"), QStringLiteral("2.0")}}};
 
     QStringList calls;
 
@@ -158,23 +161,35 @@ public:
         text = archText;
         flag = is64Bit;
     }
-    bool ReadRegistryString(platform::RegistryRoot, QString, QString, QString &) override
-    {
-        calls << QStringLiteral("ReadRegistryString");
-        return false;
-    }
     void GetOperatingSystem(QString &name, QString &version) override
     {
         calls << QStringLiteral("GetOperatingSystem");
         name = osName;
         version = osVersion;
     }
-    void GetInstalledProducts(QStringList &list) override
+    void GetInstalledProducts(InstalledProducts &list) override
     {
         calls << QStringLiteral("GetInstalledProducts");
-        list += products;
+        list = products;
     }
 };
+
+// The letter's product lines for products as a reader hands them out: normalised and sorted.
+inline QStringList ProductLines(const InstalledProducts &products)
+{
+    ReportFacts facts;
+    facts.products = products.items;
+    facts.productsError = products.error;
+    facts.Normalise();
+    return facts.ProductLines();
+}
+
+// The letter as both programs compose it: the facts the settings ask for, then the text.
+inline QString ComposeFor(const ReportSettings &settings, const LockingCode &codes, SystemProbes &probes)
+{
+    return ComposeText(ReportFacts::Gather(settings, codes, probes,
+        settings.fullMode ? ReportFacts::Scope::Machine : ReportFacts::Scope::Codes));
+}
 
 // A real Latin-1 C library locale, made with localedef in a temporary folder, so the C library names
 // its code page as it would for such a user; the codec for the locale is set to codec. Both are put

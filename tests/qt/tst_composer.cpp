@@ -66,7 +66,7 @@ Composed compose(const ReportSettings &settings, const Script &script = {})
     if (codes.Init() != 0)
         return result;
     component.calls.clear();
-    result.letter = ComposeLetter(settings, codes, probes);
+    result.letter = ComposeFor(settings, codes, probes);
     result.componentCalls = component.calls;
     result.probeCalls = probes.calls;
     result.probeAdapterAddress = probes.adapterAddress;
@@ -178,7 +178,7 @@ void TestComposer::fullForm_data()
                                    << QStringList {QStringLiteral("192.0.2.10"), QStringLiteral("Error"),
                                           QStringLiteral("2001:db8::10"), QStringLiteral("Error")};
     QTest::newRow("empty product list")
-        << "full" << Script([](ScriptedComponent &, FakeProbes &p) { p.products.clear(); })
+        << "full" << Script([](ScriptedComponent &, FakeProbes &p) { p.products.items.clear(); })
         << QStringList {products, QStringLiteral("machine:\n\n\nPlease send me the licenses")};
     QTest::newRow("adapter address query fails")
         << "full" << Script([](ScriptedComponent &c, FakeProbes &) {
@@ -204,7 +204,8 @@ void TestComposer::fullForm_data()
                p.osName = QStringLiteral("%2 %1");
                p.archText = QStringLiteral("%1");
                p.appVersion = QStringLiteral("%3");
-               p.products = QStringList {QStringLiteral("\n%1 %2"), QStringLiteral("\n%3")};
+               p.products.items
+                   = {{QStringLiteral("%3"), QString()}, {QStringLiteral("%1"), QStringLiteral("%2")}};
            })
         << QStringList {QStringLiteral("WS-0417"), QStringLiteral("%3%2%1"), QStringLiteral("192.0.2.10"),
                QStringLiteral("%1"), QStringLiteral("Disk ID (4)        XXXXXXXXXXXXXXXX"),
@@ -213,7 +214,7 @@ void TestComposer::fullForm_data()
                QStringLiteral("MAC address (10)   %1%1%1%2%2%2%3%3"),
                QStringLiteral("Windows 7 Professional"), QStringLiteral("%2 %1"), QStringLiteral("64-bit"),
                QStringLiteral("%1"), QStringLiteral("1.4.2.0"), QStringLiteral("%3"),
-               QStringLiteral("Alpha Viewer 4.1\nBeta Analyzer 2.0"), QStringLiteral("%1 %2\n%3")};
+               QStringLiteral("Alpha Viewer 4.1\nBeta Analyzer 2.0"), QStringLiteral("%1 %2\n%3 ")};
     // Lines end in a line feed alone: a carriage return from any source becomes a blank, one in
     // a product's name (a "&#13;" in the products file) as well.
     QTest::newRow("values holding carriage returns")
@@ -227,10 +228,9 @@ void TestComposer::fullForm_data()
                p.archText = QStringLiteral("64\r-bit");
                p.appVersion = QStringLiteral("1.4.2.0\r");
                // As the products file's reader hands them out.
-               p.products.clear();
-               ProductsList::read(QByteArray("<r><p displayName=\"Alpha&#13;Viewer\" version=\"4.1\"/>"
-                                             "<p displayName=\"Beta Analyzer\" version=\"2.0&#13;\"/></r>"),
-                   p.products);
+               p.products = ProductsList::readProducts(
+                   QByteArray("<r><p displayName=\"Alpha&#13;Viewer\" version=\"4.1\"/>"
+                              "<p displayName=\"Beta Analyzer\" version=\"2.0&#13;\"/></r>"));
            })
         << QStringList {QStringLiteral("WS-0417\n"), QStringLiteral("WS-0417 \n"),
                QStringLiteral("address       192"), QStringLiteral("address        192"),
@@ -240,6 +240,29 @@ void TestComposer::fullForm_data()
                QStringLiteral("6.11  \n"), QStringLiteral("64-bit"), QStringLiteral("64 -bit"),
                QStringLiteral("1.4.2.0\n"), QStringLiteral("1.4.2.0 \n"),
                QStringLiteral("Beta Analyzer 2.0\n"), QStringLiteral("Beta Analyzer 2.0 \n")};
+    // A line feed stays a line break in any value but a product's, which stays on one line; an escape
+    // never reaches a terminal.
+    QTest::newRow("values holding line feeds and escapes")
+        << "full" << Script([](ScriptedComponent &c, FakeProbes &p) {
+               c.queryAll.text = "WS-\x1b[2J0417";
+               p.osName = QStringLiteral("Windows 7\nProfessional");
+               p.products.items[1].name = QStringLiteral("Beta\nAnalyzer\x1b");
+           })
+        << QStringList {QStringLiteral("WS-0417"), QStringLiteral("WS- [2J0417"),
+               QStringLiteral("Windows 7 Professional"), QStringLiteral("Windows 7\nProfessional"),
+               QStringLiteral("Beta Analyzer 2.0"), QStringLiteral("Beta Analyzer  2.0")};
+    // The text box makes line breaks of the separators and the frame marks, and a blank of the
+    // no-break space: the letter has blanks there from the start, so every view shows the same.
+    QTest::newRow("values holding separators")
+        << "full" << Script([](ScriptedComponent &, FakeProbes &p) {
+               p.ipv6 = QStringLiteral("2001:db8::10") + QChar(0x2028);
+               p.osVersion = QStringLiteral("6.11") + QChar(0x2029) + QChar(0xFDD0) + QChar(0xFDD1);
+               p.products.items[0].name = QStringLiteral("Alpha") + QChar(0xA0) + QStringLiteral("Viewer");
+               p.appVersion = QStringLiteral("1.4.2.0") + QChar(0x85) + QChar(0xDC00);
+           })
+        << QStringList {QStringLiteral("2001:db8::10\n"), QStringLiteral("2001:db8::10 \n"),
+               QStringLiteral("6.11\n"), QStringLiteral("6.11   \n"), QStringLiteral("1.4.2.0\n"),
+               QStringLiteral("1.4.2.0 \ufffd\n")};
 }
 
 void TestComposer::fullForm()

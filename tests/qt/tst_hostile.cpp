@@ -7,6 +7,7 @@
 #include "filedialog.h"
 #include "kyrtessra.h"
 #include "lettersaver.h"
+#include "lettertext.h"
 #include "messagebox.h"
 #include "platform/platform.h"
 #include "platform/posixsystem.h"
@@ -822,10 +823,11 @@ void TestHostile::operatingSystem()
     LockingCode codes(&component);
     QCOMPARE(codes.Init(), 0);
     ReportSettings settings;
-    const QString letter = ComposeLetter(settings, codes, probes);
-    QVERIFY(letter.contains(QStringLiteral("\nOperating system name         ") + osName + QLatin1Char('\n')));
-    QVERIFY(
-        letter.contains(QStringLiteral("\nOperating system version      ") + osVersion + QLatin1Char('\n')));
+    const QString letter = ComposeFor(settings, codes, probes);
+    QVERIFY(letter.contains(QStringLiteral("\nOperating system name         ") + LetterText::Normalise(osName)
+        + QLatin1Char('\n')));
+    QVERIFY(letter.contains(QStringLiteral("\nOperating system version      ")
+        + LetterText::Normalise(osVersion) + QLatin1Char('\n')));
 }
 
 void TestHostile::operatingSystemSpecial_data()
@@ -906,7 +908,7 @@ void TestHostile::unresolvableHostName()
     ScriptedComponent component;
     LockingCode codes(&component);
     QCOMPARE(codes.Init(), 0);
-    const QString letter = ComposeLetter(ReportSettings(), codes, probes);
+    const QString letter = ComposeFor(ReportSettings(), codes, probes);
     QVERIFY(letter.contains(QStringLiteral("\nIPv4 address       Error\nIPv6 address       Error\n\n")));
 }
 

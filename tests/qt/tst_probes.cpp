@@ -3,6 +3,7 @@
 #include "systemprobes.h"
 
 #include "productslist.h"
+#include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -376,7 +377,7 @@ void TestProbes::installedProducts_data()
     QTest::addColumn<QStringList>("expected");
 
     const QStringList three {"\nAtlas Viewer 1.0.4", "\nMerlin Toolkit 7", "\nVarnel Studio 3.2"};
-    const QStringList error {ProductsList::errorItem()};
+    const QStringList error {ReportFacts::ProductsErrorLine()};
     QTest::newRow("64-bit") << 9u << true << productsFixture("three.xml") << three;
     QTest::newRow("Itanium") << 6u << true << productsFixture("three.xml") << three;
     QTest::newRow("32-bit") << 0u << false << productsFixture("three.xml") << three;
@@ -395,9 +396,9 @@ void TestProbes::installedProducts()
     PlatformStandIn probes;
     probes.architecture = native;
     probes.productsPath = path.toStdU16String();
-    QStringList products;
+    InstalledProducts products;
     probes.GetInstalledProducts(products);
-    QCOMPARE(products, expected);
+    QCOMPARE(ProductLines(products), expected);
     QCOMPARE(probes.productsPathRequests, QList<bool> {is64Bit});
 }
 
@@ -406,10 +407,10 @@ void TestProbes::installedProductsAskTheArchitectureProbe()
     ArchitectureOverride probes;
     probes.architecture = platform::ArchitectureUnknown;
     probes.productsPath = productsFixture(QStringLiteral("three.xml")).toStdU16String();
-    QStringList products;
+    InstalledProducts products;
     probes.GetInstalledProducts(products);
     QCOMPARE(probes.productsPathRequests, QList<bool> {true});
-    QCOMPARE(products.size(), 3);
+    QCOMPARE(products.items.size(), 3);
 }
 
 void TestProbes::fallbackTextIsTranslated()

@@ -66,6 +66,9 @@ private slots:
     void unopenedDevice();
     void appendsAfterExistingItems();
     void errorItemText();
+    void pairs_data();
+    void pairs();
+    void pairsFromFile();
 };
 
 void TestProducts::readFile_data()
@@ -203,6 +206,63 @@ void TestProducts::appendsAfterExistingItems()
 void TestProducts::errorItemText()
 {
     QCOMPARE(ProductsList::errorItem(), errorText);
+}
+
+void TestProducts::pairs_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("versions");
+    QTest::addColumn<bool>("error");
+
+    QTest::newRow("file order, versions whole, absent attributes empty")
+        << QByteArray("<r><p displayName=\"Zeta\" version=\"2.0 SP1\"/><!-- x --><q version=\"1\"/>"
+                      "<p displayName=\"Alpha\"><n displayName=\"Inner\" version=\"9\"/></p></r>")
+        << QStringList {"Zeta", "", "Alpha"} << QStringList {"2.0 SP1", "1", ""} << false;
+    QTest::newRow("duplicates kept, percent signs as written")
+        << QByteArray(
+               "<r><p displayName=\"%1 A\" version=\"%2\"/><p displayName=\"%1 A\" version=\"%2\"/></r>")
+        << QStringList {"%1 A", "%1 A"} << QStringList {"%2", "%2"} << false;
+    QTest::newRow("blanks and references kept, not normalised")
+        << QByteArray("<r><p displayName=\"  A&#9;B  \" version=\"1&#10;\"/></r>") << QStringList {"  A\tB  "}
+        << QStringList {"1\n"} << false;
+    QTest::newRow("root without products") << QByteArray("<r/>") << QStringList() << QStringList() << false;
+    QTest::newRow("not well-formed: no items")
+        << QByteArray("<r><p displayName=\"A\"/>") << QStringList() << QStringList() << true;
+    QTest::newRow("empty") << QByteArray() << QStringList() << QStringList() << true;
+}
+
+void TestProducts::pairs()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, versions);
+    QFETCH(bool, error);
+
+    const InstalledProducts found = ProductsList::readProducts(content);
+    QCOMPARE(found.error, error);
+    QStringList foundNames;
+    QStringList foundVersions;
+    for (const InstalledProduct &product : found.items) {
+        foundNames << product.name;
+        foundVersions << product.version;
+    }
+    QCOMPARE(foundNames, names);
+    QCOMPARE(foundVersions, versions);
+}
+
+void TestProducts::pairsFromFile()
+{
+    const InstalledProducts three = ProductsList::readProducts(fixture(QStringLiteral("three.xml")));
+    QVERIFY(!three.error);
+    QCOMPARE(three.items.size(), 3);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const InstalledProducts missing
+        = ProductsList::readProducts(dir.filePath(QStringLiteral("VarnelProducts.xml")));
+    QVERIFY(missing.error);
+    QVERIFY(missing.items.isEmpty());
+    QVERIFY(ProductsList::readProducts(QString()).error);
 }
 
 QTEST_GUILESS_MAIN(TestProducts)

@@ -1,10 +1,10 @@
 // The companion's command line run in the process: its letter against the dialog's for the same
 // stand-in services, the file it writes, its JSON object, its refusals and its usage errors. Every
 // case checks the exit code, standard output and standard error.
+#include "filedialog.h"
 #include "kyrtessra.h"
 #include "kyrtessraconfig.h"
 #include "messagebox.h"
-#include "productslist.h"
 #include "reportcommand.h"
 #include "testsupport.h"
 
@@ -90,6 +90,8 @@ private slots:
 
     void sameLetterAsDialog_data();
     void sameLetterAsDialog();
+    void sameFileAsDialogSave_data();
+    void sameFileAsDialogSave();
     void outputFile_data();
     void outputFile();
     void outputFileError();
@@ -114,28 +116,90 @@ void ReportTest::initTestCase()
 void ReportTest::sameLetterAsDialog_data()
 {
     QTest::addColumn<QByteArray>("settingsFile");
-    QTest::newRow("no settings file") << QByteArray();
-    QTest::newRow("full letter") << QByteArray("FULLMODE=1\n");
-    QTest::newRow("short letter, one code") << QByteArray("FULLMODE=0\nMAC_ADDRESS=1\nLONG_LOCKINGCODES=1\n");
-    QTest::newRow("short letter, table") << QByteArray(
-        "FULLMODE=0\nDISK_ID=1\nMAC_ADDRESS=1\nIDKEY=1\nLONG_LOCKINGCODES=1\nSHORT_LOCKINGCODES=1\n");
-    QTest::newRow("configuration error") << QByteArray("FULLMODE=0\nDISK_ID=0\nMAC_ADDRESS=0\nIDKEY=0\n");
+    QTest::addColumn<bool>("lineFeedAdded");
+    // The full letter and the configuration error end without a line feed; the short letters bring
+    // their own.
+    QTest::newRow("no settings file") << QByteArray() << true;
+    QTest::newRow("full letter") << QByteArray("FULLMODE=1\n") << true;
+    QTest::newRow("short letter, one code")
+        << QByteArray("FULLMODE=0\nMAC_ADDRESS=1\nLONG_LOCKINGCODES=1\n") << false;
+    QTest::newRow("short letter, table")
+        << QByteArray("FULLMODE=0\nDISK_ID=1\nMAC_ADDRESS=1\nLONG_LOCKINGCODES=1\nSHORT_LOCKINGCODES=1\n")
+        << false;
+    QTest::newRow("short letter, table ending in blank lines") << QByteArray(
+        "FULLMODE=0\nDISK_ID=1\nMAC_ADDRESS=1\nIDKEY=1\nLONG_LOCKINGCODES=1\nSHORT_LOCKINGCODES=1\n")
+                                                               << false;
+    QTest::newRow("configuration error")
+        << QByteArray("FULLMODE=0\nDISK_ID=0\nMAC_ADDRESS=0\nIDKEY=0\n") << true;
 }
 
 void ReportTest::sameLetterAsDialog()
 {
     QFETCH(QByteArray, settingsFile);
+    QFETCH(bool, lineFeedAdded);
     Machine machine;
     machine.settingsFile = settingsFile;
     const QString letter = dialogLetter(machine);
     QVERIFY(!letter.isEmpty());
+    QCOMPARE(letter.endsWith(QLatin1Char('\n')), !lineFeedAdded);
 
     const Run run = runCommand(machine, {});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
-    // Line feeds only, and one more at the end, as a terminal wants it.
-    QCOMPARE(QString::fromUtf8(run.out), letter + QLatin1Char('\n'));
+    // Line feeds only; a line feed at the end as a terminal wants it, never a second one.
+    QCOMPARE(QString::fromUtf8(run.out), lineFeedAdded ? letter + QLatin1Char('\n') : letter);
     QVERIFY(!run.out.contains('\r'));
+}
+
+void ReportTest::sameFileAsDialogSave_data()
+{
+    QTest::addColumn<QString>("character");
+    const QList<QPair<const char *, char16_t>> characters {{"NUL", 0x00}, {"tab", 0x09}, {"line feed", 0x0A},
+        {"vertical tab", 0x0B}, {"form feed", 0x0C}, {"carriage return", 0x0D}, {"escape", 0x1B},
+        {"unit separator", 0x1F}, {"DEL", 0x7F}, {"C1 0x80", 0x80}, {"next line U+0085", 0x85},
+        {"C1 0x9F", 0x9F}, {"no-break space", 0xA0}, {"line separator", 0x2028},
+        {"paragraph separator", 0x2029}, {"U+FDD0", 0xFDD0}, {"U+FDD1", 0xFDD1},
+        {"lone high surrogate", 0xD800}, {"lone low surrogate", 0xDC00}};
+    for (const auto &character : characters)
+        QTest::newRow(character.first) << QString(QChar(character.second));
+    QTest::newRow("CR LF") << QStringLiteral("\r\n");
+    QTest::newRow("surrogate pair (kept)") << QString::fromUtf8("\xf0\x9f\x94\x91");
+}
+
+void ReportTest::sameFileAsDialogSave()
+{
+    QFETCH(QString, character);
+    Machine machine;
+    // In a product's name and version, in the middle and at the end, and in the operating system.
+    machine.probes.products.items
+        = {{QStringLiteral("Alpha") + character + QStringLiteral("Viewer") + character,
+            QStringLiteral("4.1") + character}};
+    machine.probes.osName = QStringLiteral("Linux") + character + QStringLiteral("Debian");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+
+    bool show = false;
+    KyrTessra dialog(show, machine.services());
+    QVERIFY(show);
+    const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+    FileDialog::setNextFileName(saved);
+    dialog.OnSaveText();
+    QCOMPARE(FileDialog::pendingAnswers(), 0);
+
+    const QString written = folder.filePath(QStringLiteral("written.txt"));
+    const Run run = runCommand(machine, {QStringLiteral("--output"), written});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+
+    const QByteArray savedBytes = fileBytes(saved);
+    QVERIFY(savedBytes.contains("Alpha"));
+    QCOMPARE(fileBytes(written), savedBytes);
+    // One line for the product, and no control character but the line ends.
+    const QByteArray productLine = savedBytes.mid(savedBytes.indexOf("\r\nAlpha") + 2).split('\r').first();
+    QVERIFY2(productLine.contains("Viewer") && productLine.contains("4.1"), productLine.constData());
+    for (const char c : savedBytes)
+        QVERIFY2(
+            uchar(c) >= 0x20 ? c != 0x7F : (c == '\r' || c == '\n'), qPrintable(QString::number(uchar(c))));
 }
 
 void ReportTest::outputFile_data()
@@ -248,6 +312,7 @@ void ReportTest::json_data()
 
     // The stand-ins' facts as data, written out by hand.
     const QByteArray standard = R"({
+        "formatVersion": 1,
         "hostName": "WS-0417",
         "macAddress": "XXXXXXXXXXXX",
         "ipv4": "192.0.2.10",
@@ -298,8 +363,33 @@ void ReportTest::json_data()
     productsError.replace(
         R"("productsError": null)", R"("productsError": "! Error reading VarnelProducts.xml")");
     QTest::newRow("products file unreadable") << Script([](ScriptedComponent &, FakeProbes &p) {
-        p.products = QStringList {ProductsList::errorItem()};
+        p.products = InstalledProducts();
+        p.products.error = true;
     }) << QByteArray() << productsError;
+
+    // A version is the version attribute, whole, however many blanks the name and version hold;
+    // the products come in the letter's order.
+    QByteArray wholeVersions = standard;
+    wholeVersions.replace(
+        R"([{"name": "Alpha Viewer", "version": "4.1"}, {"name": "Beta Analyzer", "version": "2.0"}])",
+        R"([{"name": "Beta Analyzer 2.0", "version": "2.0 SP1"}, {"name": "Zeta", "version": ""}])");
+    QTest::newRow("versions with blanks") << Script([](ScriptedComponent &, FakeProbes &p) {
+        p.products.items = {{QStringLiteral("Zeta"), QString()},
+            {QStringLiteral("Beta Analyzer 2.0"), QStringLiteral("2.0 SP1")}};
+    }) << QByteArray() << wholeVersions;
+
+    // The same normalised texts as the letter: controls, separators and the no-break space become
+    // blanks, a lone surrogate U+FFFD.
+    QByteArray normalised = standard;
+    normalised.replace(R"("hostName": "WS-0417")", R"("hostName": "WS- [2J0417 ")");
+    normalised.replace(R"("name": "Windows 7 Professional")", R"("name": "Windows 7 \ufffd ")");
+    normalised.replace(
+        R"({"name": "Alpha Viewer", "version": "4.1"})", R"({"name": "Alpha Viewer  ", "version": "4.1  "})");
+    QTest::newRow("normalised texts") << Script([](ScriptedComponent &c, FakeProbes &p) {
+        c.queryAll.text = "WS-\x1b[2J0417\r";
+        p.osName = QStringLiteral("Windows 7 ") + QChar(0xD800) + QChar(0x85);
+        p.products.items[0] = {QStringLiteral("Alpha\u2028Viewer\n\t"), QStringLiteral("4.1\u00a0\u2029")};
+    }) << QByteArray() << normalised;
 
     // The JSON holds every fact, also where the settings ask for the short letter.
     QTest::newRow("short letter settings")
