@@ -1,14 +1,17 @@
 #include "explainfacts.h"
 
+#include "lettertext.h"
 #include "machineidentification.h"
 
 #include <vector>
 
 namespace {
 
+// Names, serials and paths come from the machine: normalised as every text of the letter is, on one
+// line, so nothing in them steers a terminal.
 QString text(const char *value)
 {
-    return QString::fromUtf8(value);
+    return LetterText::Normalise(QString::fromUtf8(value), LetterText::LineFeeds::Blanked);
 }
 
 QString kindWord(uint32_t kind)

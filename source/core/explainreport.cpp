@@ -14,17 +14,6 @@ QJsonValue textOrNull(const QString &value)
     return value.isEmpty() ? QJsonValue() : QJsonValue(value);
 }
 
-// Names, serials and paths come from the machine: nothing in them may steer a terminal.
-QString printable(QString value)
-{
-    for (QChar &c : value) {
-        const ushort u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
-            c = QLatin1Char(' ');
-    }
-    return value;
-}
-
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("yes") : QStringLiteral("no");
@@ -32,7 +21,7 @@ QString yesNo(bool value)
 
 QString orNone(const QString &value)
 {
-    return value.isEmpty() ? QStringLiteral("none") : printable(value);
+    return value.isEmpty() ? QStringLiteral("none") : value;
 }
 
 QString identitySourceText(const QString &source)
@@ -112,13 +101,13 @@ QString Text(const ExplainFacts &facts)
     for (const AdapterExplanation &adapter : facts.adapters) {
         lines << QString();
         lines << QStringLiteral("%1 %2").arg(
-                     adapter.chosen ? QStringLiteral("*") : QStringLiteral("-"), printable(adapter.name))
+                     adapter.chosen ? QStringLiteral("*") : QStringLiteral("-"), adapter.name)
                 + (adapter.chosen ? QStringLiteral("  (chosen)") : QString());
         if (!adapter.device) {
             // Nothing of a device to tell.
             lines << QStringLiteral("    kind:             %1, software adapter").arg(adapter.kind);
             lines << QStringLiteral("    candidate:        no");
-            lines << QStringLiteral("    why:              %1").arg(printable(adapter.reason));
+            lines << QStringLiteral("    why:              %1").arg(adapter.reason);
             continue;
         }
         lines << QStringLiteral("    kind:             %1, backed by a device").arg(adapter.kind);
@@ -141,7 +130,7 @@ QString Text(const ExplainFacts &facts)
                      .arg(adapter.rank > 0
                              ? QStringLiteral("yes, rank %1 of %2").arg(adapter.rank).arg(facts.candidates)
                              : QStringLiteral("no"));
-        lines << QStringLiteral("    why:              %1").arg(printable(adapter.reason));
+        lines << QStringLiteral("    why:              %1").arg(adapter.reason);
     }
     lines << QString();
     lines << (facts.macAddress.isEmpty()
@@ -152,10 +141,10 @@ QString Text(const ExplainFacts &facts)
     lines << QString() << QStringLiteral("Disk ID");
     lines << QStringLiteral("    found:            %1").arg(yesNo(disk.found));
     if (disk.found) {
-        lines << QStringLiteral("    identifier:       %1").arg(printable(disk.identifier));
+        lines << QStringLiteral("    identifier:       %1").arg(disk.identifier);
         lines << QStringLiteral("    source:           %1").arg(disk.source);
     }
-    lines << QStringLiteral("    why:              %1").arg(printable(disk.reason));
+    lines << QStringLiteral("    why:              %1").arg(disk.reason);
 
     lines << QString()
           << (facts.hardwareKeys.isEmpty()

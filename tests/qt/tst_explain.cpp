@@ -148,6 +148,7 @@ private slots:
     void options_data();
     void options();
     void thisMachine();
+    void controlsFromTheMachine();
 
 private:
     QTemporaryDir *m_root = nullptr;
@@ -312,6 +313,54 @@ void ExplainTest::thisMachine()
         QVERIFY2(text.out.contains("\n- " + name.toUtf8() + "\n")
                 || text.out.contains("\n* " + name.toUtf8() + "  (chosen)\n"),
             qPrintable(name));
+}
+
+// An interface name and a key serial may hold an escape sequence: it reaches neither the terminal
+// nor the JSON object raw.
+void ExplainTest::controlsFromTheMachine()
+{
+    const QString description = m_root->filePath(QStringLiteral("hostile.tree"));
+    QFile file(description);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("link sys/class/net/eth\x1b[2J -> ../../devices/pci/a\n"
+               "file sys/devices/pci/a/type = 1\n"
+               "file sys/devices/pci/a/address = 00:11:22:aa:bb:cc\n"
+               "link sys/devices/pci/a/device -> ..\n"
+               "link sys/bus/usb/devices/1-1 -> ../../../devices/usb1/1-1\n"
+               "file sys/devices/usb1/1-1/idVendor = fffe\n"
+               "file sys/devices/usb1/1-1/idProduct = 0001\n"
+               "file sys/devices/usb1/1-1/serial = KEY\x1b]0;title\x07\xc2\x85!\n");
+    file.close();
+    const QString machine = m_root->filePath(QStringLiteral("machine"));
+    QString problem;
+    QVERIFY2(buildTree(machine, description, problem), qPrintable(problem));
+    MachineIdSetRootForTesting(machine.toUtf8().constData());
+
+    const Run text = runCommand({QStringLiteral("--explain")}, m_settings);
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY(text.out.contains("\n* eth [2J  (chosen)\n"));
+    QVERIFY(text.out.contains("serial:           KEY ]0;title  !\n"));
+    for (const char c : text.out)
+        QVERIFY2(c == '\n' || uchar(c) >= 0x20, text.out.constData());
+    QVERIFY(!text.out.contains("\xc2\x85"));
+
+    const Run json = runCommand({QStringLiteral("--explain"), QStringLiteral("--json")}, m_settings);
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject explained = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(explained.value(QStringLiteral("adapters"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("name"))
+                 .toString(),
+        QStringLiteral("eth [2J"));
+    QCOMPARE(explained.value(QStringLiteral("hardwareKeys"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("serial"))
+                 .toString(),
+        QStringLiteral("KEY ]0;title  !"));
 }
 
 QTEST_GUILESS_MAIN(ExplainTest)
