@@ -297,7 +297,8 @@ TEST_P(MachineTrees, EnumerationMatchesTheQuery)
     for (std::size_t i = 0; i < keys.size(); ++i) {
         char identifier[16];
         std::snprintf(identifier, sizeof(identifier), "%04x:%04x:", keys[i].vendorId, keys[i].productId);
-        EXPECT_EQ(std::string(identifier) + keys[i].serial, machine.keys[i].substr(0, machine.keys[i].find(' ')));
+        EXPECT_EQ(
+            std::string(identifier) + keys[i].serial, machine.keys[i].substr(0, machine.keys[i].find(' ')));
     }
 }
 

@@ -293,6 +293,33 @@ TEST_P(WindowsMachines, EnumerationExplainsTheChoice)
     EXPECT_EQ(chosen, machine.macCodes[0] ? machine.adapterAddress : "");
 }
 
+// The system's own interfaces (Wine's, under the tests): whatever they are, the chosen one is the
+// adapter whose address the MAC address item reports.
+TEST_F(WindowsSeam, SystemEnumerationMatchesTheQuery)
+{
+    std::vector<MachineIdAdapter> adapters(64);
+    uint32_t count = 0;
+    ASSERT_EQ(EnumerateAdapters(adapters.data(), uint32_t(adapters.size()), &count), MID_OK);
+    adapters.resize(count);
+    std::string chosen;
+    for (const MachineIdAdapter &adapter : adapters) {
+        EXPECT_NE(adapter.name[0], '\0');
+        if (adapter.flags & MID_ADAPTER_IS_CHOSEN)
+            chosen = adapter.identityAddress;
+    }
+    IdentificationRecord record;
+    uint32_t found = 0;
+    ASSERT_EQ(PrepareRecord(&record), MID_OK);
+    ASSERT_EQ(QueryItems(MID_SELECTOR_MAC_ADDRESS, &record, &found), MID_OK);
+    EXPECT_EQ(chosen, found ? std::string(record.adapterAddress) : std::string());
+
+    MachineIdDisk disk;
+    ASSERT_EQ(ExplainDisk(&disk), MID_OK);
+    ASSERT_EQ(QueryItems(MID_SELECTOR_DISK_ID, &record, &found), MID_OK);
+    EXPECT_EQ(disk.found != 0, found == MID_SELECTOR_DISK_ID);
+    EXPECT_EQ(disk.source, disk.found ? uint32_t(MID_DISK_SOURCE_VOLUME) : uint32_t(MID_DISK_SOURCE_NONE));
+}
+
 TEST_F(WindowsSeam, EnumerationNamesWhatMakesAnAdapterRemovable)
 {
     SetInterfaces({Wired("{A}", 1, "0CC47A001902", OnUsb, "PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(1)"),
