@@ -77,6 +77,141 @@ int TextCode(IdentificationRecord *record, uint32_t selector, char *buffer, uint
 int EnumerateKeys(uint32_t selector, IdentificationRecord *record, uint32_t *out, uint32_t mode,
     uint32_t index, uint32_t reserved);
 
+/* --- Why these items: the facts behind each item, for support staff --------------------------- */
+
+#define MID_NAME_SIZE 128
+#define MID_BUS_SIZE 16
+#define MID_LOCATION_SIZE 512
+
+/* What an interface is. Ethernet and wireless adapters are backed by a device; the rest are not
+ * (MID_KIND_OTHER: a device of another link type). */
+enum MachineIdAdapterKind
+{
+    MID_KIND_ETHERNET = 1,
+    MID_KIND_WIRELESS = 2,
+    MID_KIND_LOOPBACK = 3,
+    MID_KIND_BRIDGE = 4,
+    MID_KIND_BOND = 5,
+    MID_KIND_VLAN = 6,
+    MID_KIND_TUNNEL = 7,
+    MID_KIND_FILTER = 8,
+    MID_KIND_VIRTUAL = 9,
+    MID_KIND_OTHER = 10
+};
+
+/* Where the identity address came from. */
+enum MachineIdIdentitySource
+{
+    MID_IDENTITY_NONE = 0,
+    MID_IDENTITY_BOND_MEMBER = 1,
+    MID_IDENTITY_PERMANENT = 2,
+    MID_IDENTITY_CURRENT = 3
+};
+
+/* Why an interface was chosen or passed over. */
+enum MachineIdAdapterReason
+{
+    MID_ADAPTER_CHOSEN = 0,
+    MID_ADAPTER_SOFTWARE = 1, /* not backed by a device: see kind */
+    MID_ADAPTER_NOT_ETHERNET = 2, /* a device of another link type */
+    MID_ADAPTER_NO_ADDRESS = 3, /* no hardware address at all */
+    MID_ADAPTER_RANDOM_ADDRESS = 4, /* only a locally assigned random address */
+    MID_ADAPTER_SET_ADDRESS = 5, /* only an address set by software, no permanent one */
+    MID_ADAPTER_REMOVABLE = 6, /* ranks below the chosen one because it is removable */
+    MID_ADAPTER_RANKED_BELOW = 7 /* ranks below the chosen one: step says at which rule */
+};
+
+/* The ranking rule that puts an adapter below the chosen one (machineid_adapters.h). */
+enum MachineIdRankingStep
+{
+    MID_STEP_NONE = 0,
+    MID_STEP_REMOVABLE = 1,
+    MID_STEP_WIRELESS = 2,
+    MID_STEP_FIRMWARE_INDEX = 3,
+    MID_STEP_BUS_LOCATION = 4,
+    MID_STEP_NAME = 5
+};
+
+#define MID_ADAPTER_DEVICE 0x1u /* backed by a device */
+#define MID_ADAPTER_REMOVABLE_FLAG 0x2u
+#define MID_ADAPTER_WIRELESS 0x4u
+#define MID_ADAPTER_HAS_FIRMWARE_INDEX 0x8u
+#define MID_ADAPTER_CANDIDATE 0x10u /* took part in the ranking */
+#define MID_ADAPTER_IS_CHOSEN 0x20u /* its identity address is the MAC address item */
+
+/* One network interface as the MAC address item saw it. Texts are UTF-8, null-terminated, cut to
+ * fit (the ranking compares them whole). */
+typedef struct MachineIdAdapter
+{
+    char name[MID_NAME_SIZE];
+    uint32_t kind; /* MachineIdAdapterKind */
+    uint32_t flags; /* MID_ADAPTER_* bits */
+    char bus[MID_BUS_SIZE]; /* the device's own bus, lower case ("pci", "usb"); empty when unknown */
+    char removableBus[MID_BUS_SIZE]; /* what makes it removable: "USB", "PCMCIA", "SDIO" or "PCI" */
+    uint32_t firmwareIndex; /* with MID_ADAPTER_HAS_FIRMWARE_INDEX */
+    char busLocation[MID_LOCATION_SIZE]; /* empty when unknown */
+    char identityAddress[13]; /* 12 upper-case hex digits, empty when none */
+    uint32_t identitySource; /* MachineIdIdentitySource */
+    uint32_t rank; /* 1-based among the candidates, 0 when not one */
+    uint32_t reason; /* MachineIdAdapterReason */
+    uint32_t step; /* MachineIdRankingStep, for MID_ADAPTER_REMOVABLE and MID_ADAPTER_RANKED_BELOW */
+} MachineIdAdapter;
+
+/* Every network interface of the machine once, with the MAC address item's own ranking: the one
+ * flagged MID_ADAPTER_IS_CHOSEN is the adapter whose address QueryItems reports. count gets the
+ * number of interfaces; when capacity is smaller, nothing is written and the status is
+ * MID_ERROR_BUFFER_TOO_SMALL (adapters may be null with capacity 0 to ask for the number). Linux
+ * lists them by name, Windows in the system's order. */
+int EnumerateAdapters(MachineIdAdapter *adapters, uint32_t capacity, uint32_t *count);
+
+/* Where the disk ID came from, or why there is none. */
+enum MachineIdDiskSource
+{
+    MID_DISK_SOURCE_NONE = 0,
+    MID_DISK_SOURCE_BY_UUID = 1, /* Linux: /dev/disk/by-uuid */
+    MID_DISK_SOURCE_UDEV = 2, /* Linux: udev's database */
+    MID_DISK_SOURCE_VOLUME = 3 /* Windows: the volume's serial number */
+};
+
+enum MachineIdDiskReason
+{
+    MID_DISK_FOUND = 0,
+    MID_DISK_NO_ROOT_MOUNT = 1, /* no mount at "/" could be read */
+    MID_DISK_NOT_BACKED = 2, /* the root file system lives in memory or over other folders */
+    MID_DISK_NO_DEVICE = 3, /* the root's device is not known */
+    MID_DISK_NO_SOURCES = 4, /* neither udev's database nor /dev/disk/by-uuid exists */
+    MID_DISK_NO_UUID = 5, /* neither names the root's device */
+    MID_DISK_NO_VOLUME = 6 /* Windows: the system volume's serial number could not be read */
+};
+
+typedef struct MachineIdDisk
+{
+    uint32_t found; /* 1 when the disk ID item is on this machine */
+    char identifier[MID_IDENTIFIER_SIZE]; /* the raw identifier, as the codes are derived from it */
+    char fileSystem[MID_BUS_SIZE * 2]; /* "ext4", "NTFS"; empty when unknown */
+    char device[MID_LOCATION_SIZE]; /* the mounted device or volume ("/dev/sda1", "C:\\") */
+    uint32_t source; /* MachineIdDiskSource */
+    uint32_t reason; /* MachineIdDiskReason */
+} MachineIdDisk;
+
+/* The disk ID item with its facts; the same lookup that QueryItems does. */
+int ExplainDisk(MachineIdDisk *disk);
+
+#define MID_KEY_SERIAL_CUT 0x1u /* the serial was longer than the record holds */
+
+/* One attached USB device whose vendor and product IDs are in the hardware key list. */
+typedef struct MachineIdKeyDevice
+{
+    uint16_t vendorId;
+    uint16_t productId;
+    uint32_t flags;
+    char serial[MID_IDENTIFIER_SIZE]; /* empty when the device has none */
+} MachineIdKeyDevice;
+
+/* The hardware keys in EnumerateKeys' order, with the same counting rules as
+ * EnumerateAdapters. */
+int EnumerateKeyDevices(MachineIdKeyDevice *keys, uint32_t capacity, uint32_t *count);
+
 #ifdef __cplusplus
 }
 #endif

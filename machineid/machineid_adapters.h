@@ -17,6 +17,8 @@
 #ifndef MACHINEID_ADAPTERS_H
 #define MACHINEID_ADAPTERS_H
 
+#include "machineid.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,7 +36,12 @@ struct AdapterCandidate
     std::string currentAddress; // the address in use
     // Whether the current address is the hardware's own (Linux: addr_assign_type 0 or absent).
     bool currentIsOwn = false;
+    // Whether the current address is a random one (Linux: addr_assign_type 1; Windows: locally
+    // administered). Only the explanation reads it.
+    bool currentIsRandom = false;
     bool removable = false;
+    // What made it removable: "USB", "PCMCIA", "SDIO" or "PCI" (a removable PCI bridge).
+    std::string removableBus;
     bool wireless = false;
     bool hasFirmwareIndex = false;
     uint32_t firmwareIndex = 0;
@@ -53,6 +60,38 @@ bool RanksBefore(const AdapterCandidate &a, const AdapterCandidate &b);
 
 // The index of the chosen adapter among those with an identity address; -1 when there is none.
 int ChooseAdapter(const std::vector<AdapterCandidate> &candidates);
+
+// One network interface as a platform sees it: every interface, candidate or not.
+struct NetworkInterface
+{
+    AdapterCandidate adapter; // the name always; the other facts of an eligible one
+    uint32_t kind = MID_KIND_OTHER; // MachineIdAdapterKind
+    bool device = false; // backed by a device
+    bool eligible = false; // an Ethernet-type adapter backed by a device: a candidate for the policy
+    std::string bus; // the device's own bus, lower case; empty when unknown
+};
+
+// Where IdentityAddress takes the address from (MachineIdIdentitySource).
+uint32_t IdentitySource(const AdapterCandidate &adapter);
+
+// The first ranking rule (MachineIdRankingStep) on which a and b differ; MID_STEP_NONE if none.
+uint32_t DecidingStep(const AdapterCandidate &a, const AdapterCandidate &b);
+
+// An interface with its place in the policy.
+struct RankedInterface
+{
+    NetworkInterface entry;
+    std::string identity; // IdentityAddress, for an eligible interface
+    uint32_t source = MID_IDENTITY_NONE;
+    uint32_t rank = 0; // 1-based among those with an identity address, 0 for none
+    bool chosen = false;
+    uint32_t reason = MID_ADAPTER_CHOSEN; // MachineIdAdapterReason
+    uint32_t step = MID_STEP_NONE; // against the chosen one, for removable and ranked below
+};
+
+// The policy over every interface: ChooseAdapter over the eligible ones decides which is chosen,
+// RanksBefore orders the rest; the interfaces keep their order.
+std::vector<RankedInterface> RankInterfaces(const std::vector<NetworkInterface> &interfaces);
 
 } // namespace machineid
 

@@ -37,6 +37,20 @@ bool CopyText(const std::string &text, char *target, std::size_t size)
     return true;
 }
 
+// Copies as much of text as fits, never splitting a UTF-8 sequence; false when it was cut.
+bool CopyCut(const std::string &text, char *target, std::size_t size)
+{
+    if (CopyText(text, target, size))
+        return true;
+    std::size_t length = size - 1;
+    // Back to the start of a sequence: continuation bytes are 10xxxxxx.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(target, text.data(), length);
+    target[length] = '\0';
+    return false;
+}
+
 // Set in the record's selection when its identifier was too long for the record: the record then
 // holds the digest of the whole identifier, and a byte that says whether it could be computed.
 constexpr uint32_t kDigestHeld = 0x40000000;
@@ -77,16 +91,24 @@ bool IsItem(uint32_t selector)
 bool Identify(uint32_t selector, std::string *identifier, std::string *address)
 {
     switch (selector) {
-    case MID_SELECTOR_DISK_ID:
-        return machineid::DiskIdentifier(identifier);
-    case MID_SELECTOR_MAC_ADDRESS: {
-        const std::vector<machineid::AdapterCandidate> candidates = machineid::AdapterCandidates();
-        const int chosen = machineid::ChooseAdapter(candidates);
-        if (chosen < 0)
+    case MID_SELECTOR_DISK_ID: {
+        machineid::DiskFacts disk;
+        if (!machineid::DiskIdentifier(&disk))
             return false;
-        *address = machineid::IdentityAddress(candidates[std::size_t(chosen)]);
-        *identifier = *address;
+        *identifier = disk.identifier;
         return true;
+    }
+    case MID_SELECTOR_MAC_ADDRESS: {
+        // The same ranking that EnumerateAdapters explains.
+        for (const machineid::RankedInterface &item :
+            machineid::RankInterfaces(machineid::NetworkInterfaces())) {
+            if (item.chosen) {
+                *address = item.identity;
+                *identifier = *address;
+                return true;
+            }
+        }
+        return false;
     }
     case MID_SELECTOR_HARDWARE_KEY: {
         const std::vector<std::string> keys = machineid::HardwareKeys();
@@ -330,6 +352,14 @@ std::string KeySerial(const std::string &instanceId, bool capabilitiesKnown, boo
     return last.find('&') == std::string::npos ? last : std::string();
 }
 
+std::vector<std::string> HardwareKeys()
+{
+    std::vector<std::string> keys;
+    for (const KeyDevice &key : KeyDevices())
+        keys.push_back(HardwareKeyIdentifier(key.vendor, key.product, key.serial));
+    return keys;
+}
+
 std::string HardwareKeyIdentifier(uint16_t vendor, uint16_t product, const std::string &serial)
 {
     static const char digits[] = "0123456789abcdef";
@@ -445,6 +475,76 @@ int EnumerateKeys(uint32_t selector, IdentificationRecord *record, uint32_t *out
         return MID_NO_KEY_AT_INDEX;
     Select(record, MID_SELECTOR_HARDWARE_KEY, keys[index]);
     *out = MID_SELECTOR_HARDWARE_KEY;
+    return MID_OK;
+}
+
+int EnumerateAdapters(MachineIdAdapter *adapters, uint32_t capacity, uint32_t *count)
+{
+    if (!count || (capacity > 0 && !adapters))
+        return MID_ERROR_INVALID_ARGUMENT;
+    const std::vector<machineid::RankedInterface> ranked
+        = machineid::RankInterfaces(machineid::NetworkInterfaces());
+    *count = uint32_t(ranked.size());
+    if (capacity < ranked.size())
+        return MID_ERROR_BUFFER_TOO_SMALL;
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        const machineid::RankedInterface &item = ranked[i];
+        const machineid::AdapterCandidate &adapter = item.entry.adapter;
+        MachineIdAdapter &record = adapters[i];
+        std::memset(&record, 0, sizeof(record));
+        CopyCut(adapter.name, record.name, sizeof(record.name));
+        record.kind = item.entry.kind;
+        record.flags = (item.entry.device ? MID_ADAPTER_DEVICE : 0)
+            | (adapter.removable ? MID_ADAPTER_REMOVABLE_FLAG : 0)
+            | (adapter.wireless ? MID_ADAPTER_WIRELESS : 0)
+            | (adapter.hasFirmwareIndex ? MID_ADAPTER_HAS_FIRMWARE_INDEX : 0)
+            | (item.rank > 0 ? MID_ADAPTER_CANDIDATE : 0) | (item.chosen ? MID_ADAPTER_IS_CHOSEN : 0);
+        CopyCut(item.entry.bus, record.bus, sizeof(record.bus));
+        CopyCut(adapter.removableBus, record.removableBus, sizeof(record.removableBus));
+        record.firmwareIndex = adapter.hasFirmwareIndex ? adapter.firmwareIndex : 0;
+        CopyCut(adapter.busLocation, record.busLocation, sizeof(record.busLocation));
+        CopyCut(item.identity, record.identityAddress, sizeof(record.identityAddress));
+        record.identitySource = item.source;
+        record.rank = item.rank;
+        record.reason = item.reason;
+        record.step = item.step;
+    }
+    return MID_OK;
+}
+
+int ExplainDisk(MachineIdDisk *disk)
+{
+    if (!disk)
+        return MID_ERROR_INVALID_ARGUMENT;
+    std::memset(disk, 0, sizeof(*disk));
+    machineid::DiskFacts facts;
+    const bool found = machineid::DiskIdentifier(&facts);
+    disk->found = found ? 1 : 0;
+    if (found)
+        CopyCut(facts.identifier, disk->identifier, sizeof(disk->identifier));
+    CopyCut(facts.fileSystem, disk->fileSystem, sizeof(disk->fileSystem));
+    CopyCut(facts.device, disk->device, sizeof(disk->device));
+    disk->source = found ? facts.source : uint32_t(MID_DISK_SOURCE_NONE);
+    disk->reason = found ? uint32_t(MID_DISK_FOUND) : facts.reason;
+    return MID_OK;
+}
+
+int EnumerateKeyDevices(MachineIdKeyDevice *keys, uint32_t capacity, uint32_t *count)
+{
+    if (!count || (capacity > 0 && !keys))
+        return MID_ERROR_INVALID_ARGUMENT;
+    const std::vector<machineid::KeyDevice> devices = machineid::KeyDevices();
+    *count = uint32_t(devices.size());
+    if (capacity < devices.size())
+        return MID_ERROR_BUFFER_TOO_SMALL;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        MachineIdKeyDevice &record = keys[i];
+        std::memset(&record, 0, sizeof(record));
+        record.vendorId = devices[i].vendor;
+        record.productId = devices[i].product;
+        if (!CopyCut(devices[i].serial, record.serial, sizeof(record.serial)))
+            record.flags |= MID_KEY_SERIAL_CUT;
+    }
     return MID_OK;
 }
 

@@ -15,15 +15,36 @@ namespace machineid {
 // The machine's host name, UTF-8; false when it cannot be had.
 bool HostName(std::string *name);
 
-// The candidates for the MAC address item with their facts (machineid_adapters.h), in no
-// particular order; empty when there are none or they cannot be listed.
-std::vector<AdapterCandidate> AdapterCandidates();
+// Every network interface with its facts (machineid_adapters.h); the eligible ones are the MAC
+// address item's candidates. Empty when they cannot be listed.
+std::vector<NetworkInterface> NetworkInterfaces();
 
-// The disk ID's raw identifier (see machineid_derivation.h); false when not found.
-bool DiskIdentifier(std::string *identifier);
+// The disk ID and where it came from, or why there is none.
+struct DiskFacts
+{
+    std::string identifier; // the raw identifier (see machineid_derivation.h)
+    std::string fileSystem;
+    std::string device;
+    uint32_t source = MID_DISK_SOURCE_NONE; // MachineIdDiskSource
+    uint32_t reason = MID_DISK_NO_ROOT_MOUNT; // MachineIdDiskReason
+};
 
-// The raw identifiers of the attached hardware keys, in a stable order; empty when none or when
-// the devices cannot be listed.
+// The disk ID's facts; true when found.
+bool DiskIdentifier(DiskFacts *facts);
+
+// An attached USB device whose IDs are in the hardware key list.
+struct KeyDevice
+{
+    uint16_t vendor = 0;
+    uint16_t product = 0;
+    std::string serial; // empty when it has none
+};
+
+// The attached hardware keys, in a stable order; empty when none or when the devices cannot be
+// listed.
+std::vector<KeyDevice> KeyDevices();
+
+// Their raw identifiers, in the same order.
 std::vector<std::string> HardwareKeys();
 
 // USB vendor:product pairs of hardware keys.

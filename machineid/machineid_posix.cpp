@@ -190,6 +190,10 @@ void ReadDeviceFacts(const std::string &device, machineid::AdapterCandidate *can
         const std::string subsystem = Subsystem(Path(path));
         if (subsystem == "usb" || subsystem == "pcmcia" || subsystem == "sdio") {
             candidate->removable = true;
+            if (candidate->removableBus.empty())
+                candidate->removableBus = subsystem == "usb" ? "USB"
+                    : subsystem == "pcmcia"                  ? "PCMCIA"
+                                                             : "SDIO";
             otherBus = true;
         } else if (subsystem == "pci") {
             if (!pciSeen && !otherBus)
@@ -198,8 +202,11 @@ void ReadDeviceFacts(const std::string &device, machineid::AdapterCandidate *can
                     || ReadNumber(Path(path + "/index"), &candidate->firmwareIndex);
             pciSeen = true;
             std::string removable;
-            if (ReadLine(Path(path + "/removable"), &removable) && removable == "removable")
+            if (ReadLine(Path(path + "/removable"), &removable) && removable == "removable") {
                 candidate->removable = true;
+                if (candidate->removableBus.empty())
+                    candidate->removableBus = "PCI";
+            }
         }
     }
 }
@@ -237,21 +244,68 @@ std::string PermanentAddress(const std::string &name)
         : std::string();
 }
 
-// An Ethernet-type adapter backed by a device, with its facts; false for anything else.
-bool ReadCandidate(const std::string &name, machineid::AdapterCandidate *candidate)
+// The DEVTYPE line of an interface's uevent file ("vlan", "bridge", "wlan"); empty when none.
+std::string DeviceType(const std::string &base)
 {
+    std::string content;
+    if (!ReadFile(base + "/uevent", &content, 16384))
+        return std::string();
+    static const std::string key = "DEVTYPE=";
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t end = std::min(content.find('\n', start), content.size());
+        if (content.compare(start, key.size(), key) == 0)
+            return content.substr(start + key.size(), end - start - key.size());
+        start = end + 1;
+    }
+    return std::string();
+}
+
+// What an interface is: a device's link type, or a software interface's kind from the files the
+// kernel gives it.
+uint32_t KindOf(const std::string &base, const std::string &type, bool device, bool wireless)
+{
+    if (device)
+        return type != "1" ? MID_KIND_OTHER : wireless ? MID_KIND_WIRELESS : MID_KIND_ETHERNET;
+    const std::string devType = DeviceType(base);
+    if (type == "772")
+        return MID_KIND_LOOPBACK;
+    if (Exists(base + "/bridge") || devType == "bridge")
+        return MID_KIND_BRIDGE;
+    if (Exists(base + "/bonding") || devType == "bond")
+        return MID_KIND_BOND;
+    if (devType == "vlan")
+        return MID_KIND_VLAN;
+    // tun and tap carry tun_flags; the other tunnels have link types of their own (IP in IP, GRE,
+    // SIT ...; 65534 for none, as WireGuard and tun have).
+    if (Exists(base + "/tun_flags") || type == "65534" || type == "768" || type == "769" || type == "776"
+        || type == "778" || type == "823")
+        return MID_KIND_TUNNEL;
+    return MID_KIND_VIRTUAL;
+}
+
+// One interface with its facts; eligible when it is an Ethernet-type adapter backed by a device.
+machineid::NetworkInterface ReadInterface(const std::string &name)
+{
+    machineid::NetworkInterface entry;
+    machineid::AdapterCandidate *candidate = &entry.adapter;
+    candidate->name = name;
     const std::string base = Path("/sys/class/net/") + name;
     std::string device;
     std::string self;
-    if (!MachinePath(RealPath(base + "/device"), &device) || !StartsWith(device, "/sys/devices/")
-        || StartsWith(device, "/sys/devices/virtual/"))
-        return false;
-    if (MachinePath(RealPath(base), &self) && StartsWith(self, "/sys/devices/virtual/"))
-        return false;
-
+    entry.device = MachinePath(RealPath(base + "/device"), &device) && StartsWith(device, "/sys/devices/")
+        && !StartsWith(device, "/sys/devices/virtual/");
+    if (entry.device && MachinePath(RealPath(base), &self) && StartsWith(self, "/sys/devices/virtual/"))
+        entry.device = false;
     std::string type;
-    if (!ReadLine(base + "/type", &type) || type != "1")
-        return false;
+    const bool typeRead = ReadLine(base + "/type", &type);
+    const bool wireless = Exists(base + "/wireless") || Exists(base + "/phy80211");
+    entry.kind = KindOf(base, typeRead ? type : std::string(), entry.device, wireless);
+    if (entry.device)
+        entry.bus = Subsystem(Path(device));
+    if (!entry.device || !typeRead || type != "1")
+        return entry;
+    entry.eligible = true;
 
     std::string text;
     // A bond member carries the bond's address; bonding keeps its own one aside.
@@ -262,13 +316,13 @@ bool ReadCandidate(const std::string &name, machineid::AdapterCandidate *candida
         ParseMac(text, &candidate->currentAddress);
     // Kernels before 3.2 have no addr_assign_type; their addresses are the hardware's own.
     std::string assignType;
-    candidate->currentIsOwn = !Exists(base + "/addr_assign_type")
-        || (ReadLine(base + "/addr_assign_type", &assignType) && assignType == "0");
-    candidate->wireless = Exists(base + "/wireless") || Exists(base + "/phy80211");
+    const bool assignRead = ReadLine(base + "/addr_assign_type", &assignType);
+    candidate->currentIsOwn = !Exists(base + "/addr_assign_type") || (assignRead && assignType == "0");
+    candidate->currentIsRandom = assignRead && assignType == "1";
+    candidate->wireless = wireless;
     candidate->busLocation = device;
-    candidate->name = name;
     ReadDeviceFacts(device, candidate);
-    return true;
+    return entry;
 }
 
 // Undoes mountinfo's octal escapes ("\040" for a blank).
@@ -412,25 +466,28 @@ bool HostName(std::string *name)
     return true;
 }
 
-std::vector<AdapterCandidate> AdapterCandidates()
+std::vector<NetworkInterface> NetworkInterfaces()
 {
-    std::vector<AdapterCandidate> candidates;
-    for (const std::string &name : DirectoryEntries(Path("/sys/class/net"))) {
-        AdapterCandidate candidate;
-        if (ReadCandidate(name, &candidate))
-            candidates.push_back(candidate);
-    }
-    return candidates;
+    std::vector<NetworkInterface> interfaces;
+    for (const std::string &name : DirectoryEntries(Path("/sys/class/net")))
+        interfaces.push_back(ReadInterface(name));
+    return interfaces;
 }
 
-bool DiskIdentifier(std::string *identifier)
+bool DiskIdentifier(DiskFacts *facts)
 {
     RootMount mount;
-    if (!FindRootMount(&mount))
+    if (!FindRootMount(&mount)) {
+        facts->reason = MID_DISK_NO_ROOT_MOUNT;
         return false;
+    }
+    facts->fileSystem = mount.fsType;
+    facts->device = mount.source;
     static const char *const unbacked[] = {"overlay", "tmpfs", "ramfs", "rootfs", "aufs"};
-    if (std::find(std::begin(unbacked), std::end(unbacked), mount.fsType) != std::end(unbacked))
+    if (std::find(std::begin(unbacked), std::end(unbacked), mount.fsType) != std::end(unbacked)) {
+        facts->reason = MID_DISK_NOT_BACKED;
         return false;
+    }
 
     // The mounted device: by its path and by its numbers (btrfs reports an anonymous device number,
     // some systems a source "/dev/root" that does not exist).
@@ -444,14 +501,26 @@ bool DiskIdentifier(std::string *identifier)
         if (stat(Path(mount.source).c_str(), &info) == 0 && S_ISBLK(info.st_mode))
             devices.push_back(info.st_rdev);
     }
-    if (sourcePath.empty() && devices.empty())
+    if (sourcePath.empty() && devices.empty()) {
+        facts->reason = MID_DISK_NO_DEVICE;
         return false;
-    return UuidFromLinks(sourcePath, devices, identifier) || UuidFromUdevData(devices, identifier);
+    }
+    if (UuidFromLinks(sourcePath, devices, &facts->identifier)) {
+        facts->source = MID_DISK_SOURCE_BY_UUID;
+        return true;
+    }
+    if (UuidFromUdevData(devices, &facts->identifier)) {
+        facts->source = MID_DISK_SOURCE_UDEV;
+        return true;
+    }
+    facts->reason = Exists(Path("/dev/disk/by-uuid")) || Exists(Path("/run/udev/data")) ? MID_DISK_NO_UUID
+                                                                                        : MID_DISK_NO_SOURCES;
+    return false;
 }
 
-std::vector<std::string> HardwareKeys()
+std::vector<KeyDevice> KeyDevices()
 {
-    std::vector<std::string> keys;
+    std::vector<KeyDevice> keys;
     const std::vector<UsbIdPair> &ids = HardwareKeyIds();
     const std::string folder = Path("/sys/bus/usb/devices");
     for (const std::string &name : DirectoryEntries(folder)) {
@@ -462,9 +531,11 @@ std::vector<std::string> HardwareKeys()
             || !ReadLine(base + "/idProduct", &text) || !ParseUsbId(text, &pair.second)
             || std::find(ids.begin(), ids.end(), pair) == ids.end())
             continue;
-        std::string serial;
-        ReadLine(base + "/serial", &serial);
-        keys.push_back(HardwareKeyIdentifier(pair.first, pair.second, serial));
+        KeyDevice key;
+        key.vendor = pair.first;
+        key.product = pair.second;
+        ReadLine(base + "/serial", &key.serial);
+        keys.push_back(key);
     }
     return keys;
 }

@@ -95,16 +95,61 @@ bool CandidateOf(const InterfaceFacts &facts, machineid::AdapterCandidate *candi
     // reported, it counts as the hardware's own unless it is locally administered, as random and
     // hand-set addresses are.
     candidate->currentIsOwn = !facts.current.empty() && (machineid::HexDigit(facts.current[1]) & 0x2) == 0;
+    candidate->currentIsRandom = !facts.current.empty() && !candidate->currentIsOwn;
     candidate->wireless = facts.type == kWireless;
     for (const DeviceNode &node : facts.devices) {
         if (node.enumerator == "USB" || node.enumerator == "PCMCIA" || node.enumerator == "SD"
-            || (node.enumerator == "PCI" && node.removable))
+            || (node.enumerator == "PCI" && node.removable)) {
             candidate->removable = true;
+            if (candidate->removableBus.empty())
+                candidate->removableBus = node.enumerator == "SD" ? "SDIO" : node.enumerator;
+        }
     }
     candidate->hasFirmwareIndex = facts.hasFirmwareIndex;
     candidate->firmwareIndex = facts.firmwareIndex;
     candidate->busLocation = facts.locationPath;
     return true;
+}
+
+constexpr uint32_t kLoopback = 24;
+constexpr uint32_t kTunnel = 131;
+
+std::string LowerText(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+// Every interface, the policy's candidates eligible; the others with what they are.
+machineid::NetworkInterface InterfaceOf(const InterfaceFacts &facts)
+{
+    machineid::NetworkInterface entry;
+    entry.eligible = CandidateOf(facts, &entry.adapter);
+    entry.adapter.name = facts.name;
+    const bool systemMade = facts.deviceFound
+        && (facts.devices.empty() || facts.devices.front().enumerator == "ROOT"
+            || facts.devices.front().enumerator == "SWD");
+    entry.device = entry.eligible || (facts.hardware && !facts.filter && facts.deviceFound && !systemMade);
+    if (entry.device && !facts.devices.empty())
+        entry.bus = LowerText(facts.devices.front().enumerator);
+    if (entry.eligible)
+        entry.kind = facts.type == kWireless ? MID_KIND_WIRELESS : MID_KIND_ETHERNET;
+    else if (facts.type == kLoopback)
+        entry.kind = MID_KIND_LOOPBACK;
+    else if (facts.type == kTunnel)
+        entry.kind = MID_KIND_TUNNEL;
+    else if (facts.filter)
+        entry.kind = MID_KIND_FILTER;
+    else if (entry.device)
+        entry.kind = MID_KIND_OTHER;
+    else
+        entry.kind = MID_KIND_VIRTUAL;
+    // A tunnel or loopback interface is software, whatever flags it carries.
+    if (entry.kind == MID_KIND_LOOPBACK || entry.kind == MID_KIND_TUNNEL)
+        entry.device = false;
+    return entry;
 }
 
 // What the test seam set in place of the system's adapters; empty: the system's own.
@@ -383,19 +428,17 @@ bool HostName(std::string *name)
     return !name->empty();
 }
 
-std::vector<AdapterCandidate> AdapterCandidates()
+std::vector<NetworkInterface> NetworkInterfaces()
 {
-    std::vector<AdapterCandidate> candidates;
-    for (const InterfaceFacts &facts : AdaptersOverride() ? *AdaptersOverride() : SystemInterfaces()) {
-        AdapterCandidate candidate;
-        if (CandidateOf(facts, &candidate))
-            candidates.push_back(candidate);
-    }
-    return candidates;
+    std::vector<NetworkInterface> interfaces;
+    for (const InterfaceFacts &facts : AdaptersOverride() ? *AdaptersOverride() : SystemInterfaces())
+        interfaces.push_back(InterfaceOf(facts));
+    return interfaces;
 }
 
-bool DiskIdentifier(std::string *identifier)
+bool DiskIdentifier(DiskFacts *facts)
 {
+    facts->reason = MID_DISK_NO_VOLUME;
     wchar_t windows[MAX_PATH + 1] = {};
     const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
@@ -403,17 +446,22 @@ bool DiskIdentifier(std::string *identifier)
     wchar_t root[MAX_PATH + 1] = {};
     if (!GetVolumePathNameW(windows, root, MAX_PATH))
         return false;
+    facts->device = Utf8(root, static_cast<int>(wcslen(root)));
     DWORD serial = 0;
-    if (!GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
+    wchar_t fileSystem[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, fileSystem, MAX_PATH))
         return false;
+    facts->fileSystem = Utf8(fileSystem, static_cast<int>(wcslen(fileSystem)));
     const BYTE bytes[4] = {BYTE(serial >> 24), BYTE(serial >> 16), BYTE(serial >> 8), BYTE(serial)};
-    *identifier = HexText(bytes, 4);
+    facts->identifier = HexText(bytes, 4);
+    facts->source = MID_DISK_SOURCE_VOLUME;
+    facts->reason = MID_DISK_FOUND;
     return true;
 }
 
-std::vector<std::string> HardwareKeys()
+std::vector<KeyDevice> KeyDevices()
 {
-    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<std::pair<std::string, KeyDevice>> keys;
     const std::vector<UsbIdPair> &ids = HardwareKeyIds();
     for (const UsbDeviceFacts &device : UsbDevicesOverride() ? *UsbDevicesOverride() : SystemUsbDevices()) {
         for (const std::string &hardwareId : device.hardwareIds) {
@@ -421,15 +469,23 @@ std::vector<std::string> HardwareKeys()
             if (!ParseUsbHardwareId(hardwareId, &pair)
                 || std::find(ids.begin(), ids.end(), pair) == ids.end())
                 continue;
-            const std::string serial
-                = KeySerial(device.instanceId, device.capabilitiesKnown, device.uniqueId);
-            keys.emplace_back(
-                UpperText(device.instanceId), HardwareKeyIdentifier(pair.first, pair.second, serial));
+            KeyDevice key;
+            key.vendor = pair.first;
+            key.product = pair.second;
+            key.serial = KeySerial(device.instanceId, device.capabilitiesKnown, device.uniqueId);
+            keys.emplace_back(UpperText(device.instanceId), key);
             break;
         }
     }
-    std::sort(keys.begin(), keys.end());
-    std::vector<std::string> result;
+    // By instance ID, then by identifier.
+    std::sort(keys.begin(), keys.end(),
+        [](const std::pair<std::string, KeyDevice> &a, const std::pair<std::string, KeyDevice> &b) {
+            return std::make_pair(
+                       a.first, HardwareKeyIdentifier(a.second.vendor, a.second.product, a.second.serial))
+                < std::make_pair(
+                    b.first, HardwareKeyIdentifier(b.second.vendor, b.second.product, b.second.serial));
+        });
+    std::vector<KeyDevice> result;
     for (const auto &key : keys)
         result.push_back(key.second);
     return result;

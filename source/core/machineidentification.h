@@ -21,6 +21,17 @@ public:
         uint32_t index, uint32_t reserved)
         = 0;
 
+    // Why these items (machineid.h): not scripted by the tests of the letter, so the component's own.
+    virtual int EnumerateAdapters(MachineIdAdapter *adapters, uint32_t capacity, uint32_t *count)
+    {
+        return ::EnumerateAdapters(adapters, capacity, count);
+    }
+    virtual int ExplainDisk(MachineIdDisk *disk) { return ::ExplainDisk(disk); }
+    virtual int EnumerateKeyDevices(MachineIdKeyDevice *keys, uint32_t capacity, uint32_t *count)
+    {
+        return ::EnumerateKeyDevices(keys, capacity, count);
+    }
+
     // The machine's own component.
     static MachineIdentification *system();
 };

@@ -1,8 +1,11 @@
 #include "reportcommand.h"
 
+#include "explainfacts.h"
+#include "explainreport.h"
 #include "kyrtessraconfig.h"
 #include "lettersaver.h"
 #include "lockingcode.h"
+#include "machineidentification.h"
 #include "reportjson.h"
 #include "reportsettings.h"
 
@@ -88,8 +91,12 @@ int RunReportCommand(
         QStringLiteral("file"));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
         QStringLiteral("Print the letter's facts as one JSON object instead of the letter."));
+    const QCommandLineOption explainOption(QStringLiteral("explain"),
+        QStringLiteral("Explain which network adapter, disk and hardware key the codes come from, and why, "
+                       "instead of printing the letter (as JSON with --json)."));
     parser.addOption(outputOption);
     parser.addOption(jsonOption);
+    parser.addOption(explainOption);
 
     const bool parsed = parser.parse(arguments);
     const QString help = helpText(parser, arguments);
@@ -112,6 +119,18 @@ int RunReportCommand(
         return usageError(err, QStringLiteral("--output can be given once only."), help);
     const bool json = parser.isSet(jsonOption);
     const bool toFile = parser.isSet(outputOption);
+    if (parser.isSet(explainOption)) {
+        if (toFile)
+            return usageError(err, QStringLiteral("--explain and --output cannot be used together."), help);
+        const ExplainFacts facts = ExplainFacts::Gather(
+            services.component ? *services.component : *MachineIdentification::system());
+        const bool written = json
+            ? writeAll(out, QJsonDocument(ExplainReport::Json(facts)).toJson(QJsonDocument::Indented))
+            : print(out, ExplainReport::Text(facts));
+        return written
+            ? 0
+            : outputError(err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
+    }
     if (json && toFile)
         return usageError(err, QStringLiteral("--json and --output cannot be used together."), help);
 

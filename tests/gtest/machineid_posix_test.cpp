@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +241,155 @@ TEST_P(MachineTrees, ItemsAndCodes)
         ? "not found"
         : machine.keys.front().substr(machine.keys.front().find(' ') + 1);
     EXPECT_EQ(Codes(MID_SELECTOR_HARDWARE_KEY), firstKey);
+}
+
+// The enumeration explains the very choice that QueryItems makes: every interface of the tree once,
+// the chosen one's identity address the record's adapter address; the disk and keys likewise.
+TEST_P(MachineTrees, EnumerationMatchesTheQuery)
+{
+    const MachineCase &machine = GetParam();
+    ASSERT_NO_FATAL_FAILURE(BuildFromFile(machine.tree));
+
+    uint32_t count = 0;
+    int status = EnumerateAdapters(nullptr, 0, &count);
+    ASSERT_EQ(status, count == 0 ? MID_OK : MID_ERROR_BUFFER_TOO_SMALL);
+    std::vector<MachineIdAdapter> adapters(count);
+    ASSERT_EQ(EnumerateAdapters(adapters.data(), count, &count), MID_OK);
+    ASSERT_EQ(count, adapters.size());
+    std::vector<std::string> names;
+    std::string chosen;
+    std::vector<uint32_t> ranks;
+    for (const MachineIdAdapter &adapter : adapters) {
+        names.push_back(adapter.name);
+        if (adapter.flags & MID_ADAPTER_IS_CHOSEN) {
+            EXPECT_TRUE(chosen.empty()) << adapter.name;
+            chosen = adapter.identityAddress;
+            EXPECT_EQ(adapter.rank, 1u);
+            EXPECT_EQ(adapter.reason, uint32_t(MID_ADAPTER_CHOSEN));
+        }
+        EXPECT_EQ(adapter.rank > 0, (adapter.flags & MID_ADAPTER_CANDIDATE) != 0) << adapter.name;
+        EXPECT_EQ(adapter.rank > 0, adapter.identityAddress[0] != '\0') << adapter.name;
+        if (adapter.rank > 0)
+            ranks.push_back(adapter.rank);
+    }
+    std::vector<std::string> listed;
+    if (fs::exists(m_root + "/sys/class/net"))
+        for (const auto &entry : fs::directory_iterator(m_root + "/sys/class/net"))
+            listed.push_back(entry.path().filename().string());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(names, listed);
+    EXPECT_EQ(chosen, machine.adapterAddress);
+    // Ranks 1..n, each once.
+    std::sort(ranks.begin(), ranks.end());
+    for (std::size_t i = 0; i < ranks.size(); ++i)
+        EXPECT_EQ(ranks[i], i + 1);
+
+    MachineIdDisk disk;
+    ASSERT_EQ(ExplainDisk(&disk), MID_OK);
+    EXPECT_EQ(disk.found != 0, (machine.found & MID_SELECTOR_DISK_ID) != 0);
+    EXPECT_EQ(disk.found != 0, disk.reason == MID_DISK_FOUND);
+
+    status = EnumerateKeyDevices(nullptr, 0, &count);
+    ASSERT_EQ(status, count == 0 ? MID_OK : MID_ERROR_BUFFER_TOO_SMALL);
+    std::vector<MachineIdKeyDevice> keys(count);
+    ASSERT_EQ(EnumerateKeyDevices(keys.data(), count, &count), MID_OK);
+    ASSERT_EQ(keys.size(), machine.keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        char identifier[16];
+        std::snprintf(identifier, sizeof(identifier), "%04x:%04x:", keys[i].vendorId, keys[i].productId);
+        EXPECT_EQ(
+            std::string(identifier) + keys[i].serial, machine.keys[i].substr(0, machine.keys[i].find(' ')));
+    }
+}
+
+// Why each adapter of a tree was passed over, in the component's own words.
+TEST_F(MachineTree, EnumerationGivesTheReasons)
+{
+    struct Expected
+    {
+        const char *tree;
+        std::vector<std::string> adapters; // "name reason step rank"
+    };
+    // clang-format off
+    const Expected trees[] = {
+        {"docker.tree", {"br-5f1e2d3c4b5a 1 0 0", "docker0 1 0 0", "enp0s3 0 0 1", "veth1a2b3c 1 0 0", "veth9f8e7d 1 0 0"}},
+        {"laptop.tree", {"eth1 7 2 2", "lan0 0 0 1", "lo 1 0 0"}},
+        {"laptop-dock.tree", {"enp0s31f6 0 0 1", "enx00e04c680001 6 1 2"}},
+        {"random-wifi.tree", {"wlan0 4 0 0", "wlan1 0 0 1"}},
+        {"onboard-index.tree", {"eno1 0 0 1", "eno2 7 3 2"}},
+        {"renamed.tree", {"eth1 7 4 2", "uplink 0 0 1"}},
+        {"bond.tree", {"bond0 1 0 0", "eth0 7 4 2", "eth1 0 0 1"}},
+    };
+    // clang-format on
+    for (const Expected &expected : trees) {
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(BuildFromFile(expected.tree));
+        MachineIdAdapter adapters[16];
+        uint32_t count = 0;
+        ASSERT_EQ(EnumerateAdapters(adapters, 16, &count), MID_OK);
+        std::vector<std::string> actual;
+        for (uint32_t i = 0; i < count; ++i)
+            actual.push_back(std::string(adapters[i].name) + " " + std::to_string(adapters[i].reason) + " "
+                + std::to_string(adapters[i].step) + " " + std::to_string(adapters[i].rank));
+        EXPECT_EQ(actual, expected.adapters) << expected.tree;
+    }
+}
+
+TEST_F(MachineTree, EnumerationWantsRoomForEveryRecord)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildFromFile("laptop.tree"));
+    MachineIdAdapter adapters[2];
+    uint32_t count = 0;
+    EXPECT_EQ(EnumerateAdapters(adapters, 2, &count), MID_ERROR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(EnumerateAdapters(nullptr, 1, &count), MID_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(EnumerateAdapters(adapters, 2, nullptr), MID_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(ExplainDisk(nullptr), MID_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(EnumerateKeyDevices(nullptr, 1, &count), MID_ERROR_INVALID_ARGUMENT);
+}
+
+// Why there is no disk ID, for each way of having none.
+TEST_F(MachineTree, DiskReasons)
+{
+    MachineIdDisk disk;
+    ASSERT_EQ(ExplainDisk(&disk), MID_OK);
+    EXPECT_EQ(disk.reason, uint32_t(MID_DISK_NO_ROOT_MOUNT));
+    Build("file proc/self/mountinfo = 1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    ASSERT_EQ(ExplainDisk(&disk), MID_OK);
+    EXPECT_EQ(disk.reason, uint32_t(MID_DISK_NO_SOURCES));
+    EXPECT_STREQ(disk.fileSystem, "ext4");
+    EXPECT_STREQ(disk.device, "/dev/sda1");
+    Build("dir run/udev/data\n");
+    ASSERT_EQ(ExplainDisk(&disk), MID_OK);
+    EXPECT_EQ(disk.reason, uint32_t(MID_DISK_NO_UUID));
+    Build("file run/udev/data/b8:1 = E:ID_FS_UUID=7c0e55d1-2f4a-4b8e-a1d3-6e9f0b2c4d58\n");
+    ASSERT_EQ(ExplainDisk(&disk), MID_OK);
+    EXPECT_EQ(disk.found, 1u);
+    EXPECT_EQ(disk.source, uint32_t(MID_DISK_SOURCE_UDEV));
+    EXPECT_STREQ(disk.identifier, "7c0e55d1-2f4a-4b8e-a1d3-6e9f0b2c4d58");
+    Build("file proc/self/mountinfo = 1 0 0:30 / / rw - overlay overlay rw\n");
+    ASSERT_EQ(ExplainDisk(&disk), MID_OK);
+    EXPECT_EQ(disk.reason, uint32_t(MID_DISK_NOT_BACKED));
+}
+
+// On this machine, whatever its interfaces are called: each of /sys/class/net once.
+TEST(ThisMachine, EnumerationListsEveryInterface)
+{
+    MachineIdSetRootForTesting(nullptr);
+    std::vector<std::string> listed;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator("/sys/class/net", error))
+        listed.push_back(entry.path().filename().string());
+    std::sort(listed.begin(), listed.end());
+    uint32_t count = 0;
+    std::vector<MachineIdAdapter> adapters(64);
+    ASSERT_EQ(EnumerateAdapters(adapters.data(), uint32_t(adapters.size()), &count), MID_OK);
+    adapters.resize(count);
+    std::vector<std::string> names;
+    for (const MachineIdAdapter &adapter : adapters)
+        names.push_back(adapter.name);
+    EXPECT_EQ(names, listed);
 }
 
 TEST_F(MachineTree, EmptyRootFindsNothingAndHasNoHostName)

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,112 @@ TEST_P(WindowsMachines, ChoosesThePolicysAdapter)
     ASSERT_EQ(PrepareRecord(&record), MID_OK);
     ASSERT_EQ(QueryItems(MID_SELECTOR_ALL, &record, &found), MID_OK);
     EXPECT_EQ((found & MID_SELECTOR_MAC_ADDRESS) != 0, GetParam().macCodes[0] != '\0');
+}
+
+// Each interface once, in the system's order, with its kind, reason, deciding rule and rank
+// ("kind reason step rank", machineid.h's numbers); the chosen one is the MAC address item's adapter.
+TEST_P(WindowsMachines, EnumerationExplainsTheChoice)
+{
+    // clang-format off
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"laptop-dock", {"1 0 0 1", "1 6 1 2"}},
+        {"thunderbolt-dock", {"1 0 0 1", "1 6 1 2"}},
+        {"wifi-randomised", {"2 0 0 1", "2 6 1 2"}},
+        {"random-wifi", {"2 4 0 0", "2 0 0 1"}},
+        {"onboard-index", {"1 7 3 2", "1 0 0 1"}},
+        {"usb-only", {"2 7 2 2", "1 0 0 1"}},
+        {"virtio-vm", {"1 7 3 2", "1 0 0 1"}},
+        {"docker", {"9 1 0 0", "9 1 0 0", "9 1 0 0", "8 1 0 0", "1 0 0 1"}},
+        {"renamed", {"1 0 0 1", "1 7 4 2"}},
+        {"bond", {"9 1 0 0", "1 7 4 2", "1 0 0 1"}},
+        {"device-unknown", {"1 7 4 2", "1 0 0 1"}},
+        {"device-unknown-alone", {"1 0 0 1"}},
+        {"no-adapter", {"7 1 0 0", "9 1 0 0"}},
+    };
+    // clang-format on
+    const WindowsMachine &machine = GetParam();
+    ASSERT_NO_FATAL_FAILURE(SetInterfaces(machine.interfaces));
+    uint32_t count = 0;
+    ASSERT_EQ(EnumerateAdapters(nullptr, 0, &count), MID_ERROR_BUFFER_TOO_SMALL);
+    ASSERT_EQ(count, machine.interfaces.size());
+    std::vector<MachineIdAdapter> adapters(count);
+    ASSERT_EQ(EnumerateAdapters(adapters.data(), count, &count), MID_OK);
+    std::vector<std::string> actual;
+    std::string chosen;
+    for (std::size_t i = 0; i < adapters.size(); ++i) {
+        const MachineIdAdapter &adapter = adapters[i];
+        std::string name = machine.interfaces[i].name;
+        for (char &c : name)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(adapter.name, name);
+        actual.push_back(std::to_string(adapter.kind) + " " + std::to_string(adapter.reason) + " "
+            + std::to_string(adapter.step) + " " + std::to_string(adapter.rank));
+        if (adapter.flags & MID_ADAPTER_IS_CHOSEN)
+            chosen = adapter.identityAddress;
+    }
+    EXPECT_EQ(actual, expected.at(machine.name));
+    EXPECT_EQ(chosen, machine.macCodes[0] ? machine.adapterAddress : "");
+}
+
+// The system's own interfaces (Wine's, under the tests): whatever they are, the chosen one is the
+// adapter whose address the MAC address item reports.
+TEST_F(WindowsSeam, SystemEnumerationMatchesTheQuery)
+{
+    std::vector<MachineIdAdapter> adapters(64);
+    uint32_t count = 0;
+    ASSERT_EQ(EnumerateAdapters(adapters.data(), uint32_t(adapters.size()), &count), MID_OK);
+    adapters.resize(count);
+    std::string chosen;
+    for (const MachineIdAdapter &adapter : adapters) {
+        EXPECT_NE(adapter.name[0], '\0');
+        if (adapter.flags & MID_ADAPTER_IS_CHOSEN)
+            chosen = adapter.identityAddress;
+    }
+    IdentificationRecord record;
+    uint32_t found = 0;
+    ASSERT_EQ(PrepareRecord(&record), MID_OK);
+    ASSERT_EQ(QueryItems(MID_SELECTOR_MAC_ADDRESS, &record, &found), MID_OK);
+    EXPECT_EQ(chosen, found ? std::string(record.adapterAddress) : std::string());
+
+    MachineIdDisk disk;
+    ASSERT_EQ(ExplainDisk(&disk), MID_OK);
+    ASSERT_EQ(QueryItems(MID_SELECTOR_DISK_ID, &record, &found), MID_OK);
+    EXPECT_EQ(disk.found != 0, found == MID_SELECTOR_DISK_ID);
+    EXPECT_EQ(disk.source, disk.found ? uint32_t(MID_DISK_SOURCE_VOLUME) : uint32_t(MID_DISK_SOURCE_NONE));
+}
+
+TEST_F(WindowsSeam, EnumerationNamesWhatMakesAnAdapterRemovable)
+{
+    SetInterfaces({Wired("{A}", 1, "0CC47A001902", OnUsb, "PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(1)"),
+        Wired("{B}", 2, "0CC47A030001", "PCI! PCI ACPI ACPI_HAL ROOT", "PCIROOT(0)#PCI(0700)#PCI(0000)")});
+    MachineIdAdapter adapters[2];
+    uint32_t count = 0;
+    ASSERT_EQ(EnumerateAdapters(adapters, 2, &count), MID_OK);
+    EXPECT_STREQ(adapters[0].removableBus, "USB");
+    EXPECT_STREQ(adapters[0].bus, "usb");
+    EXPECT_STREQ(adapters[1].removableBus, "PCI");
+    EXPECT_STREQ(adapters[1].bus, "pci");
+    EXPECT_STREQ(adapters[1].busLocation, "PCIROOT(0)#PCI(0700)#PCI(0000)");
+    EXPECT_EQ(adapters[1].identitySource, uint32_t(MID_IDENTITY_PERMANENT));
+}
+
+TEST_F(WindowsSeam, KeyDevicesInKeyOrder)
+{
+    const MachineIdWindowsUsbDevice devices[] = {
+        {"USB\\VID_FFFE&PID_0002", "USB\\VID_FFFE&PID_0002\\KEY-B2", 1, 1},
+        {"USB\\VID_046D&PID_C077", "USB\\VID_046D&PID_C077\\5&2C0A4B&0&3", 1, 0},
+        {"USB\\VID_FFFE&PID_0001", "USB\\VID_FFFE&PID_0001\\5&1A2B3C&0&2", 1, 0},
+    };
+    MachineIdSetWindowsUsbDevicesForTesting(devices, 3);
+    MachineIdKeyDevice keys[4];
+    uint32_t count = 0;
+    ASSERT_EQ(EnumerateKeyDevices(keys, 4, &count), MID_OK);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(keys[0].productId, 0x0001);
+    EXPECT_STREQ(keys[0].serial, "");
+    EXPECT_EQ(keys[1].vendorId, 0xFFFE);
+    EXPECT_STREQ(keys[1].serial, "KEY-B2");
+    EXPECT_EQ(Keys().size(), 2u);
 }
 
 // The list order (the system's interface order) does not change the choice.

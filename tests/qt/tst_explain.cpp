@@ -1,0 +1,367 @@
+// kyrtessra-report --explain over the machine trees of the identification tests: the explanation
+// comes from the component's own enumeration, so its chosen adapter is the letter's MAC line.
+#include "machineid_posix_testing.h"
+#include "machineid_testing.h"
+#include "reportcommand.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = 0;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The real component (reading the tree the test set as its root) with fixed probes and no settings file.
+Run runCommand(const QStringList &options, const QString &settingsFile)
+{
+    FakeProbes probes;
+    ReportServices services;
+    services.probes = &probes;
+    services.settingsFilePath = settingsFile;
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    Run run;
+    run.exitCode
+        = RunReportCommand(QStringList {QStringLiteral("kyrtessra-report")} + options, out, err, services);
+    run.out = out.data();
+    run.err = err.data();
+    return run;
+}
+
+// Builds a machine tree from its description (tests/data/machineid/README) below root.
+bool buildTree(const QString &root, const QString &descriptionFile, QString &problem)
+{
+    QFile description(descriptionFile);
+    if (!description.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("cannot read ") + descriptionFile;
+        return false;
+    }
+    const QDir dir(root);
+    QString file;
+    QByteArray content;
+    bool open = false;
+    const auto flush = [&] {
+        if (open) {
+            dir.mkpath(QFileInfo(dir.filePath(file)).path());
+            QFile target(dir.filePath(file));
+            if (!target.open(QIODevice::WriteOnly) || target.write(content) != content.size())
+                problem = QStringLiteral("cannot write ") + file;
+        }
+        open = false;
+        content.clear();
+    };
+    for (QByteArray line : description.readAll().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line == "|" || line.startsWith("| ")) {
+            content += line.mid(2) + '\n';
+            continue;
+        }
+        flush();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QString text = QString::fromUtf8(line);
+        if (text.startsWith(QLatin1String("dir "))) {
+            dir.mkpath(text.mid(4));
+        } else if (text.startsWith(QLatin1String("link "))) {
+            const int arrow = text.indexOf(QLatin1String(" -> "));
+            const QString link = dir.filePath(text.mid(5, arrow - 5));
+            dir.mkpath(QFileInfo(link).path());
+            if (arrow < 0 || !QFile::link(text.mid(arrow + 4), link)) {
+                problem = QStringLiteral("cannot link: ") + text;
+                return false;
+            }
+        } else if (text.startsWith(QLatin1String("file "))) {
+            const QString rest = text.mid(5);
+            const int equals = rest.indexOf(QLatin1String(" ="));
+            open = true;
+            file = equals < 0 ? rest : rest.left(equals);
+            if (equals >= 0) {
+                content = rest.mid(equals + 3).toUtf8() + '\n';
+                flush();
+            }
+        } else {
+            problem = QStringLiteral("unknown line: ") + text;
+            return false;
+        }
+    }
+    flush();
+    return problem.isEmpty();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Compares whole; on a mismatch names the first differing line and keeps the actual text beside.
+void compareWhole(const QByteArray &actual, const QString &expectedPath)
+{
+    const QByteArray expected = fileBytes(expectedPath);
+    if (actual == expected)
+        return;
+    const QList<QByteArray> a = actual.split('\n');
+    const QList<QByteArray> e = expected.split('\n');
+    int line = 0;
+    while (line < a.size() && line < e.size() && a[line] == e[line])
+        ++line;
+    const QString kept
+        = QDir::temp().filePath(QFileInfo(expectedPath).fileName() + QStringLiteral(".actual"));
+    QFile keep(kept);
+    if (keep.open(QIODevice::WriteOnly))
+        keep.write(actual);
+    QFAIL(qPrintable(
+        QStringLiteral("%1 differs at line %2:\n  expected: %3\n  actual:   %4\n(actual kept in %5)")
+            .arg(expectedPath)
+            .arg(line + 1)
+            .arg(QString::fromUtf8(line < e.size() ? e[line] : "(end)"),
+                QString::fromUtf8(line < a.size() ? a[line] : "(end)"), kept)));
+}
+
+} // namespace
+
+class ExplainTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void trees_data();
+    void trees();
+    void options_data();
+    void options();
+    void thisMachine();
+    void controlsFromTheMachine();
+
+private:
+    QTemporaryDir *m_root = nullptr;
+    QString m_settings;
+};
+
+void ExplainTest::init()
+{
+    m_root = new QTemporaryDir;
+    QVERIFY(m_root->isValid());
+    m_settings = m_root->filePath(QStringLiteral("no-settings/KyrTessra.tcf"));
+    MachineIdSetHardwareKeyIdsForTesting("fffe:0001,fffe:0002");
+}
+
+void ExplainTest::cleanup()
+{
+    MachineIdSetRootForTesting(nullptr);
+    MachineIdSetHardwareKeyIdsForTesting(nullptr);
+    delete m_root;
+    m_root = nullptr;
+}
+
+void ExplainTest::trees_data()
+{
+    QTest::addColumn<QString>("tree");
+    const QDir trees(QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/machineid"));
+    const QStringList names = trees.entryList({QStringLiteral("*.tree")}, QDir::Files, QDir::Name);
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << QFileInfo(name).completeBaseName();
+}
+
+// Each tree's --explain and --explain --json against the committed expectations, whole; the chosen
+// adapter's identity address is --json's MAC address.
+void ExplainTest::trees()
+{
+    QFETCH(QString, tree);
+    const QString machine = m_root->filePath(QStringLiteral("machine"));
+    QString problem;
+    QVERIFY2(
+        buildTree(machine,
+            QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/machineid/") + tree + QStringLiteral(".tree"), problem),
+        qPrintable(problem));
+    MachineIdSetRootForTesting(machine.toUtf8().constData());
+
+    const QString expected = QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/explain/") + tree;
+    const Run json = runCommand({QStringLiteral("--explain"), QStringLiteral("--json")}, m_settings);
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(json.err, QByteArray());
+    compareWhole(json.out, expected + QStringLiteral(".json"));
+    const Run text = runCommand({QStringLiteral("--explain")}, m_settings);
+    QCOMPARE(text.exitCode, 0);
+    QCOMPARE(text.err, QByteArray());
+    compareWhole(text.out, expected + QStringLiteral(".txt"));
+
+    // Every interface of the tree once, the chosen one at most once and first in the ranking.
+    const QJsonObject explained = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(explained.value(QStringLiteral("formatVersion")).toInt(), 1);
+    QStringList names;
+    QString chosenAddress;
+    for (const QJsonValue &value : explained.value(QStringLiteral("adapters")).toArray()) {
+        const QJsonObject adapter = value.toObject();
+        names << adapter.value(QStringLiteral("name")).toString();
+        if (adapter.value(QStringLiteral("chosen")).toBool()) {
+            QVERIFY(chosenAddress.isEmpty());
+            chosenAddress = adapter.value(QStringLiteral("identityAddress")).toString();
+            QCOMPARE(adapter.value(QStringLiteral("rank")).toInt(), 1);
+        }
+    }
+    QCOMPARE(names,
+        QDir(machine + QStringLiteral("/sys/class/net"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name));
+
+    const Run letter = runCommand({QStringLiteral("--json")}, m_settings);
+    const int keys = explained.value(QStringLiteral("hardwareKeys")).toArray().size();
+    if (keys >= 2) {
+        // The letter is refused; --explain says why instead.
+        QCOMPARE(letter.exitCode, -1);
+        for (const QJsonValue &key : explained.value(QStringLiteral("hardwareKeys")).toArray())
+            QCOMPARE(key.toObject().value(QStringLiteral("counts")).toBool(), false);
+        return;
+    }
+    QCOMPARE(letter.exitCode, 0);
+    const QJsonObject facts = QJsonDocument::fromJson(letter.out).object();
+    const QJsonObject items = facts.value(QStringLiteral("identification")).toObject();
+    QCOMPARE(items.value(QStringLiteral("macAddress")).toObject().value(QStringLiteral("found")).toBool(),
+        !chosenAddress.isEmpty());
+    if (!chosenAddress.isEmpty())
+        QCOMPARE(facts.value(QStringLiteral("macAddress")).toString(), chosenAddress);
+    QCOMPARE(items.value(QStringLiteral("diskId")).toObject().value(QStringLiteral("found")).toBool(),
+        explained.value(QStringLiteral("disk")).toObject().value(QStringLiteral("found")).toBool());
+}
+
+void ExplainTest::options_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("--explain with --output")
+        << QStringList {QStringLiteral("--explain"), QStringLiteral("--output"), QStringLiteral("x.txt")} << 1
+        << QByteArray("kyrtessra-report: --explain and --output cannot be used together.\n\nUsage: ");
+    QTest::newRow("--explain with -o and --json")
+        << QStringList {QStringLiteral("--json"), QStringLiteral("-o"), QStringLiteral("x.txt"),
+               QStringLiteral("--explain")}
+        << 1 << QByteArray("kyrtessra-report: --explain and --output cannot be used together.\n\nUsage: ");
+    QTest::newRow("--explain with an argument")
+        << QStringList {QStringLiteral("--explain"), QStringLiteral("eth0")} << 1
+        << QByteArray("kyrtessra-report: Unexpected argument 'eth0'.\n\nUsage: ");
+}
+
+void ExplainTest::options()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, problem);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_root->path()));
+    const Run run = runCommand(options, m_settings);
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith(problem), run.err.constData());
+    QVERIFY(run.err.contains("--explain"));
+    QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("x.txt"))));
+}
+
+// On the machine the test runs on: every interface that /sys/class/net lists, once, whatever their
+// names; at most one chosen, and it is the letter's MAC line.
+void ExplainTest::thisMachine()
+{
+    MachineIdSetRootForTesting(nullptr);
+    const QStringList listed
+        = QDir(QStringLiteral("/sys/class/net"))
+              .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const Run json = runCommand({QStringLiteral("--explain"), QStringLiteral("--json")}, m_settings);
+    QCOMPARE(json.exitCode, 0);
+    QStringList names;
+    int chosen = 0;
+    QString chosenAddress;
+    for (const QJsonValue &value :
+        QJsonDocument::fromJson(json.out).object().value(QStringLiteral("adapters")).toArray()) {
+        const QJsonObject adapter = value.toObject();
+        names << adapter.value(QStringLiteral("name")).toString();
+        QVERIFY(!adapter.value(QStringLiteral("reason")).toString().isEmpty());
+        if (adapter.value(QStringLiteral("chosen")).toBool()) {
+            ++chosen;
+            chosenAddress = adapter.value(QStringLiteral("identityAddress")).toString();
+        }
+    }
+    QCOMPARE(names, listed);
+    QVERIFY(chosen <= 1);
+    IdentificationRecord record;
+    uint32_t found = 0;
+    QCOMPARE(PrepareRecord(&record), int(MID_OK));
+    QCOMPARE(QueryItems(MID_SELECTOR_MAC_ADDRESS, &record, &found), int(MID_OK));
+    QCOMPARE(QString::fromLatin1(found ? record.adapterAddress : ""), chosenAddress);
+
+    // The text names each of them too.
+    const Run text = runCommand({QStringLiteral("--explain")}, m_settings);
+    QCOMPARE(text.exitCode, 0);
+    for (const QString &name : listed)
+        QVERIFY2(text.out.contains("\n- " + name.toUtf8() + "\n")
+                || text.out.contains("\n* " + name.toUtf8() + "  (chosen)\n"),
+            qPrintable(name));
+}
+
+// An interface name and a key serial may hold an escape sequence: it reaches neither the terminal
+// nor the JSON object raw.
+void ExplainTest::controlsFromTheMachine()
+{
+    const QString description = m_root->filePath(QStringLiteral("hostile.tree"));
+    QFile file(description);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("link sys/class/net/eth\x1b[2J -> ../../devices/pci/a\n"
+               "file sys/devices/pci/a/type = 1\n"
+               "file sys/devices/pci/a/address = 00:11:22:aa:bb:cc\n"
+               "link sys/devices/pci/a/device -> ..\n"
+               "link sys/bus/usb/devices/1-1 -> ../../../devices/usb1/1-1\n"
+               "file sys/devices/usb1/1-1/idVendor = fffe\n"
+               "file sys/devices/usb1/1-1/idProduct = 0001\n"
+               "file sys/devices/usb1/1-1/serial = KEY\x1b]0;title\x07\xc2\x85!\n");
+    file.close();
+    const QString machine = m_root->filePath(QStringLiteral("machine"));
+    QString problem;
+    QVERIFY2(buildTree(machine, description, problem), qPrintable(problem));
+    MachineIdSetRootForTesting(machine.toUtf8().constData());
+
+    const Run text = runCommand({QStringLiteral("--explain")}, m_settings);
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY(text.out.contains("\n* eth [2J  (chosen)\n"));
+    QVERIFY(text.out.contains("serial:           KEY ]0;title  !\n"));
+    for (const char c : text.out)
+        QVERIFY2(c == '\n' || uchar(c) >= 0x20, text.out.constData());
+    QVERIFY(!text.out.contains("\xc2\x85"));
+
+    const Run json = runCommand({QStringLiteral("--explain"), QStringLiteral("--json")}, m_settings);
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject explained = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(explained.value(QStringLiteral("adapters"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("name"))
+                 .toString(),
+        QStringLiteral("eth [2J"));
+    QCOMPARE(explained.value(QStringLiteral("hardwareKeys"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("serial"))
+                 .toString(),
+        QStringLiteral("KEY ]0;title  !"));
+}
+
+QTEST_GUILESS_MAIN(ExplainTest)
+#include "tst_explain.moc"
