@@ -1,6 +1,6 @@
 // Saving the letter on Windows, in the system's own ANSI code page: nothing sets the codec here, the
 // toolkit takes the page Windows names (GetACP). The runner starts this program once per locale
-// (Wine derives the page from it); each run checks the rows of the page in force.
+// (Wine derives the page from it); each run checks the rows of the page in force and skips the others.
 #include "filedialog.h"
 #include "kyrtessra.h"
 #include "messagebox.h"
@@ -58,7 +58,12 @@ private slots:
 void TestSaveWin32::initTestCase()
 {
     MessageBox::setRecording(true);
+    // The runner names the page it chose the locale for: a locale Wine cannot find would leave the
+    // default page in force and the rows of the other one unchecked.
+    const QByteArray expected = qgetenv("KYRTESSRA_EXPECTED_CODE_PAGE");
     qInfo("ANSI code page %s", platform::LocaleCodePage().c_str());
+    if (!expected.isEmpty())
+        QCOMPARE(QByteArray(platform::LocaleCodePage().c_str()), expected);
 }
 
 void TestSaveWin32::ansiCodePage_data()
