@@ -97,10 +97,16 @@ mkdir -p "$WINEPREFIX"
 run_test() {
     local label=$1 exe=$2
     shift 2
-    local log
+    local log output
     log=$(mktemp)
-    (cd "$(dirname "$exe")" && env "$@" timeout "$timeout_seconds" "$wine_loader" "$(basename "$exe")") >"$log" 2>&1
+    output=$(mktemp)
+    # The QtTest log goes to a file: under Wine a statically linked program's standard output does not
+    # reach a pipe. What the program prints besides (a crash, Wine's own complaints) follows it.
+    (cd "$(dirname "$exe")" &&
+        env "$@" timeout "$timeout_seconds" "$wine_loader" "$(basename "$exe")" -o "Z:$log,txt") >"$output" 2>&1
     local status=$?
+    cat "$output" >>"$log"
+    rm -f "$output"
     local totals passed_count failed_count skipped_count
     totals=$(grep -E '^Totals: [0-9]+ passed, [0-9]+ failed' "$log" | tail -1)
     passed_count=$(sed -n 's/^Totals: \([0-9]*\) passed.*/\1/p' <<<"$totals")

@@ -16,6 +16,18 @@ bool ModeBitsApply();
 // shell shortcut (.lnk), which is a file of its own.
 bool LinksAreFollowed();
 
+// Whether QSaveFile's temporary file is unnamed while it is written (Linux: O_TMPFILE), so that no
+// trace of a save shows in the folder even while the save file lives. On Windows it has a name
+// until the save file is committed or destroyed.
+bool SaveFileTemporaryUnnamed();
+
+// Whether a folder holding an open file can be moved. Windows refuses it (Wine does not).
+bool FoldersWithOpenFilesMove();
+
+// The name under which the system stores a file created as name: Windows drops trailing full stops
+// and blanks.
+QString StoredName(const QString &name);
+
 // The identification component's system side on a machine of the test's making: no adapter, no
 // USB device and, where the platform lets a test say so, no disk. Restored when it goes.
 class SystemMachine

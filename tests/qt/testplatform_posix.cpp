@@ -17,6 +17,21 @@ bool LinksAreFollowed()
     return true;
 }
 
+bool SaveFileTemporaryUnnamed()
+{
+    return true;
+}
+
+bool FoldersWithOpenFilesMove()
+{
+    return true;
+}
+
+QString StoredName(const QString &name)
+{
+    return name;
+}
+
 SystemMachine::SystemMachine()
 {
     // A tree that names its host and has no disk, adapter or USB bus.

@@ -28,6 +28,24 @@ bool LinksAreFollowed()
     return false;
 }
 
+bool SaveFileTemporaryUnnamed()
+{
+    return false;
+}
+
+bool FoldersWithOpenFilesMove()
+{
+    return false;
+}
+
+QString StoredName(const QString &name)
+{
+    QString stored = name;
+    while (stored.endsWith(QLatin1Char('.')) || stored.endsWith(QLatin1Char(' ')))
+        stored.chop(1);
+    return stored;
+}
+
 SystemMachine::SystemMachine()
 {
     // No adapter and no USB device through the component's seam. Windows names the host itself,

@@ -326,7 +326,7 @@ void TestSave::suffixRule()
     QVERIFY(MessageBox::recorded().isEmpty());
     COMPARE_BYTES(readAll(dir.filePath(written)), QByteArray("x\r\n"));
     const QStringList files = QDir(dir.filePath(folder)).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(files, QStringList(QFileInfo(written).fileName()));
+    QCOMPARE(files, QStringList(TestPlatform::StoredName(QFileInfo(written).fileName())));
 }
 
 void TestSave::replacesExistingFile()
@@ -668,17 +668,25 @@ void TestSave::failedWriteKeepsEarlierFile()
 
     const QString text = QString(1999, QLatin1Char('\n')); // 1999 CR LF pairs and the final one
     QCOMPARE(LetterSaver::Encode(text, QTextCodec::codecForName("UTF-8")).size(), 2000 * 2);
-    FailingSaveFile file(path, limit);
-    QString reason;
-    QVERIFY(!LetterSaver::Save(file, text, QTextCodec::codecForName("UTF-8"), reason));
-    QCOMPARE(reason, QStringLiteral("No space left on device"));
-    COMPARE_BYTES(readAll(path), earlier);
+    {
+        FailingSaveFile file(path, limit);
+        QString reason;
+        QVERIFY(!LetterSaver::Save(file, text, QTextCodec::codecForName("UTF-8"), reason));
+        QCOMPARE(reason, QStringLiteral("No space left on device"));
+        COMPARE_BYTES(readAll(path), earlier);
+        if (TestPlatform::SaveFileTemporaryUnnamed())
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                QStringList(QStringLiteral("letter.txt")));
+    }
+    // Nothing of the failed save is left once the save file is gone.
     QCOMPARE(
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("letter.txt")));
 }
 
 void TestSave::failedCommitKeepsEarlierFile()
 {
+    if (!TestPlatform::FoldersWithOpenFilesMove())
+        QSKIP("this system refuses to move a folder that holds an open file");
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("share")));
     const QString path = dir.filePath(QStringLiteral("share/letter.txt"));

@@ -75,13 +75,15 @@ void TestSaveWin32::ansiCodePage_data()
 
     const QString letter
         = QStringLiteral("Syst\u00e8me \u00e9dition\nAlpha Viewer\u2122 4.1\n\u0141\u00f3d\u017a");
+    // Characters the page lacks become look-alikes where Windows knows one, '?' elsewhere; either
+    // way the user is told how many were replaced.
     // clang-format off
     QTest::newRow("1252") << QByteArray("1252") << letter
-        << QByteArray("Syst\xe8me \xe9" "dition\r\nAlpha Viewer\x99 4.1\r\n?\xf3" "d?\r\n") << 2;
+        << QByteArray("Syst\xe8me \xe9" "dition\r\nAlpha Viewer\x99 4.1\r\nL\xf3" "dz\r\n") << 2;
     QTest::newRow("1252, every character held") << QByteArray("1252") << QStringLiteral("Alpha\u2122\n\u00e9")
         << QByteArray("Alpha\x99\r\n\xe9\r\n") << 0;
     QTest::newRow("1250") << QByteArray("1250") << letter
-        << QByteArray("Syst?me \xe9" "dition\r\nAlpha Viewer\x99 4.1\r\n\xa3\xf3" "d\x9f\r\n") << 1;
+        << QByteArray("Systeme \xe9" "dition\r\nAlpha Viewer\x99 4.1\r\n\xa3\xf3" "d\x9f\r\n") << 1;
     // clang-format on
 }
 

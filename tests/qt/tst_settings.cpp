@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -293,12 +294,14 @@ void TestSettings::settingsFilePath_data()
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("expected");
 
+    // The root folder as the system names it: "/" here, the current drive ("Z:/") on Windows.
+    const QString root = QFileInfo(QStringLiteral("/")).absoluteFilePath();
     // clang-format off
     QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("plain") << "/opt/kyr/bin/kyrtessra" << "/opt/kyr/bin/KyrTessra.tcf";
-    QTest::newRow("dot and dot-dot") << "/opt/kyr/bin/.././lib/kyrtessra" << "/opt/kyr/lib/KyrTessra.tcf";
-    QTest::newRow("doubled separators") << "/opt//kyr///kyrtessra" << "/opt/kyr/KyrTessra.tcf";
-    QTest::newRow("in the root folder") << "/kyrtessra" << "/KyrTessra.tcf";
+    QTest::newRow("plain") << "/opt/kyr/bin/kyrtessra" << root + "opt/kyr/bin/KyrTessra.tcf";
+    QTest::newRow("dot and dot-dot") << "/opt/kyr/bin/.././lib/kyrtessra" << root + "opt/kyr/lib/KyrTessra.tcf";
+    QTest::newRow("doubled separators") << "/opt//kyr///kyrtessra" << root + "opt/kyr/KyrTessra.tcf";
+    QTest::newRow("in the root folder") << "/kyrtessra" << root + "KyrTessra.tcf";
     QTest::newRow("relative") << "bin/kyrtessra" << QDir::current().absoluteFilePath("bin/KyrTessra.tcf");
     // clang-format on
 }
