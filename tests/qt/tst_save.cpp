@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "platform/platform.h"
 #include "platform/posixsystem.h"
+#include "testplatform.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -354,7 +355,7 @@ void TestSave::suffixRule()
     QVERIFY(MessageBox::recorded().isEmpty());
     COMPARE_BYTES(readAll(dir.filePath(written)), QByteArray("x\r\n"));
     const QStringList files = QDir(dir.filePath(folder)).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(files, QStringList(QFileInfo(written).fileName()));
+    QCOMPARE(files, QStringList(TestPlatform::StoredName(QFileInfo(written).fileName())));
 }
 
 void TestSave::replacesExistingFile()
@@ -451,6 +452,8 @@ void TestSave::replacingKeepsPermissions_data()
 
 void TestSave::replacingKeepsPermissions()
 {
+    if (!TestPlatform::ModeBitsApply())
+        QSKIP("POSIX mode bits do not decide access on this system");
     QFETCH(int, mode);
 
     QTemporaryDir dir;
@@ -529,6 +532,8 @@ void TestSave::unwritableTarget()
     const QByteArray earlier("earlier letter\r\n");
     bool earlierFile = false;
     if (setup == QLatin1String("read-only folder")) {
+        if (!TestPlatform::ModeBitsApply())
+            QSKIP("POSIX mode bits do not decide access on this system");
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
         writeFile(path, earlier);
         earlierFile = true;
@@ -583,6 +588,8 @@ void TestSave::unwritableTarget()
 
 void TestSave::folderRefusingNewFiles()
 {
+    if (!TestPlatform::ModeBitsApply())
+        QSKIP("POSIX mode bits do not decide access on this system");
     // No temporary file can be made beside the target, but the target itself takes the letter.
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
@@ -715,6 +722,8 @@ void TestSave::failedWriteKeepsEarlierFile()
 
 void TestSave::failedCommitKeepsEarlierFile()
 {
+    if (!TestPlatform::FoldersWithOpenFilesMove())
+        QSKIP("this system refuses to move a folder that holds an open file");
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("share")));
     const QString path = dir.filePath(QStringLiteral("share/letter.txt"));
