@@ -37,3 +37,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
+
+# Wine takes a Windows program's ANSI code page from the locale, which must exist for that: the
+# Windows tests run in en_US (1252) and pl_PL (1250).
+for locale in en_US pl_PL; do
+    if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\?8"; then
+        $sudo localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+    fi
+done

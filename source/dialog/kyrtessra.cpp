@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTextCodec>
 
 KyrTessra::KyrTessra(bool &showDialog, QWidget *parent, Qt::WindowFlags flags)
@@ -41,10 +43,25 @@ KyrTessra::KyrTessra(
     }
 
     showDialog = true;
-    // Courier where it exists; any fixed-pitch face elsewhere, so the letter's columns line up.
+    // Courier where it exists; any fixed-pitch face elsewhere, so the letter's columns line up. The
+    // hints alone do not always get one (Wine resolves them to a proportional serif face): then the
+    // system's own fixed font.
     QFont font(QStringLiteral("Courier"), 10, QFont::Normal, false);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
+    if (!QFontInfo(font).fixedPitch())
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // A platform without a fixed font of its own hands out its general one: then the first
+    // fixed-pitch family installed.
+    if (!QFontInfo(font).fixedPitch()) {
+        const QFontDatabase database;
+        for (const QString &family : database.families()) {
+            if (database.isFixedPitch(family)) {
+                font = QFont(family, 10, QFont::Normal, false);
+                break;
+            }
+        }
+    }
     m_text->setFont(font);
     m_text->setText(prepared.letter);
 }

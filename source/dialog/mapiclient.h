@@ -1,6 +1,7 @@
 // Hands one message to the mail program, which shows it in its compose window for the user to check
-// and send. Windows: Simple MAPI. Elsewhere: the mailto: URL given to xdg-email, which cannot carry
-// an attachment, so a non-null attachment path is not passed on there.
+// and send. Windows: Simple MAPI, and where that does not reach a mail program the mailto: URL given
+// to the shell. Elsewhere: the mailto: URL given to xdg-email. A mailto: URL cannot carry an
+// attachment, so a non-null attachment path is not passed on that way.
 #pragma once
 
 #include <QString>
@@ -17,7 +18,9 @@ public:
 
     // failed runs once when the message cannot reach a mail program, and only while context lives;
     // a message the user cancels in the mail program is not a failure.
-    // Windows: returns when the compose window has closed, true when Simple MAPI reported success.
+    // Windows: returns when the compose window has closed, true when Simple MAPI reported success;
+    // when Simple MAPI is missing, lacks its entry points or fails (not a cancel), returns once the
+    // shell has started the mailto: URL's program, true then.
     // Elsewhere: starts xdg-email without waiting for it and returns true; how it ends is watched
     // from the event loop, so failed may run later. False when the message could not even be
     // handed over (failed has run then).

@@ -1,5 +1,6 @@
 #include "mapiclient.h"
 
+#include "mailtourl.h"
 #include "platform/platform.h"
 
 MapiClient::~MapiClient() = default;
@@ -7,7 +8,7 @@ MapiClient::~MapiClient() = default;
 bool MapiClient::SendMail(const QString &recipient, const QString &subject, const QString &noteText,
     const QString &attachmentPath, QObject *context, const std::function<void()> &failed)
 {
-    Q_UNUSED(context) // Simple MAPI has finished before this returns
+    Q_UNUSED(context) // both hand-offs have finished before this returns
     // UTF-16: the platform layer gives the mail program the wide texts, or the ANSI code page's.
     platform::MailMessage message;
     message.recipient = recipient.toStdU16String();
@@ -15,8 +16,20 @@ bool MapiClient::SendMail(const QString &recipient, const QString &subject, cons
     message.noteText = noteText.toStdU16String();
     message.hasAttachment = !attachmentPath.isNull();
     message.attachmentPath = attachmentPath.toStdU16String();
-    const platform::MailOutcome outcome = platform::SendMapiMail(message);
-    if (outcome == platform::MailOutcome::Failed)
-        failed();
-    return outcome == platform::MailOutcome::Sent;
+    switch (platform::SendMapiMail(message)) {
+    case platform::MailOutcome::Sent:
+        return true;
+    case platform::MailOutcome::Cancelled:
+        return false;
+    case platform::MailOutcome::Failed:
+        break;
+    }
+    // A 64-bit process reaches only a mail program with 64-bit Simple MAPI, and many are 32-bit; the
+    // shell starts the default mail program of either kind with the mailto: URL the other systems
+    // use. It carries no attachment.
+    const QUrl url = MailToUrl::Build(recipient, subject, noteText);
+    if (platform::OpenWithShell(QString::fromLatin1(url.toEncoded()).toStdU16String()))
+        return true;
+    failed();
+    return false;
 }

@@ -159,4 +159,9 @@ enum class MailOutcome
 // texts in the system's ANSI code page.
 MailOutcome SendMapiMail(const MailMessage &message);
 
+// Hands url to the program the shell has registered for its scheme (ShellExecuteW, "open"), which
+// runs on without being waited for: any default mail program, of either word size, takes a mailto:
+// URL. False when the shell started nothing.
+bool OpenWithShell(const std::u16string &url);
+
 } // namespace platform

@@ -485,12 +485,19 @@ void DialogTest::fixedPitchFont()
     bool show = false;
     auto dialog = machine.dialog(show);
     const QFont font = dialog->m_text->font();
-    QCOMPARE(font.family(), QStringLiteral("Courier"));
-    QCOMPARE(font.pointSize(), 10);
     QCOMPARE(font.weight(), int(QFont::Normal));
     QVERIFY(!font.italic());
-    // Whatever face the system picks for it, the letter's columns line up.
+    // Whatever face the system picks, the letter's columns line up: Courier where the request for it
+    // gets a fixed-pitch face, another fixed-pitch face where it does not (under Wine it gets a
+    // proportional serif one).
     QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
+    QFont courier(QStringLiteral("Courier"), 10);
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setFixedPitch(true);
+    if (QFontInfo(courier).fixedPitch()) {
+        QCOMPARE(font.family(), QStringLiteral("Courier"));
+        QCOMPARE(font.pointSize(), 10);
+    }
     const QFontMetrics metrics(font);
     QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
     QCOMPARE(metrics.horizontalAdvance(QLatin1Char(' ')), metrics.horizontalAdvance(QLatin1Char('M')));

@@ -1,12 +1,9 @@
 // LockingCode against a scripted identification component: every path of Init, the code formats,
 // the hardware key count and the adapter address query; and against the system one on a machine tree.
 #include "lockingcode.h"
-#include "machineid_posix_testing.h"
+#include "testplatform.h"
 #include "testsupport.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVector>
 
@@ -387,22 +384,23 @@ void TestLockingCode::macAddressAsksEachTime()
 void TestLockingCode::systemComponent()
 {
     // Without a component of its own, the codes come through the identification component from the
-    // machine: here a tree that names its host and has no disk, adapter or USB bus.
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("proc/sys/kernel")));
-    QFile hostname(root.filePath(QStringLiteral("proc/sys/kernel/hostname")));
-    QVERIFY(hostname.open(QIODevice::WriteOnly));
-    QCOMPARE(hostname.write("fixture-4711\n"), qint64(13));
-    hostname.close();
-
-    MachineIdSetRootForTesting(QFile::encodeName(root.path()).constData());
+    // machine: here one with no adapter or USB device and, where the test can say so, no disk.
+    TestPlatform::SystemMachine machine;
+    QVERIFY2(machine.problem().isEmpty(), qPrintable(machine.problem()));
     LockingCode codes;
     const int status = codes.Init();
     const QString address = codes.MacAddress();
-    MachineIdSetRootForTesting(nullptr);
     QCOMPARE(status, 0);
-    QCOMPARE(members(codes), row(QStringLiteral("fixture-4711"), NoKeyRow, EmptyRow, EmptyRow));
+    QVERIFY(!machine.hostName().isEmpty());
+    QStringList disk = EmptyRow;
+    if (!machine.diskIsFixture()) {
+        // The system drive's volume: its codes are there in full or not at all.
+        disk = members(codes).mid(4, 3);
+        QVERIFY2(disk == EmptyRow
+                || (disk.at(0) == QLatin1String("4") && !disk.at(1).isEmpty() && !disk.at(2).isEmpty()),
+            qPrintable(disk.join(QLatin1Char('|'))));
+    }
+    QCOMPARE(members(codes), row(machine.hostName(), NoKeyRow, disk, EmptyRow));
     QCOMPARE(address, QString());
 }
 

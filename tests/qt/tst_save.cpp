@@ -5,6 +5,7 @@
 #include "lettersaver.h"
 #include "messagebox.h"
 #include "platform/platform.h"
+#include "testplatform.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -419,6 +420,8 @@ void TestSave::replacingKeepsPermissions_data()
 
 void TestSave::replacingKeepsPermissions()
 {
+    if (!TestPlatform::ModeBitsApply())
+        QSKIP("POSIX mode bits do not decide access on this system");
     QFETCH(int, mode);
 
     QTemporaryDir dir;
@@ -497,6 +500,8 @@ void TestSave::unwritableTarget()
     const QByteArray earlier("earlier letter\r\n");
     bool earlierFile = false;
     if (setup == QLatin1String("read-only folder")) {
+        if (!TestPlatform::ModeBitsApply())
+            QSKIP("POSIX mode bits do not decide access on this system");
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
         writeFile(path, earlier);
         earlierFile = true;
@@ -551,6 +556,8 @@ void TestSave::unwritableTarget()
 
 void TestSave::folderRefusingNewFiles()
 {
+    if (!TestPlatform::ModeBitsApply())
+        QSKIP("POSIX mode bits do not decide access on this system");
     // No temporary file can be made beside the target, but the target itself takes the letter.
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));

@@ -1,5 +1,6 @@
 // The settings loaders: the string-table defaults, the settings file's location and its parser.
 #include "reportsettings.h"
+#include "testplatform.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -98,6 +99,8 @@ private slots:
     void loadDefaults_data();
     void loadDefaults();
     void loadDefaultsOrder();
+    void resourceStrings_data();
+    void resourceStrings();
 
     void settingsFilePath_data();
     void settingsFilePath();
@@ -253,6 +256,38 @@ void TestSettings::loadDefaultsOrder()
     QCOMPARE(asked, (QList<unsigned> {1007, 1000, 1001, 1002, 1003, 1004, 1005, 1006}));
 }
 
+void TestSettings::resourceStrings_data()
+{
+    QTest::addColumn<uint>("id");
+    QTest::addColumn<QString>("expected"); // null: no such string
+
+    // clang-format off
+    QTest::newRow("999")  << 999u  << QString();
+    QTest::newRow("1000") << 1000u << QStringLiteral(KYRTESSRA_EXPECTED_LONG_LOCKINGCODES);
+    QTest::newRow("1001") << 1001u << QStringLiteral(KYRTESSRA_EXPECTED_SHORT_LOCKINGCODES);
+    QTest::newRow("1002") << 1002u << QStringLiteral(KYRTESSRA_EXPECTED_DISK_ID);
+    QTest::newRow("1003") << 1003u << QStringLiteral(KYRTESSRA_EXPECTED_MAC_ADDRESS);
+    QTest::newRow("1004") << 1004u << QStringLiteral(KYRTESSRA_EXPECTED_IDKEY);
+    QTest::newRow("1005") << 1005u << QStringLiteral(KYRTESSRA_EXPECTED_SEND_MAIL);
+    QTest::newRow("1006") << 1006u << QStringLiteral(KYRTESSRA_EXPECTED_MAILTO);
+    QTest::newRow("1007") << 1007u << QStringLiteral(KYRTESSRA_EXPECTED_FULLMODE);
+    QTest::newRow("1008") << 1008u << QString();
+    // clang-format on
+}
+
+// The loader the programs use, on this platform's own resources (the string table linked into this
+// program on Windows), against the build settings' values.
+void TestSettings::resourceStrings()
+{
+    QFETCH(uint, id);
+    QFETCH(QString, expected);
+
+    QString text = QStringLiteral("untouched");
+    const bool found = Settings::resourceStringLoader()(id, text);
+    QCOMPARE(found, !expected.isNull());
+    QCOMPARE(text, found ? expected : QStringLiteral("untouched"));
+}
+
 void TestSettings::settingsFilePath_data()
 {
     QTest::addColumn<QString>("executable");
@@ -326,6 +361,8 @@ void TestSettings::readSettingsFileThatCannotBeOpened()
 void TestSettings::readSettingsFileThroughLink()
 {
     // The installed program's settings file is a link to a file in another folder.
+    if (!TestPlatform::LinksAreFollowed())
+        QSKIP("QFile::link makes a shell shortcut here, not a link the file reading follows");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("etc")));

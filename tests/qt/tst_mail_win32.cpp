@@ -1,0 +1,318 @@
+// Mailing the letter on Windows: MapiClient through a recording MAPI32.DLL (tests/wine/) in the
+// system folder, and the mailto: URL handed to the shell when Simple MAPI does not get the message
+// there. A recording program (tests/wine/urlrecorder.cpp) stands in for the mailto: handler.
+//
+// Run under Wine with WINEDLLOVERRIDES=mapi32=n (the recorder, never Wine's own library), once for
+// each state of the system folder, chosen by KYRTESSRA_MAPI_LIBRARY: "recorder" (the full recording
+// library), "logon-only" (a library without the send entry points) or "none" (no library at all). A
+// library, once loaded, stays loaded for the process, so one process sees one state.
+#include "kyrtessra.h"
+#include "mailtourl.h"
+#include "messagebox.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <memory>
+
+namespace {
+
+enum class Library
+{
+    Recorder,
+    LogonOnly,
+    None
+};
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QString systemLibraryPath()
+{
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    return QString::fromWCharArray(folder, int(length)) + QStringLiteral("\\MAPI32.DLL");
+}
+
+// "name=value" lines of a record file.
+QMap<QString, QString> readRecord(const QString &path)
+{
+    QMap<QString, QString> fields;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fields;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            fields.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+    }
+    return fields;
+}
+
+// As the recorder writes wide texts: "utf16:" and four hexadecimal digits a unit.
+QString utf16(const QString &text)
+{
+    QString result = QStringLiteral("utf16:");
+    for (const QChar c : text)
+        result += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    return result;
+}
+
+struct Dialog
+{
+    QTemporaryDir settingsDir;
+    ScriptedComponent component;
+    FakeProbes probes;
+    bool showDialog = false;
+    std::unique_ptr<KyrTessra> dialog;
+
+    Dialog()
+    {
+        KyrTessraServices services;
+        services.component = &component;
+        services.probes = &probes;
+        services.loadString = [](unsigned id, QString &text) {
+            text = id == 1006 ? QStringLiteral("support@example.com") : QStringLiteral("1");
+            return true;
+        };
+        services.settingsFilePath = settingsDir.filePath(QStringLiteral("KyrTessra.tcf"));
+        dialog = std::make_unique<KyrTessra>(showDialog, services);
+    }
+
+    QTextEdit *text() const { return dialog->findChild<QTextEdit *>(QStringLiteral("m_text")); }
+    void pressMail() const { dialog->findChild<QPushButton *>(QStringLiteral("m_copyTextPB"))->click(); }
+};
+
+const QString MailToKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\mailto");
+const QString ClassesRootKey = QStringLiteral("HKEY_CLASSES_ROOT\\mailto");
+
+} // namespace
+
+class TestMailWin32 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void handOff_data();
+    void handOff();
+    void literalUrl();
+
+private:
+    // Registers command as the mailto: handler for the user and in the classes root.
+    void registerHandler(const QString &command);
+    QByteArray urlRecord() const;
+    // Whether the shell's program has finished its record; it runs on its own, after the press.
+    bool urlRecorded() const;
+
+    Library m_library = Library::Recorder;
+    QString m_saved; // where the system folder's own MAPI32.DLL was moved
+    QString m_classesRootCommand; // the classes root's handler before the test
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_mapiRecord;
+    QString m_urlRecord;
+};
+
+void TestMailWin32::initTestCase()
+{
+    MessageBox::setRecording(true);
+    const QByteArray mode = qgetenv("KYRTESSRA_MAPI_LIBRARY");
+    QString source;
+    if (mode.isEmpty() || mode == "recorder") {
+        m_library = Library::Recorder;
+        source = QStringLiteral(KYRTESSRA_MAPI_RECORDER);
+    } else if (mode == "logon-only") {
+        m_library = Library::LogonOnly;
+        source = QStringLiteral(KYRTESSRA_MAPI_LOGON_ONLY);
+    } else if (mode == "none") {
+        m_library = Library::None;
+    } else {
+        QFAIL(qPrintable(QStringLiteral("KYRTESSRA_MAPI_LIBRARY=%1: not recorder, logon-only or none")
+                             .arg(QString::fromLocal8Bit(mode))));
+    }
+    qInfo("system folder's MAPI32.DLL: %s", mode.isEmpty() ? "recorder" : mode.constData());
+
+    // Whatever lies in the system folder (Wine's placeholder) is moved aside and put back at the end.
+    const QString target = systemLibraryPath();
+    m_saved = target + QStringLiteral(".kyrtessra-saved");
+    if (QFile::exists(target)) {
+        QFile::remove(m_saved);
+        QVERIFY2(QFile::rename(target, m_saved), qPrintable(target));
+    }
+    if (!source.isEmpty())
+        QVERIFY2(
+            QFile::copy(nativePath(source), target), qPrintable(source + QStringLiteral(" to ") + target));
+
+    QSettings root(ClassesRootKey, QSettings::NativeFormat);
+    m_classesRootCommand = root.value(QStringLiteral("shell/open/command/."), QString()).toString();
+}
+
+void TestMailWin32::cleanupTestCase()
+{
+    // A loaded library can be moved aside though not deleted.
+    const QString target = systemLibraryPath();
+    if (QFile::exists(target)) {
+        const QString used = target + QStringLiteral(".kyrtessra-used");
+        QFile::remove(used);
+        QFile::rename(target, used);
+        QFile::remove(used);
+    }
+    if (QFile::exists(m_saved))
+        QVERIFY(QFile::rename(m_saved, target));
+    QSettings(MailToKey, QSettings::NativeFormat).remove(QString());
+    QSettings root(ClassesRootKey, QSettings::NativeFormat);
+    root.setValue(QStringLiteral("shell/open/command/."), m_classesRootCommand);
+}
+
+void TestMailWin32::init()
+{
+    MessageBox::clearRecorded();
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_mapiRecord = nativePath(m_folder->filePath(QStringLiteral("mapi.txt")));
+    m_urlRecord = nativePath(m_folder->filePath(QStringLiteral("url.txt")));
+    qputenv("KYRTESSRA_MAPI_RECORD", m_mapiRecord.toLocal8Bit());
+    qputenv("KYRTESSRA_URL_RECORD", m_urlRecord.toLocal8Bit());
+}
+
+void TestMailWin32::cleanup()
+{
+    qunsetenv("KYRTESSRA_MAPI_STATUS");
+}
+
+void TestMailWin32::registerHandler(const QString &command)
+{
+    for (const QString &key : {MailToKey, ClassesRootKey}) {
+        QSettings settings(key, QSettings::NativeFormat);
+        settings.setValue(QStringLiteral("."), QStringLiteral("URL:MailTo Protocol"));
+        settings.setValue(QStringLiteral("URL Protocol"), QString(QLatin1String("")));
+        settings.setValue(QStringLiteral("shell/open/command/."), command);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+}
+
+QByteArray TestMailWin32::urlRecord() const
+{
+    QFile file(m_urlRecord);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TestMailWin32::urlRecorded() const
+{
+    return urlRecord().endsWith("end\n");
+}
+
+void TestMailWin32::handOff_data()
+{
+    QTest::addColumn<int>("status"); // what the recording library answers
+    QTest::addColumn<bool>("handlerWorks"); // the mailto: handler is a program that exists
+
+    // clang-format off
+    QTest::newRow("sent")                           << 0 << true;
+    QTest::newRow("cancelled by the user (1)")      << 1 << true;
+    QTest::newRow("failure (2)")                    << 2 << true;
+    QTest::newRow("log-on failure (3)")             << 3 << true;
+    QTest::newRow("unknown recipient (14)")         << 14 << true;
+    QTest::newRow("sent, no handler program")       << 0 << false;
+    QTest::newRow("failure (2), no handler program") << 2 << false;
+    // clang-format on
+}
+
+void TestMailWin32::handOff()
+{
+    QFETCH(int, status);
+    QFETCH(bool, handlerWorks);
+
+    registerHandler(handlerWorks
+            ? QStringLiteral("\"%1\" \"%2\"")
+                  .arg(nativePath(QStringLiteral(KYRTESSRA_URL_RECORDER)), QStringLiteral("%1"))
+            : QStringLiteral("\"C:\\no such folder\\nohandler.exe\" \"%1\""));
+    qputenv("KYRTESSRA_MAPI_STATUS", QByteArray::number(status));
+
+    // Simple MAPI answers only from the full library; anything but success or a cancel, or no
+    // answer at all, sends the letter on to the shell.
+    const bool mapiAnswers = m_library == Library::Recorder;
+    const bool fallback = !mapiAnswers || (status != 0 && status != 1);
+
+    Dialog d;
+    QVERIFY(d.showDialog);
+    const QString letter = QStringLiteral("Dear Sir,\nplease send.\n\u00c9dition \u0141\u00f3d\u017a\u2122");
+    d.text()->setPlainText(letter);
+    d.pressMail();
+
+    const QMap<QString, QString> mapi = readRecord(m_mapiRecord);
+    if (mapiAnswers) {
+        QCOMPARE(mapi.value(QStringLiteral("send.entry")), QStringLiteral("MAPISendMailW"));
+        QCOMPARE(
+            mapi.value(QStringLiteral("send.flags")), QStringLiteral("9")); // MAPI_LOGON_UI | MAPI_DIALOG
+        QCOMPARE(mapi.value(QStringLiteral("recip0.lpszName")), utf16(QStringLiteral("support@example.com")));
+        QCOMPARE(mapi.value(QStringLiteral("message.lpszSubject")),
+            utf16(QStringLiteral("Locking code for WS-0417")));
+        QCOMPARE(mapi.value(QStringLiteral("message.lpszNoteText")), utf16(letter));
+    } else {
+        // The log-on-only library may have been asked to log on, but nothing was sent through it.
+        QVERIFY2(!mapi.contains(QStringLiteral("send.entry")),
+            qPrintable(mapi.value(QStringLiteral("send.entry"))));
+    }
+
+    const QByteArray url = MailToUrl::Build(
+        QStringLiteral("support@example.com"), QStringLiteral("Locking code for WS-0417"), letter)
+                               .toEncoded();
+    if (fallback && handlerWorks) {
+        QTRY_VERIFY_WITH_TIMEOUT(urlRecorded(), 30000);
+        QCOMPARE(urlRecord(), QByteArray("arg1=" + url + "\nend\n"));
+    } else {
+        // Nothing was handed to the shell; a program it had started would have written by now.
+        QTest::qWait(500);
+        QVERIFY2(!QFile::exists(m_urlRecord), "the shell was handed a URL");
+    }
+
+    const QList<MessageBox::Shown> shown = MessageBox::recorded();
+    const bool warned = fallback && !handlerWorks;
+    QCOMPARE(shown.size(), warned ? 1 : 0);
+    if (warned) {
+        QCOMPARE(shown.at(0).icon, QMessageBox::Warning);
+        QCOMPARE(shown.at(0).text,
+            QStringLiteral("The letter could not be handed to a mail program.\n"
+                           "Save writes it to a file that you can attach to an e-mail."));
+    }
+    QCOMPARE(d.text()->toPlainText(), letter);
+}
+
+// The URL the shell's program gets, written out by hand: the one the other systems hand to theirs.
+void TestMailWin32::literalUrl()
+{
+    registerHandler(QStringLiteral("\"%1\" \"%2\"")
+                        .arg(nativePath(QStringLiteral(KYRTESSRA_URL_RECORDER)), QStringLiteral("%1")));
+    qputenv("KYRTESSRA_MAPI_STATUS", "2");
+    Dialog d;
+    d.text()->setPlainText(QStringLiteral("50% + 1;\n%0A&body=x? \u00c9"));
+    d.pressMail();
+    QTRY_VERIFY_WITH_TIMEOUT(urlRecorded(), 30000);
+    QCOMPARE(urlRecord(),
+        QByteArray("arg1=mailto:support@example.com?subject=Locking%20code%20for%20WS-0417"
+                   "&body=50%25%20%2B%201%3B%0D%0A%250A%26body%3Dx%3F%20%C3%89\nend\n"));
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+QTEST_MAIN(TestMailWin32)
+#include "tst_mail_win32.moc"

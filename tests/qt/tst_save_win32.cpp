@@ -1,0 +1,125 @@
+// Saving the letter on Windows, in the system's own ANSI code page: nothing sets the codec here, the
+// toolkit takes the page Windows names (GetACP). The runner starts this program once per locale
+// (Wine derives the page from it); each run checks the rows of the page in force and skips the others.
+#include "filedialog.h"
+#include "kyrtessra.h"
+#include "messagebox.h"
+#include "platform/platform.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace {
+
+struct Dialog
+{
+    QTemporaryDir settingsDir;
+    ScriptedComponent component;
+    FakeProbes probes;
+    bool showDialog = false;
+    std::unique_ptr<KyrTessra> dialog;
+
+    Dialog()
+    {
+        KyrTessraServices services;
+        services.component = &component;
+        services.probes = &probes;
+        services.loadString = [](unsigned id, QString &text) {
+            text = id == 1006 ? QStringLiteral("support@example.com") : QStringLiteral("1");
+            return true;
+        };
+        services.settingsFilePath = settingsDir.filePath(QStringLiteral("KyrTessra.tcf"));
+        dialog = std::make_unique<KyrTessra>(showDialog, services);
+    }
+
+    QTextEdit *text() const { return dialog->findChild<QTextEdit *>(QStringLiteral("m_text")); }
+    void pressSave() const { dialog->findChild<QPushButton *>(QStringLiteral("m_savePB"))->click(); }
+};
+
+} // namespace
+
+class TestSaveWin32 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void ansiCodePage_data();
+    void ansiCodePage();
+};
+
+void TestSaveWin32::initTestCase()
+{
+    MessageBox::setRecording(true);
+    // The runner names the page it chose the locale for: a locale Wine cannot find would leave the
+    // default page in force and the rows of the other one unchecked.
+    const QByteArray expected = qgetenv("KYRTESSRA_EXPECTED_CODE_PAGE");
+    qInfo("ANSI code page %s", platform::LocaleCodePage().c_str());
+    if (!expected.isEmpty())
+        QCOMPARE(QByteArray(platform::LocaleCodePage().c_str()), expected);
+}
+
+void TestSaveWin32::ansiCodePage_data()
+{
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("replaced");
+
+    const QString letter
+        = QStringLiteral("Syst\u00e8me \u00e9dition\nAlpha Viewer\u2122 4.1\n\u0141\u00f3d\u017a");
+    // clang-format off
+    QTest::newRow("1252") << QByteArray("1252") << letter
+        << QByteArray("Syst\xe8me \xe9" "dition\r\nAlpha Viewer\x99 4.1\r\n?\xf3" "d?\r\n") << 2;
+    QTest::newRow("1252, every character held") << QByteArray("1252") << QStringLiteral("Alpha\u2122\n\u00e9")
+        << QByteArray("Alpha\x99\r\n\xe9\r\n") << 0;
+    QTest::newRow("1250") << QByteArray("1250") << letter
+        << QByteArray("Syst?me \xe9" "dition\r\nAlpha Viewer\x99 4.1\r\n\xa3\xf3" "d\x9f\r\n") << 1;
+    // clang-format on
+}
+
+void TestSaveWin32::ansiCodePage()
+{
+    QFETCH(QByteArray, codePage);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, file);
+    QFETCH(int, replaced);
+
+    if (QByteArray(platform::LocaleCodePage().c_str()) != codePage)
+        QSKIP("a row for another ANSI code page; the runner starts this program in that one too");
+
+    Dialog d;
+    d.text()->setPlainText(text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    FileDialog::setNextFileName(path);
+    MessageBox::clearRecorded();
+    d.pressSave();
+
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), file);
+    const QList<MessageBox::Shown> shown = MessageBox::recorded();
+    QCOMPARE(shown.size(), replaced > 0 ? 1 : 0);
+    if (replaced > 0) {
+        const QString where = QDir::toNativeSeparators(path);
+        QCOMPARE(shown.at(0).text,
+            replaced == 1
+                ? QStringLiteral("The letter was saved to %1.\n1 character could not be written in the "
+                                 "code page %2 and was replaced.")
+                      .arg(where, QString::fromLatin1(codePage))
+                : QStringLiteral("The letter was saved to %1.\n%2 characters could not be written in "
+                                 "the code page %3 and were replaced.")
+                      .arg(where, QString::number(replaced), QString::fromLatin1(codePage)));
+    }
+}
+
+QTEST_MAIN(TestSaveWin32)
+#include "tst_save_win32.moc"
