@@ -296,19 +296,23 @@ if [ -z "$window" ]; then
 fi
 pass "the window titled KYRTessra appeared"
 
-# Where things are in the window, as fractions of its size: the text box, Save, E-mail.
+# Where things are in the window: the form has a fixed geometry (source/dialog/kyrtessrabase.ui), a
+# 617x525 dialog with the text box at (9,29) 591x301 and the buttons Save, E-mail and Close in a
+# right-aligned row at y 490, 25 high and about 75 wide. Without a window manager the X window is the
+# dialog's client area.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-at() { xdotool mousemove --sync $((X + WIDTH * $1 / 100)) $((Y + HEIGHT * $2 / 100)) click 1; }
-text_box=(50 40)
-save_button=(${KYRTESSRA_SAVE_AT:-8 95})
-mail_button=(${KYRTESSRA_MAIL_AT:-25 95})
+note "The window: ${WIDTH}x${HEIGHT} at $X,$Y"
+click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+text_box=(300 180)
+save_button=($((WIDTH - 216)) $((HEIGHT - 23)))
+mail_button=($((WIDTH - 135)) $((HEIGHT - 23)))
 sleep 1
 
 # 2. The letter through the clipboard. Xvfb has no window manager: the click gives the focus, and
 # the keys go to whichever window has it.
 : >"$work/dialog.txt"
 for _ in $(seq 1 10); do
-    at "${text_box[@]}"
+    click_at "${text_box[@]}"
     xdotool key ctrl+a ctrl+c
     sleep 0.5
     xclip -o -selection clipboard 2>/dev/null | tr -d '\r' >"$work/dialog.txt"
@@ -328,7 +332,7 @@ fi
 
 # 3. Save through the native dialog.
 saved=$work/saved-letter.txt
-at "${save_button[@]}"
+click_at "${save_button[@]}"
 save_window=""
 for _ in $(seq 1 100); do
     save_window=$(xdotool search --onlyvisible --name '^Save to file$' 2>/dev/null | head -n 1) || true
@@ -360,7 +364,7 @@ else
 fi
 
 # 4. E-mail: the recording MAPI32.DLL in system32 writes what it was given.
-at "${mail_button[@]}"
+click_at "${mail_button[@]}"
 for _ in $(seq 1 50); do
     grep -q '^message.lpszNoteText=' "$work/mapi.txt" 2>/dev/null && break
     sleep 0.2
@@ -394,7 +398,7 @@ fi
 # 5. Esc ends it with 0.
 status=""
 for _ in $(seq 1 20); do
-    at "${text_box[@]}"
+    click_at "${text_box[@]}"
     xdotool key Escape
     sleep 0.5
     kill -0 "$dialog" 2>/dev/null || break
