@@ -135,8 +135,8 @@ snapshot_files() {
 # The exported registry as sorted records: "K<TAB>key" a key, "V<TAB>key<TAB>value" a value (values
 # continued over lines joined). Left out: the device and display state Wine rebuilds at every start.
 snapshot_registry() {
-    "$wineserver" -w
-    "$wine" regedit /E "$(winpath "$1.reg")" >/dev/null 2>&1 || return 1
+    timeout 120 "$wineserver" -w
+    timeout 300 "$wine" regedit /E "$(winpath "$1.reg")" >/dev/null 2>&1 || return 1
     iconv -f UTF-16 -t UTF-8 "$1.reg" | tr -d '\r' | awk '
         {
             line = $0
@@ -202,10 +202,10 @@ shortcut_paths=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/KYR 
     "$drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/KYR Tessra.lnk")
 
 install() {
-    "$wine" msiexec /i "$(winpath "$msi")" /qn >"$work/msiexec.log" 2>&1
+    timeout 300 "$wine" msiexec /i "$(winpath "$msi")" /qn >"$work/msiexec.log" 2>&1
 }
 uninstall() {
-    "$wine" msiexec /x "$(winpath "$msi")" /qn >"$work/msiexec.log" 2>&1
+    timeout 300 "$wine" msiexec /x "$(winpath "$msi")" /qn >"$work/msiexec.log" 2>&1
 }
 
 check_install() {
@@ -236,7 +236,7 @@ check_install() {
 
 # kyrtessra-report.exe from the installed folder: its letter, decoded from the ANSI code page, in $1.
 report_letter() {
-    (cd "$installed" && "$wine" kyrtessra-report.exe) >"$work/report.raw" 2>"$work/report.err" || return 1
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe) >"$work/report.raw" 2>"$work/report.err" || return 1
     iconv -f "CP$acp" -t UTF-8 "$work/report.raw" | tr -d '\r' >"$1"
     [ -s "$1" ]
 }
@@ -261,11 +261,21 @@ if uninstall; then
     snapshot_registry "$work/registry.after" || die "exporting the registry (regedit /E)"
     left=$(LC_ALL=C comm -13 "$work/files.before" "$work/files.after")
     gone=$(LC_ALL=C comm -23 "$work/files.before" "$work/files.after")
-    if [ -z "$left$gone" ] && compare_registry "$work/registry.before" "$work/registry.after"; then
+    same=1
+    if [ -n "$left" ]; then
+        note "        left in drive C after the uninstall:"
+        printf '%s\n' "$left" | head -40 | sed 's/^/          /'
+        same=0
+    fi
+    if [ -n "$gone" ]; then
+        note "        removed from drive C, though there before the install:"
+        printf '%s\n' "$gone" | head -40 | sed 's/^/          /'
+        same=0
+    fi
+    compare_registry "$work/registry.before" "$work/registry.after" || same=0
+    if [ $same -eq 1 ]; then
         pass "msiexec /x /qn removed every file, shortcut and registry key the install added"
     else
-        [ -n "$left" ] && note "        files left: $(printf '%s ' $left)"
-        [ -n "$gone" ] && note "        files removed though there before: $(printf '%s ' $gone)"
         fail "msiexec /x /qn left the prefix different from before the install"
     fi
 else
@@ -307,6 +317,7 @@ text_box=(300 180)
 save_button=($((WIDTH - 216)) $((HEIGHT - 23)))
 mail_button=($((WIDTH - 135)) $((HEIGHT - 23)))
 sleep 1
+import -window root "$screenshot" 2>/dev/null || fail "no screenshot could be taken"
 
 # 2. The letter through the clipboard. Xvfb has no window manager: the click gives the focus, and
 # the keys go to whichever window has it.
@@ -318,7 +329,6 @@ for _ in $(seq 1 10); do
     xclip -o -selection clipboard 2>/dev/null | tr -d '\r' >"$work/dialog.txt"
     [ -s "$work/dialog.txt" ] && break
 done
-import -window root "$screenshot" 2>/dev/null
 # The copied text lacks the final line feed the companion prints.
 [ -s "$work/dialog.txt" ] && [ -n "$(tail -c 1 "$work/dialog.txt")" ] && printf '\n' >>"$work/dialog.txt"
 if [ ! -s "$work/dialog.txt" ]; then
