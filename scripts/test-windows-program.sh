@@ -393,13 +393,15 @@ if ! grep -q '^send.entry=' "$work/mapi.txt" 2>/dev/null; then
 else
     module=$(sed -n 's/^send.module=//p' "$work/mapi.txt" | tail -n 1)
     entry=$(sed -n 's/^send.entry=//p' "$work/mapi.txt" | tail -n 1)
-    recorded message.lpszNoteText | tr -d '\r' >"$work/mail.txt"
+    # Compared without blanks at line ends, which a mail body need not keep.
+    recorded message.lpszNoteText | tr -d '\r' | sed 's/[[:blank:]]*$//' >"$work/mail.txt"
     [ -n "$(tail -c 1 "$work/mail.txt")" ] && printf '\n' >>"$work/mail.txt"
+    sed 's/[[:blank:]]*$//' "$work/report.txt" >"$work/report-trimmed.txt"
     if ! printf '%s' "$module" | grep -qi 'system32\\mapi32.dll$'; then
         fail "E-mail loaded MAPI32.DLL from '$module', not from system32"
-    elif ! cmp -s "$work/mail.txt" "$work/report.txt"; then
+    elif ! cmp -s "$work/mail.txt" "$work/report-trimmed.txt"; then
         fail "the mail's text (through $entry) differs from kyrtessra-report.exe's letter"
-        diff "$work/report.txt" "$work/mail.txt" | head -10 | sed 's/^/        /'
+        diff "$work/report-trimmed.txt" "$work/mail.txt" | head -10 | sed 's/^/        /'
     else
         pass "E-mail handed the letter to $entry of the recording MAPI32.DLL in system32"
     fi
