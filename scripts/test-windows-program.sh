@@ -112,8 +112,9 @@ acp=$("$wine" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v 
 [ -n "$acp" ] || die "the prefix's ANSI code page could not be read"
 note "The prefix's ANSI code page: $acp"
 
-# The products file where the 64-bit program looks: the common program files folder.
-products_dir="$drive_c/Program Files/Common Files/Varnel Shared"
+# The products file where the program looks on a 64-bit system: the 32-bit common program files
+# folder.
+products_dir="$drive_c/Program Files (x86)/Common Files/Varnel Shared"
 mkdir -p "$products_dir"
 product_name="Prüfstand Übersicht"
 cat >"$products_dir/VarnelProducts.xml" <<EOF
@@ -333,8 +334,10 @@ done
 [ -s "$work/dialog.txt" ] && [ -n "$(tail -c 1 "$work/dialog.txt")" ] && printf '\n' >>"$work/dialog.txt"
 if [ ! -s "$work/dialog.txt" ]; then
     fail "no letter could be copied out of the dialog's text box"
+elif ! grep -qF "$product_name" "$work/dialog.txt"; then
+    fail "the dialog's letter lacks the product '$product_name'"
 elif cmp -s "$work/dialog.txt" "$work/report.txt"; then
-    pass "the dialog's letter equals kyrtessra-report.exe's ($(wc -l <"$work/dialog.txt") lines, code page $acp)"
+    pass "the dialog's letter equals kyrtessra-report.exe's ($(wc -l <"$work/dialog.txt") lines, code page $acp, '$product_name' among the products)"
 else
     fail "the dialog's letter differs from kyrtessra-report.exe's"
     diff "$work/report.txt" "$work/dialog.txt" | head -20 | sed 's/^/        /'
