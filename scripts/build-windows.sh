@@ -26,6 +26,7 @@ qt_prefix=$(bash "$root/scripts/build-qt-windows.sh" | tail -1) || die "Qt for W
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
     -DKYRTESSRA_QT_PREFIX="$qt_prefix" -DCMAKE_BUILD_TYPE=Release -DKYRTESSRA_WERROR=ON \
+    -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
     >"$build/configure.log" 2>&1 || { tail -30 "$build/configure.log" >&2; die "configure failed (see $build/configure.log)"; }
 cmake --build "$build" -j"$jobs" --target kyrtessra kyrtessra-report msi >"$build/build.log" 2>&1 ||
     { grep -E 'error|Error' "$build/build.log" | head -30 >&2; die "the build failed (see $build/build.log)"; }

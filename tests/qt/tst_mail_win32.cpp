@@ -21,9 +21,15 @@
 #include <QTest>
 #include <QTextEdit>
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
+// The program's message-box seam, not the Windows macro.
+#undef MessageBox
 
 #include <memory>
 
