@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds KYR Tessra and runs every test: the native suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows layer cross-built with MinGW-w64 and run under Wine, the
-# Windows programs with Qt for Windows (built once per machine) and their Qt tests under Wine, and a
-# short run of every fuzz target. Installs the Debian packages it needs first. Every stage runs; the
+# Windows programs with Qt for Windows (built once per machine) and their Qt tests under Wine, the
+# programs installed from their MSI and driven under Wine on Xvfb, and a short run of every fuzz
+# target. Installs the Debian packages it needs first. Every stage runs; the
 # script fails when any stage does and names the failed stages and steps in its last lines.
 #
 #   scripts/test.sh [--quick]     --quick: native suite only
@@ -70,6 +71,7 @@ stage native "Native build and tests" native
 stage sanitizers "AddressSanitizer and UndefinedBehaviorSanitizer" sanitizers
 stage windows "Windows layer: MinGW-w64 cross build, tests under Wine" script test-windows.sh
 stage windows-qt "Windows programs: Qt for Windows, KYRTessra.exe, Qt tests under Wine" script test-windows-qt.sh
+stage windows-program "Windows programs: the installer and KYRTessra.exe under Wine on Xvfb" script test-windows-program.sh
 stage fuzz "Fuzz targets, short runs" script fuzz.sh
 stage package "Debian package: build, install, run the installed programs, purge" script test-package.sh
 
