@@ -1,5 +1,5 @@
 // Hands one message to the mail program, which shows it in its compose window for the user to check
-// and send. Windows: Simple MAPI. Elsewhere: the mailto: URL given to xdg-email, which cannot carry
+// and send. Windows: Simple MAPI. Elsewhere: the mailto: URL given to xdg-open, which cannot carry
 // an attachment, so a non-null attachment path is not passed on there.
 #pragma once
 
@@ -18,9 +18,14 @@ public:
     // failed runs once when the message cannot reach a mail program, and only while context lives;
     // a message the user cancels in the mail program is not a failure.
     // Windows: returns when the compose window has closed, true when Simple MAPI reported success.
-    // Elsewhere: starts xdg-email without waiting for it and returns true; how it ends is watched
+    // Elsewhere: starts xdg-open without waiting for it and returns true; how it ends is watched
     // from the event loop, so failed may run later. False when the message could not even be
     // handed over (failed has run then).
     bool SendMail(const QString &recipient, const QString &subject, const QString &noteText,
         const QString &attachmentPath, QObject *context, const std::function<void()> &failed);
+
+    // Before the program ends: lets the hand-offs still under way finish, for at most msecs, with
+    // events running so that a failure still reaches its context. Those still running then are
+    // left running on their own, never ended. Windows: nothing is ever under way.
+    static void FinishHandOffs(int msecs);
 };

@@ -20,3 +20,8 @@ bool MapiClient::SendMail(const QString &recipient, const QString &subject, cons
         failed();
     return outcome == platform::MailOutcome::Sent;
 }
+
+void MapiClient::FinishHandOffs(int msecs)
+{
+    Q_UNUSED(msecs) // SendMail returns only when the mail program has finished with the message
+}
