@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -140,6 +142,7 @@ private slots:
     void twoPressesTwoMessages();
     void editedTextIsSent();
     void trailingBlanksOnlyInTheMail();
+    void realXdgOpenPassesUrlUnchanged();
     void closeWaitsForHandOff_data();
     void closeWaitsForHandOff();
     void handOffOutlivingTheWaitRunsOn();
@@ -646,6 +649,89 @@ void TestMail::trailingBlanksOnlyInTheMail()
     QCOMPARE(QString(body).remove(QLatin1Char(' ')).remove(QLatin1Char('\t')),
         QString(letter).remove(QLatin1Char(' ')).remove(QLatin1Char('\t')));
     QCOMPARE(d.text()->toPlainText(), letter);
+}
+
+// The machine's own xdg-open (xdg-utils), in a throwaway home whose only mailto handler is a desktop
+// entry that records its arguments: the handler gets the URL itself, one argument, byte for byte, as
+// a mail program started by the desktop would (xdg-email would rewrite it for some).
+void TestMail::realXdgOpenPassesUrlUnchanged()
+{
+    const QString xdgOpen = QStandardPaths::findExecutable(
+        QStringLiteral("xdg-open"), {QFile::decodeName(m_path).split(QLatin1Char(':'))});
+    QVERIFY2(!xdgOpen.isEmpty(), "xdg-open (xdg-utils) is not installed");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("data/applications")));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("config")));
+    const QByteArray recorded = QFile::encodeName(home.filePath(QStringLiteral("recorded")));
+    const QString handler = home.filePath(QStringLiteral("handler"));
+    {
+        QFile script(handler);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$#\" > '" + recorded + ".argc'\nprintf '%s' \"$1\" > '"
+            + recorded + "'\n");
+        script.close();
+        QVERIFY(
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QFile entry(home.filePath(QStringLiteral("data/applications/recording-mail.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Recording mail program\nExec="
+            + QFile::encodeName(handler) + " %u\nMimeType=x-scheme-handler/mailto;\n");
+        entry.close();
+        QFile list(home.filePath(QStringLiteral("config/mimeapps.list")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("[Default Applications]\nx-scheme-handler/mailto=recording-mail.desktop\n");
+    }
+
+    // A plain X session of no known desktop, so xdg-open asks the mailto handler of the home; the
+    // display is never contacted.
+    const QByteArrayList names {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+        "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
+        "KDE_FULL_SESSION", "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
+        "BROWSER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    QList<QPair<QByteArray, QByteArray>> saved;
+    for (const QByteArray &name : names) {
+        saved << qMakePair(
+            name, qEnvironmentVariableIsSet(name.constData()) ? qgetenv(name.constData()) : QByteArray());
+        qunsetenv(name.constData());
+    }
+    const auto restore = qScopeGuard([&saved] {
+        for (const auto &entry : saved) {
+            if (entry.second.isNull())
+                qunsetenv(entry.first.constData());
+            else
+                qputenv(entry.first.constData(), entry.second);
+        }
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+    qputenv("DISPLAY", ":4999");
+    // The stand-ins' folder holds no xdg-open here: the machine's own is found after it.
+    qputenv("PATH", QFile::encodeName(m_folder->filePath(QStringLiteral("bin"))) + ':' + m_path);
+
+    Dialog d;
+    d.text()->setPlainText(QStringLiteral("Disk ID ()   \n<PRODUCT NAME HERE>\n. . . \n\n<YOUR NAME HERE>\n"
+                                          "50% & 1+1 #\u00e9\u2122 \U0001F511"));
+    d.pressMail();
+    QVERIFY(waitForHandOffs());
+    QVERIFY(MessageBox::recorded().isEmpty());
+
+    QFile got(QFile::decodeName(recorded));
+    QVERIFY2(got.open(QIODevice::ReadOnly), "the mailto handler was not started");
+    const QByteArray url = got.readAll();
+    QCOMPARE(url,
+        MailToUrl::Build(QStringLiteral("support@example.com"), QStringLiteral("Locking code for WS-0417"),
+            d.text()->toPlainText())
+            .toEncoded());
+    QFile count(QFile::decodeName(recorded + ".argc"));
+    QVERIFY(count.open(QIODevice::ReadOnly));
+    QCOMPARE(count.readAll(), QByteArray("1"));
+    QCOMPARE(decodeWithQt(url).body,
+        QStringLiteral("Disk ID ()\n<PRODUCT NAME HERE>\n. . .\n\n<YOUR NAME HERE>\n"
+                       "50% & 1+1 #\u00e9\u2122 \U0001F511"));
 }
 
 void TestMail::closeWaitsForHandOff_data()
