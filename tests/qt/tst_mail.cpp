@@ -145,6 +145,7 @@ private slots:
     void realXdgOpenPassesUrlUnchanged();
     void closeWaitsForHandOff_data();
     void closeWaitsForHandOff();
+    void everyFailureAfterCloseWarns();
     void handOffOutlivingTheWaitRunsOn();
 
 private:
@@ -791,6 +792,53 @@ void TestMail::closeWaitsForHandOff()
     // The wait went on with the window hidden.
     QVERIFY(looksAfterClose > 0);
     QVERIFY(!visibleAfterClose);
+}
+
+// Real warning boxes, one after the other, while the closed program waits: the first box's close must
+// not end the wait, nor keep the second box from showing.
+void TestMail::everyFailureAfterCloseWarns()
+{
+    MessageBox::setRecording(false);
+    const QByteArray release = QFile::encodeName(m_folder->filePath(QStringLiteral("release")));
+    // The first hand-off fails after a second, the second once the first warning has been answered.
+    installStandIn("if [ $n = 0 ]; then sleep 1; exit 4; fi\nwhile [ ! -e '" + release
+        + "' ]; do sleep 0.05; done\nexit 4");
+    Dialog d;
+
+    KyrTessra *shown = nullptr;
+    int boxes = 0;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, [&] {
+        if (!shown) {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = dynamic_cast<KyrTessra *>(widget);
+                if (dialog && dialog != d.dialog.get() && dialog->isVisible())
+                    shown = dialog;
+            }
+            if (!shown)
+                return;
+            shown->findChild<QPushButton *>(QStringLiteral("m_copyTextPB"))->click();
+            shown->findChild<QPushButton *>(QStringLiteral("m_copyTextPB"))->click();
+            shown->findChild<QPushButton *>(QStringLiteral("m_OKPB"))->click();
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        box->accept();
+        if (++boxes == 1) {
+            QFile file(QFile::decodeName(release));
+            file.open(QIODevice::WriteOnly);
+        }
+    });
+    look.start();
+    const int runResult = runReportDialog(*qApp, d.services);
+    look.stop();
+
+    QCOMPARE(runResult, 0);
+    QCOMPARE(calls(), 2);
+    QCOMPARE(boxes, 2);
 }
 
 // A hand-off still running when the wait is over is left to run: it leaves the application, whose end
