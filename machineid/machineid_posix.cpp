@@ -459,7 +459,9 @@ bool HostName(std::string *name)
 {
     if (!TestRoot().empty())
         return ReadLine(Path("/proc/sys/kernel/hostname"), name);
-    char buffer[HOST_NAME_MAX + 1] = {};
+    // Room for the longest name Linux allows (HOST_NAME_MAX bytes) and its NUL, plus one byte that
+    // gethostname never writes, so the text ends even where a truncated name would not.
+    char buffer[HOST_NAME_MAX + 2] = {};
     if (gethostname(buffer, sizeof(buffer) - 1) != 0 || buffer[0] == '\0')
         return false;
     *name = buffer;

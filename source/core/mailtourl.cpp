@@ -1,5 +1,7 @@
 #include "mailtourl.h"
 
+#include "platform/mailbody.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -22,7 +24,8 @@ QUrl MailToUrl::Build(const QString &recipient, const QString &subject, const QS
     // '@' may stay as it is in an address; everything else that is not unreserved is encoded.
     const QByteArray encoded = QByteArrayLiteral("mailto:") + encodePart(recipient, QByteArrayLiteral("@"))
         + QByteArrayLiteral("?subject=") + encodePart(subject) + QByteArrayLiteral("&body=")
-        + encodePart(QString(body).replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+        + encodePart(QString::fromStdU16String(platform::MailBodyText(body.toStdU16String()))
+                         .replace(QLatin1Char('\n'), QLatin1String("\r\n")));
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 

@@ -1,7 +1,8 @@
 // The mailto: URL that hands a message to the desktop's mail program where there is no Simple MAPI.
 // Every character outside the URL's unreserved set is percent-encoded as UTF-8, so nothing in the
 // letter can end a field, start another header or get lost on the way. Line breaks in the body go as
-// CR LF (%0D%0A), the only line break a mailto: body may carry.
+// CR LF (%0D%0A), the only line break a mailto: body may carry. Each line of the body goes without
+// the blanks and tabs at its end (platform::MailBodyText).
 #pragma once
 
 #include <QString>
@@ -17,8 +18,8 @@ public:
         QString body;
     };
 
-    // "mailto:" recipient "?subject=" subject "&body=" body, each part encoded; every line feed of
-    // the body is sent as CR LF.
+    // "mailto:" recipient "?subject=" subject "&body=" body, each part encoded; each line of the body
+    // loses its trailing blanks and tabs, and every line feed is sent as CR LF.
     static QUrl Build(const QString &recipient, const QString &subject, const QString &body);
 
     // What a mail program reads back from url: the address and the subject and body fields (field

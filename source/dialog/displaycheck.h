@@ -4,8 +4,9 @@
 
 namespace DisplayCheck {
 
-// True when the dialog can be shown, or when the user chose the toolkit's platform (QT_QPA_PLATFORM)
-// and so takes its outcome. One implementation file per platform.
+// True when the dialog can be shown, or when the user chose a platform other than X (QT_QPA_PLATFORM)
+// and so takes its outcome. An X display is asked with a time limit, so one that never answers
+// counts as none. One implementation file per platform.
 bool CanShowWindows();
 
 // The one line for standard error when it cannot.

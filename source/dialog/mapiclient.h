@@ -1,6 +1,6 @@
 // Hands one message to the mail program, which shows it in its compose window for the user to check
 // and send. Windows: Simple MAPI, and where that does not reach a mail program the mailto: URL given
-// to the shell. Elsewhere: the mailto: URL given to xdg-email. A mailto: URL cannot carry an
+// to the shell. Elsewhere: the mailto: URL given to xdg-open. A mailto: URL cannot carry an
 // attachment, so a non-null attachment path is not passed on that way.
 #pragma once
 
@@ -21,9 +21,14 @@ public:
     // Windows: returns when the compose window has closed, true when Simple MAPI reported success;
     // when Simple MAPI is missing, lacks its entry points or fails (not a cancel), returns once the
     // shell has started the mailto: URL's program, true then.
-    // Elsewhere: starts xdg-email without waiting for it and returns true; how it ends is watched
+    // Elsewhere: starts xdg-open without waiting for it and returns true; how it ends is watched
     // from the event loop, so failed may run later. False when the message could not even be
     // handed over (failed has run then).
     bool SendMail(const QString &recipient, const QString &subject, const QString &noteText,
         const QString &attachmentPath, QObject *context, const std::function<void()> &failed);
+
+    // Before the program ends: lets the hand-offs still under way finish, for at most msecs, with
+    // events running so that a failure still reaches its context. Those still running then are
+    // left running on their own, never ended. Windows: nothing is ever under way.
+    static void FinishHandOffs(int msecs);
 };

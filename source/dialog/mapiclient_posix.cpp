@@ -3,14 +3,35 @@
 #include "mailtourl.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
+
+#include <vector>
 
 namespace {
 
 // Linux takes one command-line argument of at most MAX_ARG_STRLEN bytes, 128 KiB (32 pages of
-// 4 KiB), its terminating zero included. A longer URL cannot reach xdg-email at all; a long letter
+// 4 KiB), its terminating zero included. A longer URL cannot reach xdg-open at all; a long letter
 // grows about three times when encoded.
 constexpr int MaxUrlBytes = 128 * 1024 - 1;
+
+// Names each hand-off process among the application's children.
+const char *const HandOffName = "kyrtessra-mail-hand-off";
+
+QList<QProcess *> runningHandOffs()
+{
+    QList<QProcess *> running;
+    if (!QCoreApplication::instance())
+        return running;
+    const auto processes = QCoreApplication::instance()->findChildren<QProcess *>(
+        QLatin1String(HandOffName), Qt::FindDirectChildrenOnly);
+    for (QProcess *process : processes) {
+        if (process->state() != QProcess::NotRunning)
+            running << process;
+    }
+    return running;
+}
 
 } // namespace
 
@@ -26,12 +47,15 @@ bool MapiClient::SendMail(const QString &recipient, const QString &subject, cons
         return false;
     }
 
-    // xdg-email may run as long as the mail program it starts, which may outlive the dialog: the
-    // process belongs to the application, deletes itself when it ends, and reports to context only
-    // while context lives. QDesktopServices::openUrl would say yes as soon as xdg-open has started,
-    // even when xdg-open then finds no mail program.
+    // xdg-open hands the URL itself to the desktop's mailto handler (xdg-email would rewrite it for
+    // some mail programs into a form they read as HTML, losing "<...>" and runs of blanks). It may
+    // run as long as the mail program it starts, which may outlive the dialog: the process belongs to
+    // the application, deletes itself when it ends, and reports to context only while context lives.
+    // QDesktopServices::openUrl would say yes as soon as xdg-open has started, even when xdg-open
+    // then finds no mail program.
     auto *process = new QProcess(QCoreApplication::instance());
-    process->setProgram(QStringLiteral("xdg-email"));
+    process->setObjectName(QLatin1String(HandOffName));
+    process->setProgram(QStringLiteral("xdg-open"));
     process->setArguments({QString::fromLatin1(url)});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -40,7 +64,7 @@ bool MapiClient::SendMail(const QString &recipient, const QString &subject, cons
         if (error == QProcess::FailedToStart)
             failed();
     });
-    // A crash or any exit status but 0: xdg-email found no mail program, or the one it found failed.
+    // A crash or any exit status but 0: xdg-open found no mail program, or the one it found failed.
     // A compose window the user cancels ends with 0.
     QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), context,
         [failed](int exitCode, QProcess::ExitStatus status) {
@@ -55,4 +79,26 @@ bool MapiClient::SendMail(const QString &recipient, const QString &subject, cons
         &QObject::deleteLater);
     process->start();
     return true;
+}
+
+void MapiClient::FinishHandOffs(int msecs)
+{
+    // Events only, never the application's quit: a warning box closed meanwhile is the last window
+    // closed again, and its quit must not cut the wait short.
+    bool expired = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
+    deadline.start(msecs);
+    while (!expired && !runningHandOffs().isEmpty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    // Destroying a QProcess kills its process, and the application destroys its children: those
+    // still under way leave the application and live on, reachable until the program ends.
+    static std::vector<QProcess *> leftRunning;
+    for (QProcess *process : runningHandOffs()) {
+        process->setParent(nullptr);
+        leftRunning.push_back(process);
+    }
 }

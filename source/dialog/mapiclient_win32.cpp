@@ -33,3 +33,8 @@ bool MapiClient::SendMail(const QString &recipient, const QString &subject, cons
     failed();
     return false;
 }
+
+void MapiClient::FinishHandOffs(int msecs)
+{
+    Q_UNUSED(msecs) // SendMail returns only when the mail program has finished with the message
+}

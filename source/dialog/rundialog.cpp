@@ -1,5 +1,7 @@
 #include "rundialog.h"
 
+#include "mapiclient.h"
+
 #include <QApplication>
 
 int runReportDialog(QApplication &application, const KyrTessraServices &services)
@@ -10,6 +12,10 @@ int runReportDialog(QApplication &application, const KyrTessraServices &services
     if (showDialog) {
         dialog->show();
         exitCode = application.exec();
+        // Close has hidden the window. A letter pressed on its way just before must still reach the
+        // mail program, and a failure meanwhile still gets its warning.
+        dialog->hide();
+        MapiClient::FinishHandOffs(HandOffWait);
     }
     // The dialog goes before the application object does.
     delete dialog;

@@ -6,6 +6,10 @@
 
 class QApplication;
 
-// Builds the report dialog; shows it and runs the event loop when it is willing to be shown.
-// Returns the event loop's result after a close, -1 when the dialog refused or could not run.
+// How long, in milliseconds, the program waits after Close for mail hand-offs still under way.
+constexpr int HandOffWait = 30000;
+
+// Builds the report dialog; shows it and runs the event loop when it is willing to be shown, then
+// waits for mail hand-offs (HandOffWait). Returns the event loop's result after a close, -1 when the
+// dialog refused or could not run.
 int runReportDialog(QApplication &application, const KyrTessraServices &services = KyrTessraServices());

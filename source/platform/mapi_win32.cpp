@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/mailbody.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -172,11 +173,14 @@ MailOutcome SendMapiMail(const MailMessage &message)
     ULONG_PTR session = 0;
     logon(0, &profileName[0], nullptr, MapiNewSession, 0, &session);
 
+    // The mail program gets each line without its trailing blanks, which a flowed plain-text mail
+    // would read as a soft break.
+    const std::u16string noteText = MailBodyText(message.noteText);
     const ULONG status = sendWide
-        ? send(sendWide, session, wideText(message.recipient), wideText(message.subject),
-            wideText(message.noteText), message.hasAttachment, wideText(message.attachmentPath))
-        : send(sendAnsi, session, ansiText(message.recipient), ansiText(message.subject),
-            ansiText(message.noteText), message.hasAttachment, ansiText(message.attachmentPath));
+        ? send(sendWide, session, wideText(message.recipient), wideText(message.subject), wideText(noteText),
+            message.hasAttachment, wideText(message.attachmentPath))
+        : send(sendAnsi, session, ansiText(message.recipient), ansiText(message.subject), ansiText(noteText),
+            message.hasAttachment, ansiText(message.attachmentPath));
     if (status == MapiSuccess)
         return MailOutcome::Sent;
     // The user's own choice in the mail program; anything else means the message did not get there.

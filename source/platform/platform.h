@@ -201,7 +201,8 @@ enum class MailOutcome
 
 // Hands the message to the Simple MAPI mail program's compose window, through MAPI32.DLL from the
 // system folder only: its wide entry point where the library has one, else the ANSI one with the
-// texts in the system's ANSI code page.
+// texts in the system's ANSI code page. Each line of the note text goes without its trailing blanks
+// and tabs (MailBodyText).
 MailOutcome SendMapiMail(const MailMessage &message);
 
 // Hands url to the program the shell has registered for its scheme (ShellExecuteW, "open"), which

@@ -123,6 +123,19 @@ TEST_F(MapiDelivery, ExactUtf16)
     EXPECT_NE(note.find("00e9"), std::string::npos);
 }
 
+// Lines ending in blanks would be joined to the next by a mail program that writes flowed text: the
+// note text goes without them.
+TEST_F(MapiDelivery, NoteLinesLoseTrailingBlanks)
+{
+    platform::MailMessage message = letter();
+    message.noteText = u"Disk ID ()   \t\nMAC address (10)   1A2B\n. . . \n\nAlpha 2.0 \t \r\nEnd \t";
+    ASSERT_EQ(platform::SendMapiMail(message), platform::MailOutcome::Sent);
+    auto fields = record();
+    ASSERT_FALSE(fields.empty()) << "the recording MAPI32.DLL was not loaded";
+    EXPECT_EQ(fields["message.lpszNoteText"],
+        utf16(u"Disk ID ()\nMAC address (10)   1A2B\n. . .\n\nAlpha 2.0\r\nEnd"));
+}
+
 TEST_F(MapiDelivery, EmptyTextsStayStrings)
 {
     platform::MailMessage message;

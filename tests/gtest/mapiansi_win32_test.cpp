@@ -72,6 +72,18 @@ TEST_F(MapiAnsi, CodePageBytes)
     EXPECT_EQ(fields["file0.lpszPathName"], "hex:433a5c" + path + "2e747874");
 }
 
+// The ANSI note text, too, goes without the blanks and tabs that end its lines.
+TEST_F(MapiAnsi, NoteLinesLoseTrailingBlanks)
+{
+    platform::MailMessage message = letter();
+    message.noteText = u"Disk ID () \t\r\n. . . \n\nEnd ";
+    ASSERT_EQ(platform::SendMapiMail(message), platform::MailOutcome::Sent);
+    auto fields = record();
+    ASSERT_FALSE(fields.empty()) << "the recording MAPI32.DLL was not loaded";
+    EXPECT_EQ(fields["send.entry"], "MAPISendMail");
+    EXPECT_EQ(fields["message.lpszNoteText"], hex("Disk ID ()\r\n. . .\n\nEnd"));
+}
+
 TEST_F(MapiAnsi, EveryFieldFromTheSystemFolder)
 {
     ASSERT_TRUE(mapitest::exists(mapitest::programFolder() + L"\\MAPI32.DLL"));

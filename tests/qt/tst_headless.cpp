@@ -1,8 +1,10 @@
-// Both real programs where there is no display: the dialog program's one line and -1, the companion's
-// letter, and the libraries the companion is linked against. DISPLAY and QT_QPA_PLATFORM are taken out
-// of every child's environment unless a row sets them.
+// Both real programs where there is no display: the dialog program's one line and -1 (also for a
+// display that accepts and never answers), the companion's letter, and the libraries the companion is
+// linked against. DISPLAY and QT_QPA_PLATFORM are taken out of every child's environment unless a row
+// sets them.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -11,6 +13,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +80,116 @@ QString deadDisplay()
     return QString();
 }
 
+// An X display whose socket takes connections and never answers: the kernel completes each connection
+// into the listening socket's queue, and nothing reads it until the test looks at what arrived.
+class SilentDisplay
+{
+public:
+    enum Kind
+    {
+        Abstract, // Linux's abstract socket "@/tmp/.X11-unix/X<n>", which libxcb tries first
+        SocketFile, // /tmp/.X11-unix/X<n>
+        Network // 127.0.0.1, port 6000 + n
+    };
+
+    explicit SilentDisplay(Kind kind)
+        : m_kind(kind)
+    {
+        if (kind == SocketFile && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix"))) {
+            if (!QDir().mkpath(QStringLiteral("/tmp/.X11-unix"))) {
+                m_problem = QStringLiteral("cannot create /tmp/.X11-unix");
+                return;
+            }
+            m_madeFolder = true;
+            QFile::setPermissions(QStringLiteral("/tmp/.X11-unix"),
+                QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup
+                    | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                    | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        }
+        for (int number = 4000; number < 5000 && m_socket < 0; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+                continue;
+            if (listenAs(number))
+                m_display
+                    = (kind == Network ? QStringLiteral("127.0.0.1:%1") : QStringLiteral(":%1")).arg(number);
+        }
+        if (m_socket < 0 && m_problem.isEmpty())
+            m_problem = QStringLiteral("no free display number between 4000 and 4999");
+    }
+    ~SilentDisplay()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        if (!m_file.isEmpty())
+            QFile::remove(m_file);
+        if (m_madeFolder)
+            QDir().rmdir(QStringLiteral("/tmp/.X11-unix"));
+    }
+    SilentDisplay(const SilentDisplay &) = delete;
+    SilentDisplay &operator=(const SilentDisplay &) = delete;
+
+    QString display() const { return m_display; }
+    QString problem() const { return m_problem; }
+
+    // What the first waiting connection sent: an X client's setup request starts with 'l' or 'B'
+    // (its byte order). Empty when nothing connected.
+    QByteArray firstRequest() const
+    {
+        const int connection = accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (connection < 0)
+            return QByteArray();
+        char buffer[64];
+        const ssize_t size = recv(connection, buffer, sizeof(buffer), MSG_DONTWAIT);
+        ::close(connection);
+        return size > 0 ? QByteArray(buffer, static_cast<int>(size)) : QByteArray();
+    }
+
+private:
+    bool listenAs(int number)
+    {
+        const int family = m_kind == Network ? AF_INET : AF_UNIX;
+        const int socket = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (socket < 0) {
+            m_problem = QStringLiteral("socket: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        int bound = -1;
+        const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+        if (m_kind == Network) {
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            bound = bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+        } else {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            // An abstract name starts with a zero byte and has no file.
+            const int offset = m_kind == Abstract ? 1 : 0;
+            std::memcpy(address.sun_path + offset, path.constData(), static_cast<size_t>(path.size()));
+            const auto length = static_cast<socklen_t>(
+                offsetof(sockaddr_un, sun_path) + offset + path.size() + (m_kind == Abstract ? 0 : 1));
+            bound = bind(socket, reinterpret_cast<const sockaddr *>(&address), length);
+        }
+        if (bound != 0 || listen(socket, 8) != 0) {
+            ::close(socket);
+            return false; // taken: the next number
+        }
+        m_socket = socket;
+        if (m_kind == SocketFile)
+            m_file = QString::fromLatin1(path);
+        return true;
+    }
+
+    Kind m_kind;
+    int m_socket = -1;
+    QString m_display;
+    QString m_file;
+    QString m_problem;
+    bool m_madeFolder = false;
+};
+
 // The shared libraries an executable names in its dynamic section.
 QStringList neededLibraries(const QString &executable)
 {
@@ -109,7 +229,12 @@ class HeadlessTest : public QObject
 private slots:
     void dialogWithoutDisplay_data();
     void dialogWithoutDisplay();
+    void dialogWithSilentDisplay_data();
+    void dialogWithSilentDisplay();
+    void dialogHonoursChosenPlatform_data();
     void dialogHonoursChosenPlatform();
+    void companionLongestHostName_data();
+    void companionLongestHostName();
     void companionWithoutDisplay_data();
     void companionWithoutDisplay();
     void companionJsonMatchesLetter();
@@ -120,16 +245,28 @@ void HeadlessTest::dialogWithoutDisplay_data()
 {
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("waylandDisplay");
-    QTest::newRow("no DISPLAY") << QString() << QString();
-    QTest::newRow("DISPLAY that nothing serves") << deadDisplay() << QString();
-    QTest::newRow("DISPLAY malformed") << QStringLiteral("no-such-host-name:") << QString();
-    QTest::newRow("Wayland display alone") << QString() << QStringLiteral("wayland-0");
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, empty for none
+    const QString none;
+    const QString dead = deadDisplay();
+    // clang-format off
+    QTest::newRow("no DISPLAY")                  << none << none << none;
+    QTest::newRow("DISPLAY that nothing serves") << dead << none << none;
+    QTest::newRow("DISPLAY malformed")           << QStringLiteral("no-such-host-name:") << none << none;
+    QTest::newRow("Wayland display alone")       << none << QStringLiteral("wayland-0") << none;
+    // X named by the user is asked like the default.
+    QTest::newRow("xcb named, no DISPLAY")       << none << none << QStringLiteral("xcb");
+    QTest::newRow("xcb named, dead DISPLAY")     << dead << none << QStringLiteral("xcb");
+    QTest::newRow("xcb in capitals")             << none << none << QStringLiteral("XCB");
+    QTest::newRow("xcb with options")            << none << none << QStringLiteral("xcb:nograb:foo=1");
+    QTest::newRow("xcb twice, an empty name")    << none << none << QStringLiteral("xcb;;xcb:foo=1;");
+    // clang-format on
 }
 
 void HeadlessTest::dialogWithoutDisplay()
 {
     QFETCH(QString, display);
     QFETCH(QString, waylandDisplay);
+    QFETCH(QString, platform);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcessEnvironment environment = headlessEnvironment(folder.path());
@@ -137,6 +274,8 @@ void HeadlessTest::dialogWithoutDisplay()
         environment.insert(QStringLiteral("DISPLAY"), display);
     if (!waylandDisplay.isEmpty())
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
 
     const Finished finished = run(QStringLiteral(KYRTESSRA_PROGRAM), {}, environment, folder.path());
     QVERIFY(finished.ended);
@@ -148,13 +287,62 @@ void HeadlessTest::dialogWithoutDisplay()
     QVERIFY(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
-void HeadlessTest::dialogHonoursChosenPlatform()
+void HeadlessTest::dialogWithSilentDisplay_data()
 {
-    // With a platform of the user's choice the program does not ask for a display: it starts.
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, empty for none
+    QTest::newRow("abstract socket") << int(SilentDisplay::Abstract) << QString();
+    QTest::newRow("socket file, xcb named") << int(SilentDisplay::SocketFile) << QStringLiteral("xcb");
+    QTest::newRow("loopback network display") << int(SilentDisplay::Network) << QString();
+}
+
+// A display that accepts the connection and never answers counts as none: the program ends the
+// wait itself, and never starts the toolkit, whose own connection would hang the same way.
+void HeadlessTest::dialogWithSilentDisplay()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, platform);
+    const SilentDisplay silent(static_cast<SilentDisplay::Kind>(kind));
+    QVERIFY2(!silent.display().isEmpty(), qPrintable(silent.problem()));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcessEnvironment environment = headlessEnvironment(folder.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("DISPLAY"), silent.display());
+    // No authority file: the connection sends its setup request without a cookie.
+    environment.insert(QStringLiteral("XAUTHORITY"), folder.filePath(QStringLiteral("no-authority")));
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+
+    const Finished finished = run(QStringLiteral(KYRTESSRA_PROGRAM), {}, environment, folder.path());
+    QVERIFY(finished.ended);
+    QCOMPARE(finished.status, QProcess::NormalExit);
+    QCOMPARE(finished.exitCode, 255);
+    QCOMPARE(finished.out, QByteArray());
+    QCOMPARE(finished.err, noDisplayLine);
+    // The program did reach this display and wait on it: an X client's setup request arrived.
+    const QByteArray request = silent.firstRequest();
+    QVERIFY2(request.startsWith('l') || request.startsWith('B'), request.toHex().constData());
+}
+
+void HeadlessTest::dialogHonoursChosenPlatform_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("offscreen") << QStringLiteral("offscreen");
+    QTest::newRow("offscreen in capitals, with an option") << QStringLiteral("OFFSCREEN:foo=1");
+    // Qt goes on to the next name when X has no display; so does the check.
+    QTest::newRow("xcb without display, then offscreen") << QStringLiteral("xcb:foo=1;offscreen");
+    QTest::newRow("offscreen, then xcb") << QStringLiteral("offscreen;xcb");
+}
+
+void HeadlessTest::dialogHonoursChosenPlatform()
+{
+    QFETCH(QString, platform);
+    // With a platform of the user's choice other than X, the program does not ask for a display: it
+    // starts.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment = headlessEnvironment(folder.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.path());
@@ -169,6 +357,61 @@ void HeadlessTest::dialogHonoursChosenPlatform()
     process.kill();
     process.waitForFinished();
     QVERIFY(!process.readAllStandardError().contains("no display"));
+}
+
+void HeadlessTest::companionLongestHostName_data()
+{
+    QTest::addColumn<QByteArray>("hostName");
+    const QByteArray name = "kyrtessra-longest-host-name-" + QByteArray("0123456789").repeated(4);
+    QTest::newRow("63 characters") << name.left(63);
+    QTest::newRow("64 characters, the longest Linux allows") << name.left(64);
+}
+
+// The component asks the system itself for the host name, so the name is set for real, in a UTS
+// namespace of the test's own: as root (CI) with unshare --uts, otherwise in a user namespace too.
+void HeadlessTest::companionLongestHostName()
+{
+    QFETCH(QByteArray, hostName);
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    const QString hostname = QStandardPaths::findExecutable(QStringLiteral("hostname"));
+    QVERIFY2(!unshare.isEmpty() && !hostname.isEmpty(), "unshare (util-linux) and hostname are needed");
+    QStringList namespaces {QStringLiteral("--uts")};
+    if (geteuid() != 0)
+        namespaces.prepend(QStringLiteral("--map-root-user"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QProcessEnvironment environment = headlessEnvironment(folder.path());
+    // Sets the name, then runs the rest of the command line under it.
+    const auto inNamespace = [&](const QStringList &command) {
+        return run(unshare,
+            namespaces
+                + QStringList {QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("\"$0\" \"$1\" || exit 97; shift; exec \"$@\""), hostname,
+                    QString::fromLatin1(hostName)}
+                + command,
+            environment, folder.path());
+    };
+
+    // The namespace itself must work here; a refusal fails the test with its reason.
+    const Finished trial = inNamespace({hostname});
+    QVERIFY(trial.ended);
+    QVERIFY2(trial.exitCode == 0 && trial.out == hostName + '\n',
+        qPrintable(QStringLiteral("cannot set the host name in a UTS namespace (exit %1): %2")
+                       .arg(trial.exitCode)
+                       .arg(QString::fromLocal8Bit(trial.err))));
+
+    const Finished letter = inNamespace({QStringLiteral(KYRTESSRA_REPORT_PROGRAM)});
+    QVERIFY(letter.ended);
+    QCOMPARE(letter.status, QProcess::NormalExit);
+    QVERIFY2(letter.exitCode == 0, letter.err.constData());
+    QCOMPARE(letter.err, QByteArray());
+    QVERIFY2(letter.out.contains("\nHost name          " + hostName + '\n'), letter.out.constData());
+
+    const Finished json = inNamespace({QStringLiteral(KYRTESSRA_REPORT_PROGRAM), QStringLiteral("--json")});
+    QVERIFY(json.ended);
+    QVERIFY2(json.exitCode == 0, json.err.constData());
+    QCOMPARE(QJsonDocument::fromJson(json.out).object().value(QStringLiteral("hostName")).toString(),
+        QString::fromLatin1(hostName));
 }
 
 void HeadlessTest::companionWithoutDisplay_data()

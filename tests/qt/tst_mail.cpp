@@ -1,10 +1,12 @@
 // Mailing the letter: on this platform the message leaves as a mailto: URL, the one argument of
-// xdg-email. Stand-in xdg-email scripts on PATH record what they get and end as a mail program would;
-// the URL is checked against literal expectations and decoded with Qt's own URL classes.
+// xdg-open. Stand-in xdg-open scripts on PATH record what they get and end as a mail program would;
+// the URL is checked against literal expectations and decoded with Qt's own URL classes. Each line of
+// the body arrives without its trailing blanks; Close waits for hand-offs still under way.
 #include "kyrtessra.h"
 #include "mailtourl.h"
 #include "mapiclient.h"
 #include "messagebox.h"
+#include "rundialog.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -14,6 +16,9 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -51,8 +56,11 @@ struct Dialog
             if (file.open(QIODevice::WriteOnly))
                 file.write(settingsFile);
         }
+        this->services = services;
         dialog = std::make_unique<KyrTessra>(showDialog, services);
     }
+
+    KyrTessraServices services;
 
     QTextEdit *text() const { return dialog->findChild<QTextEdit *>(QStringLiteral("m_text")); }
     void pressMail() const { dialog->findChild<QPushButton *>(QStringLiteral("m_copyTextPB"))->click(); }
@@ -81,6 +89,12 @@ struct Decoded
     QString body;
 };
 
+// The body a mail program must get for letter: each line without the blanks and tabs at its end.
+QString mailBody(const QString &letter)
+{
+    return QString(letter).remove(QRegularExpression(QStringLiteral("[ \t]+(?=[\r\n]|$)")));
+}
+
 // Decodes as a mail program does, with Qt's URL classes fully decoding every part, and reads each
 // CR LF of the body as one line feed.
 Decoded decodeWithQt(const QByteArray &argument)
@@ -95,7 +109,7 @@ Decoded decodeWithQt(const QByteArray &argument)
     return decoded;
 }
 
-// The mail hand-offs still under way: each is an xdg-email process that belongs to the application.
+// The mail hand-offs still under way: each is an xdg-open process that belongs to the application.
 QList<QProcess *> handOffs()
 {
     return qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
@@ -127,9 +141,15 @@ private slots:
     void warningBoxOverDialog();
     void twoPressesTwoMessages();
     void editedTextIsSent();
+    void trailingBlanksOnlyInTheMail();
+    void realXdgOpenPassesUrlUnchanged();
+    void closeWaitsForHandOff_data();
+    void closeWaitsForHandOff();
+    void everyFailureAfterCloseWarns();
+    void handOffOutlivingTheWaitRunsOn();
 
 private:
-    // Puts a stand-in xdg-email into the folder first on PATH: it records its argument count and its
+    // Puts a stand-in xdg-open into the folder first on PATH: it records its argument count and its
     // first argument, then runs commands. Not executable when executable is false.
     void installStandIn(const QByteArray &commands, bool executable = true);
     // Waits until every hand-off has ended and its process is gone.
@@ -155,7 +175,7 @@ void TestMail::init()
     QVERIFY(m_folder->isValid());
     QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("bin")));
     QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("calls")));
-    // Only the stand-in's folder: the machine's own xdg-email must never be found.
+    // Only the stand-in's folder: the machine's own xdg-open must never be found.
     qputenv("PATH", QFile::encodeName(m_folder->filePath(QStringLiteral("bin"))));
 }
 
@@ -169,7 +189,7 @@ void TestMail::cleanup()
 void TestMail::installStandIn(const QByteArray &commands, bool executable)
 {
     const QByteArray calls = QFile::encodeName(m_folder->filePath(QStringLiteral("calls")));
-    QFile file(m_folder->filePath(QStringLiteral("bin/xdg-email")));
+    QFile file(m_folder->filePath(QStringLiteral("bin/xdg-open")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     // Commands such as sleep come from the machine's folders; the program finds only the stand-in.
     QByteArray script = "#!/bin/sh\n";
@@ -298,6 +318,12 @@ void TestMail::literalUrls_data()
         << QStringLiteral("\u00c9dition\nAlpha\u2122")
         << QByteArray("mailto:support@example.com?subject=Locking%20code%20for%20WS-0417"
                       "&body=%C3%89dition%0D%0AAlpha%E2%84%A2");
+    QTest::newRow("trailing blanks and tabs")
+        << QByteArray("WS-0417") << QStringLiteral("support@example.com")
+        << QStringLiteral("Disk ID ()   \t\nMAC address (10)   1A2B\n. . . \n\nAlpha 2.0 \nEnd \t")
+        << QByteArray("mailto:support@example.com?subject=Locking%20code%20for%20WS-0417"
+                      "&body=Disk%20ID%20%28%29%0D%0AMAC%20address%20%2810%29%20%20%201A2B%0D%0A"
+                      ".%20.%20.%0D%0A%0D%0AAlpha%202.0%0D%0AEnd");
     QTest::newRow("empty lines, empty host name")
         << QByteArray("") << QStringLiteral("support@example.com")
         << QStringLiteral("\n\nA\nB\n")
@@ -306,7 +332,7 @@ void TestMail::literalUrls_data()
     // clang-format on
 }
 
-// The one argument xdg-email gets, compared with URLs written out by hand.
+// The one argument xdg-open gets, compared with URLs written out by hand.
 void TestMail::literalUrls()
 {
     QFETCH(QByteArray, hostName);
@@ -404,16 +430,16 @@ void TestMail::sendsMessage()
     const Decoded decoded = decodeWithQt(argument(0));
     QCOMPARE(decoded.recipient, recipient);
     QCOMPARE(decoded.subject, subject);
-    QCOMPARE(decoded.body, body);
+    QCOMPARE(decoded.body, mailBody(body));
     if (!letter.isNull())
-        QCOMPARE(decoded.body, letter);
+        QCOMPARE(decoded.body, mailBody(letter));
     QVERIFY(MessageBox::recorded().isEmpty());
     QCOMPARE(d.text()->toPlainText(), body);
 }
 
 void TestMail::handOffOutcome_data()
 {
-    QTest::addColumn<QByteArray>("standIn"); // its commands; null: no xdg-email on PATH
+    QTest::addColumn<QByteArray>("standIn"); // its commands; null: no xdg-open on PATH
     QTest::addColumn<bool>("executable");
     QTest::addColumn<QString>("letter"); // null: the composed letter
     QTest::addColumn<bool>("reached"); // the stand-in got the URL
@@ -424,9 +450,9 @@ void TestMail::handOffOutcome_data()
     QTest::newRow("handed over")                 << QByteArray("exit 0") << true << QString() << true << false;
     QTest::newRow("cancelled in the mail program")
         << QByteArray("sleep 0.2; exit 0") << true << QString() << true << false;
-    QTest::newRow("no xdg-email")                << QByteArray() << true << QString() << false << true;
-    QTest::newRow("xdg-email not executable")    << QByteArray("exit 0") << false << QString() << false << true;
-    QTest::newRow("no method available (3)")     << QByteArray("exit 3") << true << QString() << true << true;
+    QTest::newRow("no xdg-open")                 << QByteArray() << true << QString() << false << true;
+    QTest::newRow("xdg-open not executable")     << QByteArray("exit 0") << false << QString() << false << true;
+    QTest::newRow("no handler found (3)")        << QByteArray("exit 3") << true << QString() << true << true;
     QTest::newRow("mail program failed (4)")     << QByteArray("exit 4") << true << QString() << true << true;
     QTest::newRow("exit 1")                      << QByteArray("exit 1") << true << QString() << true << true;
     QTest::newRow("killed")                      << QByteArray("kill -KILL $$") << true << QString() << true << true;
@@ -461,7 +487,7 @@ void TestMail::handOffOutcome()
         const QByteArray url = argument(0);
         QVERIFY(url.startsWith(DialogUrlStart));
         QVERIFY(url.size() <= LongestUrl);
-        QCOMPARE(decodeWithQt(url).body, before);
+        QCOMPARE(decodeWithQt(url).body, mailBody(before));
     }
     const QList<MessageBox::Shown> shown = MessageBox::recorded();
     QCOMPARE(shown.size(), warned ? 1 : 0);
@@ -484,7 +510,7 @@ void TestMail::dialogNotBlocked_data()
     QTest::newRow("ends in failure") << 4 << true;
 }
 
-// The dialog goes on while xdg-email runs, and hears of its end later.
+// The dialog goes on while xdg-open runs, and hears of its end later.
 void TestMail::dialogNotBlocked()
 {
     QFETCH(int, exitCode);
@@ -557,7 +583,7 @@ void TestMail::warningBoxOverDialog()
         box->accept();
     });
     poll.start();
-    d.pressMail(); // no xdg-email on PATH
+    d.pressMail(); // no xdg-open on PATH
     QTRY_VERIFY_WITH_TIMEOUT(seen != nullptr, 30000);
     QCOMPARE(seenParent, d.dialog.get());
     QCOMPARE(caption, QStringLiteral("KYR Tessra"));
@@ -598,8 +624,243 @@ void TestMail::editedTextIsSent()
 
     d.pressMail();
     QVERIFY(waitForHandOffs());
-    QCOMPARE(decodeWithQt(argument(0)).body, text->toPlainText());
+    QCOMPARE(decodeWithQt(argument(0)).body, mailBody(text->toPlainText()));
     QVERIFY(argument(0).endsWith("Products%20wanted%3A%20Beta%20%26%20Gamma%0D%0AName%3A%20Jo"));
+}
+
+// The composed letter's lines that end in blanks (". . . ") lose them in the mail only; the text box,
+// and so Save, keep the letter as it stands.
+void TestMail::trailingBlanksOnlyInTheMail()
+{
+    installStandIn("exit 0");
+    Dialog d;
+    d.text()->append(QStringLiteral("Alpha 2.0  \t\nBeta 1.1 "));
+    const QString letter = d.text()->toPlainText();
+    QVERIFY(letter.contains(QStringLiteral(". . . \n")));
+    QVERIFY(letter.endsWith(QStringLiteral("Alpha 2.0  \t\nBeta 1.1 ")));
+    d.pressMail();
+    QVERIFY(waitForHandOffs());
+
+    const QString body = decodeWithQt(argument(0)).body;
+    QVERIFY(body.contains(QStringLiteral("\n. . .\n\n")));
+    QVERIFY(body.endsWith(QStringLiteral("\nAlpha 2.0\nBeta 1.1")));
+    for (const QString &line : body.split(QLatin1Char('\n')))
+        QVERIFY2(!line.endsWith(QLatin1Char(' ')) && !line.endsWith(QLatin1Char('\t')), qPrintable(line));
+    // Nothing but those blanks is missing.
+    QCOMPARE(QString(body).remove(QLatin1Char(' ')).remove(QLatin1Char('\t')),
+        QString(letter).remove(QLatin1Char(' ')).remove(QLatin1Char('\t')));
+    QCOMPARE(d.text()->toPlainText(), letter);
+}
+
+// The machine's own xdg-open (xdg-utils), in a throwaway home whose only mailto handler is a desktop
+// entry that records its arguments: the handler gets the URL itself, one argument, byte for byte, as
+// a mail program started by the desktop would (xdg-email would rewrite it for some).
+void TestMail::realXdgOpenPassesUrlUnchanged()
+{
+    const QString xdgOpen = QStandardPaths::findExecutable(
+        QStringLiteral("xdg-open"), {QFile::decodeName(m_path).split(QLatin1Char(':'))});
+    QVERIFY2(!xdgOpen.isEmpty(), "xdg-open (xdg-utils) is not installed");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("data/applications")));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("config")));
+    const QByteArray recorded = QFile::encodeName(home.filePath(QStringLiteral("recorded")));
+    const QString handler = home.filePath(QStringLiteral("handler"));
+    {
+        QFile script(handler);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$#\" > '" + recorded + ".argc'\nprintf '%s' \"$1\" > '"
+            + recorded + "'\n");
+        script.close();
+        QVERIFY(
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QFile entry(home.filePath(QStringLiteral("data/applications/recording-mail.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Recording mail program\nExec="
+            + QFile::encodeName(handler) + " %u\nMimeType=x-scheme-handler/mailto;\n");
+        entry.close();
+        QFile list(home.filePath(QStringLiteral("config/mimeapps.list")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("[Default Applications]\nx-scheme-handler/mailto=recording-mail.desktop\n");
+    }
+
+    // A plain X session of no known desktop, so xdg-open asks the mailto handler of the home; the
+    // display is never contacted.
+    const QByteArrayList names {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+        "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
+        "KDE_FULL_SESSION", "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
+        "BROWSER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    QList<QPair<QByteArray, QByteArray>> saved;
+    for (const QByteArray &name : names) {
+        saved << qMakePair(
+            name, qEnvironmentVariableIsSet(name.constData()) ? qgetenv(name.constData()) : QByteArray());
+        qunsetenv(name.constData());
+    }
+    const auto restore = qScopeGuard([&saved] {
+        for (const auto &entry : saved) {
+            if (entry.second.isNull())
+                qunsetenv(entry.first.constData());
+            else
+                qputenv(entry.first.constData(), entry.second);
+        }
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+    qputenv("DISPLAY", ":4999");
+    // The stand-ins' folder holds no xdg-open here: the machine's own is found after it.
+    qputenv("PATH", QFile::encodeName(m_folder->filePath(QStringLiteral("bin"))) + ':' + m_path);
+
+    Dialog d;
+    d.text()->setPlainText(QStringLiteral("Disk ID ()   \n<PRODUCT NAME HERE>\n. . . \n\n<YOUR NAME HERE>\n"
+                                          "50% & 1+1 #\u00e9\u2122 \U0001F511"));
+    d.pressMail();
+    QVERIFY(waitForHandOffs());
+    QVERIFY(MessageBox::recorded().isEmpty());
+
+    QFile got(QFile::decodeName(recorded));
+    QVERIFY2(got.open(QIODevice::ReadOnly), "the mailto handler was not started");
+    const QByteArray url = got.readAll();
+    QCOMPARE(url,
+        MailToUrl::Build(QStringLiteral("support@example.com"), QStringLiteral("Locking code for WS-0417"),
+            d.text()->toPlainText())
+            .toEncoded());
+    QFile count(QFile::decodeName(recorded + ".argc"));
+    QVERIFY(count.open(QIODevice::ReadOnly));
+    QCOMPARE(count.readAll(), QByteArray("1"));
+    QCOMPARE(decodeWithQt(url).body,
+        QStringLiteral("Disk ID ()\n<PRODUCT NAME HERE>\n. . .\n\n<YOUR NAME HERE>\n"
+                       "50% & 1+1 #\u00e9\u2122 \U0001F511"));
+}
+
+void TestMail::closeWaitsForHandOff_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("handed over") << 0 << false;
+    QTest::newRow("mail program failed") << 4 << true;
+}
+
+// E-mail, then Close at once: the program's run (runReportDialog) hides the window and returns only
+// once the hand-off, which takes a second, has ended; its failure still gets the warning.
+void TestMail::closeWaitsForHandOff()
+{
+    QFETCH(int, exitCode);
+    QFETCH(bool, warned);
+
+    const QString marker = m_folder->filePath(QStringLiteral("handed-over"));
+    installStandIn("sleep 1\n: > '" + QFile::encodeName(marker) + "'\nexit " + QByteArray::number(exitCode));
+    Dialog d; // its services; the run builds a dialog of its own from them
+
+    KyrTessra *shown = nullptr;
+    bool closed = false;
+    bool visibleAfterClose = false;
+    int looksAfterClose = 0;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, [&] {
+        if (!shown) {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = dynamic_cast<KyrTessra *>(widget);
+                if (dialog && dialog != d.dialog.get() && dialog->isVisible())
+                    shown = dialog;
+            }
+            if (!shown)
+                return;
+            shown->findChild<QPushButton *>(QStringLiteral("m_copyTextPB"))->click();
+            shown->findChild<QPushButton *>(QStringLiteral("m_OKPB"))->click();
+            closed = true;
+            return;
+        }
+        if (closed && handOffs().size() == 1) {
+            ++looksAfterClose;
+            visibleAfterClose = visibleAfterClose || shown->isVisible();
+        }
+    });
+    look.start();
+    const int runResult = runReportDialog(*qApp, d.services);
+    look.stop();
+
+    QVERIFY(closed);
+    QCOMPARE(runResult, 0);
+    // The hand-off reached its end before the run returned.
+    QVERIFY(QFile::exists(marker));
+    QCOMPARE(calls(), 1);
+    QCOMPARE(MessageBox::recorded().size(), warned ? 1 : 0);
+    // The wait went on with the window hidden.
+    QVERIFY(looksAfterClose > 0);
+    QVERIFY(!visibleAfterClose);
+}
+
+// Real warning boxes, one after the other, while the closed program waits: the first box's close must
+// not end the wait, nor keep the second box from showing.
+void TestMail::everyFailureAfterCloseWarns()
+{
+    MessageBox::setRecording(false);
+    const QByteArray release = QFile::encodeName(m_folder->filePath(QStringLiteral("release")));
+    // The first hand-off fails after a second, the second once the first warning has been answered.
+    installStandIn("if [ $n = 0 ]; then sleep 1; exit 4; fi\nwhile [ ! -e '" + release
+        + "' ]; do sleep 0.05; done\nexit 4");
+    Dialog d;
+
+    KyrTessra *shown = nullptr;
+    int boxes = 0;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, [&] {
+        if (!shown) {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = dynamic_cast<KyrTessra *>(widget);
+                if (dialog && dialog != d.dialog.get() && dialog->isVisible())
+                    shown = dialog;
+            }
+            if (!shown)
+                return;
+            shown->findChild<QPushButton *>(QStringLiteral("m_copyTextPB"))->click();
+            shown->findChild<QPushButton *>(QStringLiteral("m_copyTextPB"))->click();
+            shown->findChild<QPushButton *>(QStringLiteral("m_OKPB"))->click();
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        box->accept();
+        if (++boxes == 1) {
+            QFile file(QFile::decodeName(release));
+            file.open(QIODevice::WriteOnly);
+        }
+    });
+    look.start();
+    const int runResult = runReportDialog(*qApp, d.services);
+    look.stop();
+
+    QCOMPARE(runResult, 0);
+    QCOMPARE(calls(), 2);
+    QCOMPARE(boxes, 2);
+}
+
+// A hand-off still running when the wait is over is left to run: it leaves the application, whose end
+// would kill it, and is never ended.
+void TestMail::handOffOutlivingTheWaitRunsOn()
+{
+    const QString release = m_folder->filePath(QStringLiteral("release"));
+    const QString marker = m_folder->filePath(QStringLiteral("handed-over"));
+    installStandIn("while [ ! -e '" + QFile::encodeName(release) + "' ]; do sleep 0.05; done\n: > '"
+        + QFile::encodeName(marker) + "'\nexit 0");
+    Dialog d;
+    d.pressMail();
+    QTRY_VERIFY_WITH_TIMEOUT(calls() == 1, 30000);
+    MapiClient::FinishHandOffs(0);
+    // No longer the application's: deleting the application would not end it.
+    QVERIFY(handOffs().isEmpty());
+
+    QFile file(release);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 30000);
+    QVERIFY(MessageBox::recorded().isEmpty());
 }
 
 QTEST_MAIN(TestMail)
