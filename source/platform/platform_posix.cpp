@@ -729,8 +729,11 @@ SaveResult replaceFile(const std::string &path, const std::string &bytes, const 
         struct stat status;
         if (error == 0 && ::fstat(descriptor, &status) == 0
             && (status.st_uid != earlier->st_uid || status.st_gid != earlier->st_gid)) {
-            if (::fchown(descriptor, earlier->st_uid, earlier->st_gid) != 0)
-                (void)::fchown(descriptor, uid_t(-1), earlier->st_gid);
+            if (::fchown(descriptor, earlier->st_uid, earlier->st_gid) != 0) {
+                // Not allowed to give the file away: its group at least, else it simply stays ours.
+                const int groupKept = ::fchown(descriptor, uid_t(-1), earlier->st_gid);
+                static_cast<void>(groupKept);
+            }
         }
     }
     if (error == 0 && ::fsync(descriptor) != 0)
