@@ -186,12 +186,13 @@ report_letters() {
         || fail "kyrtessra-report --json ended with $?"
 }
 
-# The dialog's letter ($1, as copied: no final line feed) against the companion's three outputs.
+# The dialog's letter ($1, as copied) against the companion's three outputs. Standard output ends the
+# letter with a line feed only where the letter lacks one; a saved letter always gets a final line end.
 compare_letters() {
     local dialog=$1 plain=$2 saved=$3
-    printf '\n' >>"$dialog"
+    { cat "$dialog"; printf '\n'; } | sed 's/$/\r/' >"$dialog.crlf"
+    [ -z "$(tail -c1 "$dialog")" ] || printf '\n' >>"$dialog"
     same_files "$dialog" "$plain" "the dialog's and kyrtessra-report's letters"
-    sed 's/$/\r/' "$dialog" >"$dialog.crlf"
     same_files "$dialog.crlf" "$saved" "the letter with CR LF and kyrtessra-report --output"
 }
 
