@@ -9,6 +9,7 @@
 #include "kyrtessra.h"
 #include "mailtourl.h"
 #include "messagebox.h"
+#include "testdialog.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -77,31 +78,6 @@ QString utf16(const QString &text)
         result += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
     return result;
 }
-
-struct Dialog
-{
-    QTemporaryDir settingsDir;
-    ScriptedComponent component;
-    FakeProbes probes;
-    bool showDialog = false;
-    std::unique_ptr<KyrTessra> dialog;
-
-    Dialog()
-    {
-        KyrTessraServices services;
-        services.component = &component;
-        services.probes = &probes;
-        services.loadString = [](unsigned id, QString &text) {
-            text = id == 1006 ? QStringLiteral("support@example.com") : QStringLiteral("1");
-            return true;
-        };
-        services.settingsFilePath = settingsDir.filePath(QStringLiteral("KyrTessra.tcf"));
-        dialog = std::make_unique<KyrTessra>(showDialog, services);
-    }
-
-    QTextEdit *text() const { return dialog->findChild<QTextEdit *>(QStringLiteral("m_text")); }
-    void pressMail() const { dialog->findChild<QPushButton *>(QStringLiteral("m_copyTextPB"))->click(); }
-};
 
 const QString MailToKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\mailto");
 const QString ClassesRootKey = QStringLiteral("HKEY_CLASSES_ROOT\\mailto");
@@ -259,7 +235,7 @@ void TestMailWin32::handOff()
     const bool mapiAnswers = m_library == Library::Recorder;
     const bool fallback = !mapiAnswers || (status != 0 && status != 1);
 
-    Dialog d;
+    TestDialog d;
     QVERIFY(d.showDialog);
     const QString letter = QStringLiteral("Dear Sir,\nplease send.\n\u00c9dition \u0141\u00f3d\u017a\u2122");
     d.text()->setPlainText(letter);
@@ -310,7 +286,7 @@ void TestMailWin32::literalUrl()
     registerHandler(QStringLiteral("\"%1\" \"%2\"")
                         .arg(nativePath(QStringLiteral(KYRTESSRA_URL_RECORDER)), QStringLiteral("%1")));
     qputenv("KYRTESSRA_MAPI_STATUS", "2");
-    Dialog d;
+    TestDialog d;
     d.text()->setPlainText(QStringLiteral("50% + 1;\n%0A&body=x? \u00c9"));
     d.pressMail();
     QTRY_VERIFY_WITH_TIMEOUT(urlRecorded(), 30000);

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/posixsystem.h"
 #include "testplatform.h"
+#include "testdialog.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -144,32 +145,6 @@ QList<QByteArray> namesIn(const QString &folder)
 const char NeedsRoot[] = "this row makes device nodes or gives files to a second user, which needs root: "
                          "CI runs it as root";
 
-// One dialog with a working component and fixed system facts, its settings file in a temporary folder.
-struct Dialog
-{
-    QTemporaryDir settingsDir;
-    ScriptedComponent component;
-    FakeProbes probes;
-    bool showDialog = false;
-    std::unique_ptr<KyrTessra> dialog;
-
-    Dialog()
-    {
-        KyrTessraServices services;
-        services.component = &component;
-        services.probes = &probes;
-        services.loadString = [](unsigned id, QString &text) {
-            text = id == 1006 ? QStringLiteral("support@example.com") : QStringLiteral("1");
-            return true;
-        };
-        services.settingsFilePath = settingsDir.filePath(QStringLiteral("KyrTessra.tcf"));
-        dialog = std::make_unique<KyrTessra>(showDialog, services);
-    }
-
-    QTextEdit *text() const { return dialog->findChild<QTextEdit *>(QStringLiteral("m_text")); }
-    void pressSave() const { dialog->findChild<QPushButton *>(QStringLiteral("m_savePB"))->click(); }
-};
-
 // The mode bits of path, or -1.
 int modeBits(const QString &path)
 {
@@ -258,7 +233,7 @@ void TestSave::cleanup()
 
 void TestSave::dialogRequest()
 {
-    Dialog d;
+    TestDialog d;
     QVERIFY(d.showDialog);
     QTemporaryDir dir;
     FileDialog::setNextFileName(dir.filePath(QStringLiteral("letter.txt")));
@@ -272,7 +247,7 @@ void TestSave::dialogRequest()
 
 void TestSave::cancelSavesNothing()
 {
-    Dialog d;
+    TestDialog d;
     const QString letter = d.text()->toPlainText();
     QVERIFY(!letter.isEmpty());
     QTemporaryDir dir;
@@ -306,7 +281,7 @@ void TestSave::content()
     QFETCH(QString, text);
     QFETCH(QByteArray, file);
 
-    Dialog d;
+    TestDialog d;
     d.text()->setPlainText(text);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("letter.txt"));
@@ -348,7 +323,7 @@ void TestSave::suffixRule()
     QVERIFY2(!dir.path().contains(QLatin1Char('.')), qPrintable(dir.path()));
     if (!folder.isEmpty())
         QVERIFY(QDir(dir.path()).mkpath(folder));
-    Dialog d;
+    TestDialog d;
     d.text()->setPlainText(QStringLiteral("x"));
     FileDialog::setNextFileName(dir.filePath(chosen));
     d.pressSave();
@@ -364,7 +339,7 @@ void TestSave::replacesExistingFile()
     const QString path = dir.filePath(QStringLiteral("letter.txt"));
     writeFile(path, QByteArray(4000, 'o'));
 
-    Dialog d;
+    TestDialog d;
     d.text()->setPlainText(QStringLiteral("first"));
     FileDialog::setNextFileName(path);
     d.pressSave();
@@ -414,7 +389,7 @@ void TestSave::suffixedNameExists()
     if (exists)
         writeFile(path, earlier);
 
-    Dialog d;
+    TestDialog d;
     d.text()->setPlainText(QStringLiteral("new letter"));
     FileDialog::setNextFileName(dir.filePath(chosen));
     if (answer != QMessageBox::NoButton)
@@ -461,7 +436,7 @@ void TestSave::replacingKeepsPermissions()
     writeFile(path, "earlier\r\n");
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
 
-    Dialog d;
+    TestDialog d;
     d.text()->setPlainText(QStringLiteral("new"));
     FileDialog::setNextFileName(path);
     d.pressSave();
@@ -498,7 +473,7 @@ void TestSave::localeCodePage()
     QVERIFY(localeCodec);
     QTextCodec::setCodecForLocale(localeCodec);
 
-    Dialog d;
+    TestDialog d;
     d.text()->setPlainText(text);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("letter.txt"));
@@ -552,7 +527,7 @@ void TestSave::unwritableTarget()
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.txt")));
     }
 
-    Dialog d;
+    TestDialog d;
     const QString letter = d.text()->toPlainText();
     FileDialog::setNextFileName(path);
     d.pressSave();
@@ -600,7 +575,7 @@ void TestSave::folderRefusingNewFiles()
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     QVERIFY2(!folderPermissionsIgnored(folder), PermissionsNotRefused);
 
-    Dialog d;
+    TestDialog d;
     d.text()->setPlainText(QStringLiteral("in place"));
     FileDialog::setNextFileName(path);
     d.pressSave();
@@ -652,7 +627,7 @@ void TestSave::codePageLoss()
         QSKIP(qPrintable(locale.problem()));
     QCOMPARE(QByteArray(platform::LocaleCodePage().c_str()), QByteArray("ISO-8859-1"));
 
-    Dialog d;
+    TestDialog d;
     d.text()->setPlainText(text);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("letter.txt"));
@@ -753,7 +728,7 @@ void TestSave::failedCommitKeepsEarlierFile()
 
 void TestSave::editedTextIsSaved()
 {
-    Dialog d;
+    TestDialog d;
     QTextEdit *text = d.text();
     const QString composed = text->toPlainText();
     QVERIFY(composed.contains(QLatin1Char('\n')));

@@ -5,6 +5,7 @@
 #include "kyrtessra.h"
 #include "messagebox.h"
 #include "platform/platform.h"
+#include "testdialog.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -15,35 +16,6 @@
 #include <QTextEdit>
 
 #include <memory>
-
-namespace {
-
-struct Dialog
-{
-    QTemporaryDir settingsDir;
-    ScriptedComponent component;
-    FakeProbes probes;
-    bool showDialog = false;
-    std::unique_ptr<KyrTessra> dialog;
-
-    Dialog()
-    {
-        KyrTessraServices services;
-        services.component = &component;
-        services.probes = &probes;
-        services.loadString = [](unsigned id, QString &text) {
-            text = id == 1006 ? QStringLiteral("support@example.com") : QStringLiteral("1");
-            return true;
-        };
-        services.settingsFilePath = settingsDir.filePath(QStringLiteral("KyrTessra.tcf"));
-        dialog = std::make_unique<KyrTessra>(showDialog, services);
-    }
-
-    QTextEdit *text() const { return dialog->findChild<QTextEdit *>(QStringLiteral("m_text")); }
-    void pressSave() const { dialog->findChild<QPushButton *>(QStringLiteral("m_savePB"))->click(); }
-};
-
-} // namespace
 
 class TestSaveWin32 : public QObject
 {
@@ -97,7 +69,7 @@ void TestSaveWin32::ansiCodePage()
     if (QByteArray(platform::LocaleCodePage().c_str()) != codePage)
         QSKIP("a row for another ANSI code page; the runner starts this program in that one too");
 
-    Dialog d;
+    TestDialog d;
     d.text()->setPlainText(text);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("letter.txt"));
