@@ -34,7 +34,7 @@ configure_options=(
     -xplatform win32-g++ -device-option CROSS_COMPILE=$triple-
     -nomake examples -nomake tests -no-opengl -no-dbus -no-icu -qt-freetype
     -no-feature-network -no-feature-sql -no-feature-concurrent -no-feature-printer
-    -no-feature-tabletevent
+    -no-feature-tabletevent -no-libjpeg -no-gif -no-ico
 )
 compiler_version=$($triple-g++-posix -dumpversion 2>/dev/null) || die "$triple-g++-posix is missing (g++-mingw-w64-x86-64-posix)"
 options_hash=$(printf '%s\n' "${configure_options[@]}" "gcc $compiler_version" | sha256sum | cut -c1-12)

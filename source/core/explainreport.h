@@ -1,5 +1,5 @@
 // The two views of ExplainFacts: plain text for support staff and a JSON object for scripts. The
-// JSON keys are documented in the README and stay stable.
+// JSON keys are documented in docs/support-desk.md and stay stable.
 #pragma once
 
 #include <QJsonObject>

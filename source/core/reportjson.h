@@ -1,5 +1,5 @@
 // The report's facts as one JSON object, for support scripts and fleet inventories. The keys are
-// documented in the README and stay stable; formatVersion changes only when one changes its meaning.
+// documented in docs/kyrtessra-report.md and stay stable; formatVersion changes only when one changes its meaning.
 #pragma once
 
 #include <QJsonObject>
