@@ -13,6 +13,7 @@ packages=(
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64
     libxcb1-dev binutils util-linux hostname
+    libwayland-dev qtwayland5
     dpkg-dev file lintian desktop-file-utils appstream man-db xclip jq
     msitools wixl
 )

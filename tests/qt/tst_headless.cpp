@@ -1,25 +1,36 @@
-// Both real programs where there is no display: the dialog program's one line and -1 (also for a
-// display that accepts and never answers), the companion's letter, and the libraries the companion is
-// linked against. DISPLAY and QT_QPA_PLATFORM are taken out of every child's environment unless a row
-// sets them.
+// Both real programs where there is no display: the dialog program's one line and -1 (also for an X
+// display or a Wayland compositor that accepts and never answers, and for platforms that are not
+// installed), the companion's letter, and the libraries the companion is linked against. The display
+// check itself is also asked in this process, against a compositor that answers. The variables that
+// choose a display or a platform are taken out of every child's environment unless a row sets them.
+#include "displaycheck.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -42,7 +53,11 @@ QProcessEnvironment headlessEnvironment(const QString &folder)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_SOCKET"));
+    environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"));
+    environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
     return environment;
 }
@@ -78,6 +93,162 @@ QString deadDisplay()
             return QStringLiteral(":%1").arg(number);
     }
     return QString();
+}
+
+// What arrived on the first connection a listening socket took, and whether its other end has closed:
+// once the program has ended, a connection still open would mean that a child of it lives on.
+struct Arrived
+{
+    bool connected = false;
+    QByteArray request;
+    bool closed = false;
+};
+
+Arrived firstConnection(int listening)
+{
+    Arrived arrived;
+    const int connection = accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (connection < 0)
+        return arrived;
+    arrived.connected = true;
+    for (;;) {
+        char buffer[256];
+        const ssize_t size = recv(connection, buffer, sizeof(buffer), 0);
+        if (size < 0 && errno == EINTR)
+            continue;
+        if (size > 0) {
+            arrived.request.append(buffer, static_cast<int>(size));
+            continue;
+        }
+        // 0: the other end closed; -1 with EAGAIN: still open, nothing more to read.
+        arrived.closed = size == 0;
+        break;
+    }
+    ::close(connection);
+    return arrived;
+}
+
+// A listening socket file of the local domain; -1 when it cannot be made.
+int listenAt(const QByteArray &path)
+{
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (socket < 0 || static_cast<size_t>(path.size()) >= sizeof(address.sun_path)) {
+        if (socket >= 0)
+            ::close(socket);
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    if (bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+        || listen(socket, 8) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// A Wayland compositor's socket in the runtime folder: it takes connections and never answers, so a
+// client's first round trip would wait for ever.
+class SilentCompositor
+{
+public:
+    SilentCompositor(const QString &runtimeFolder, const QString &name)
+        : m_path(QFile::encodeName(runtimeFolder + QLatin1Char('/') + name))
+        , m_socket(listenAt(m_path))
+    { }
+    ~SilentCompositor()
+    {
+        if (m_socket >= 0) {
+            ::close(m_socket);
+            QFile::remove(QFile::decodeName(m_path));
+        }
+    }
+    SilentCompositor(const SilentCompositor &) = delete;
+    SilentCompositor &operator=(const SilentCompositor &) = delete;
+
+    bool listening() const { return m_socket >= 0; }
+    Arrived firstConnection() const { return ::firstConnection(m_socket); }
+
+private:
+    QByteArray m_path;
+    int m_socket;
+};
+
+// A Wayland compositor that answers the one request of a client's round trip (wl_display.sync) with
+// its callback's done event, as every compositor does, and nothing else. It serves from a child
+// process, so that the test itself stays one thread while the display check forks.
+class AnsweringCompositor
+{
+public:
+    AnsweringCompositor(const QString &runtimeFolder, const QString &name)
+        : m_path(QFile::encodeName(runtimeFolder + QLatin1Char('/') + name))
+    {
+        const int socket = listenAt(m_path);
+        if (socket < 0)
+            return;
+        m_child = fork();
+        if (m_child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            serve(socket);
+            _exit(0);
+        }
+        ::close(socket);
+    }
+    ~AnsweringCompositor()
+    {
+        if (m_child > 0) {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+        }
+        QFile::remove(QFile::decodeName(m_path));
+    }
+    AnsweringCompositor(const AnsweringCompositor &) = delete;
+    AnsweringCompositor &operator=(const AnsweringCompositor &) = delete;
+
+    bool serving() const { return m_child > 0; }
+
+private:
+    // Messages are 32-bit words in the machine's order: the object, then the size in bytes (high half)
+    // and the opcode (low half), then the arguments. sync is request 0 of the display, object 1; done
+    // is event 0 of the callback that sync names.
+    static void serve(int socket)
+    {
+        for (;;) {
+            pollfd waiting {socket, POLLIN, 0};
+            poll(&waiting, 1, -1);
+            const int connection = accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            uint32_t words[3];
+            size_t got = 0;
+            while (got < sizeof(words)) {
+                const ssize_t size
+                    = read(connection, reinterpret_cast<char *>(words) + got, sizeof(words) - got);
+                if (size <= 0)
+                    break;
+                got += static_cast<size_t>(size);
+            }
+            if (got == sizeof(words) && words[0] == 1 && words[1] == (12u << 16)) {
+                const uint32_t done[3] {words[2], 12u << 16, 1};
+                if (write(connection, done, sizeof(done)) != sizeof(done))
+                    _exit(1);
+            }
+            char rest[256];
+            while (read(connection, rest, sizeof(rest)) > 0) { }
+            ::close(connection);
+        }
+    }
+
+    QByteArray m_path;
+    pid_t m_child = -1;
+};
+
+// Whether Qt's Wayland platform (qtwayland5) is installed where Qt looks first.
+bool waylandPlatformInstalled(const QString &plugin = QStringLiteral("libqwayland-generic.so"))
+{
+    return QFile::exists(
+        QLibraryInfo::location(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/") + plugin);
 }
 
 // An X display whose socket takes connections and never answers: the kernel completes each connection
@@ -132,18 +303,9 @@ public:
     QString display() const { return m_display; }
     QString problem() const { return m_problem; }
 
-    // What the first waiting connection sent: an X client's setup request starts with 'l' or 'B'
-    // (its byte order). Empty when nothing connected.
-    QByteArray firstRequest() const
-    {
-        const int connection = accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (connection < 0)
-            return QByteArray();
-        char buffer[64];
-        const ssize_t size = recv(connection, buffer, sizeof(buffer), MSG_DONTWAIT);
-        ::close(connection);
-        return size > 0 ? QByteArray(buffer, static_cast<int>(size)) : QByteArray();
-    }
+    // The first waiting connection: an X client's setup request starts with 'l' or 'B' (its byte
+    // order).
+    Arrived firstConnection() const { return ::firstConnection(m_socket); }
 
 private:
     bool listenAs(int number)
@@ -233,6 +395,8 @@ private slots:
     void dialogWithSilentDisplay();
     void dialogHonoursChosenPlatform_data();
     void dialogHonoursChosenPlatform();
+    void checkAsksCompositor_data();
+    void checkAsksCompositor();
     void companionLongestHostName_data();
     void companionLongestHostName();
     void companionWithoutDisplay_data();
@@ -246,19 +410,32 @@ void HeadlessTest::dialogWithoutDisplay_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("waylandDisplay");
     QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, empty for none
+    QTest::addColumn<QString>("sessionType"); // XDG_SESSION_TYPE, empty for none
     const QString none;
     const QString dead = deadDisplay();
+    const QString wayland = QStringLiteral("wayland");
     // clang-format off
-    QTest::newRow("no DISPLAY")                  << none << none << none;
-    QTest::newRow("DISPLAY that nothing serves") << dead << none << none;
-    QTest::newRow("DISPLAY malformed")           << QStringLiteral("no-such-host-name:") << none << none;
-    QTest::newRow("Wayland display alone")       << none << QStringLiteral("wayland-0") << none;
+    QTest::newRow("no DISPLAY")                  << none << none << none << none;
+    QTest::newRow("DISPLAY that nothing serves") << dead << none << none << none;
+    QTest::newRow("DISPLAY malformed")           << QStringLiteral("no-such-host-name:") << none << none << none;
+    // Outside a Wayland session Qt 5 takes xcb alone.
+    QTest::newRow("Wayland display alone")       << none << QStringLiteral("wayland-0") << none << none;
+    QTest::newRow("X session")                   << dead << QStringLiteral("wayland-0") << none << QStringLiteral("x11");
     // X named by the user is asked like the default.
-    QTest::newRow("xcb named, no DISPLAY")       << none << none << QStringLiteral("xcb");
-    QTest::newRow("xcb named, dead DISPLAY")     << dead << none << QStringLiteral("xcb");
-    QTest::newRow("xcb in capitals")             << none << none << QStringLiteral("XCB");
-    QTest::newRow("xcb with options")            << none << none << QStringLiteral("xcb:nograb:foo=1");
-    QTest::newRow("xcb twice, an empty name")    << none << none << QStringLiteral("xcb;;xcb:foo=1;");
+    QTest::newRow("xcb named, no DISPLAY")       << none << none << QStringLiteral("xcb") << none;
+    QTest::newRow("xcb named, dead DISPLAY")     << dead << none << QStringLiteral("xcb") << none;
+    QTest::newRow("xcb in capitals")             << none << none << QStringLiteral("XCB") << none;
+    QTest::newRow("xcb with options")            << none << none << QStringLiteral("xcb:nograb:foo=1") << none;
+    QTest::newRow("xcb twice, an empty name")    << none << none << QStringLiteral("xcb;;xcb:foo=1;") << none;
+    QTest::newRow("only empty names")            << none << none << QStringLiteral(";:foo;") << none;
+    // Wayland needs its compositor: none has a socket in the runtime folder here.
+    QTest::newRow("wayland named, no compositor")     << none << none << wayland << none;
+    QTest::newRow("wayland-egl named, no compositor") << none << QStringLiteral("wayland-1") << QStringLiteral("wayland-egl") << none;
+    QTest::newRow("wayland then xcb, neither")        << dead << none << QStringLiteral("wayland;xcb") << none;
+    QTest::newRow("Wayland session, neither")         << dead << QStringLiteral("wayland-0") << none << wayland;
+    // A platform whose plugin is not installed cannot start.
+    QTest::newRow("plugin not installed")             << none << none << QStringLiteral("bogus") << none;
+    QTest::newRow("plugins not installed, then xcb")  << none << none << QStringLiteral("bogus;nosuch:foo=1;xcb") << wayland;
     // clang-format on
 }
 
@@ -267,6 +444,7 @@ void HeadlessTest::dialogWithoutDisplay()
     QFETCH(QString, display);
     QFETCH(QString, waylandDisplay);
     QFETCH(QString, platform);
+    QFETCH(QString, sessionType);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcessEnvironment environment = headlessEnvironment(folder.path());
@@ -276,6 +454,8 @@ void HeadlessTest::dialogWithoutDisplay()
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
     if (!platform.isEmpty())
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!sessionType.isEmpty())
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), sessionType);
 
     const Finished finished = run(QStringLiteral(KYRTESSRA_PROGRAM), {}, environment, folder.path());
     QVERIFY(finished.ended);
@@ -291,17 +471,40 @@ void HeadlessTest::dialogWithSilentDisplay_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, empty for none
-    QTest::newRow("abstract socket") << int(SilentDisplay::Abstract) << QString();
-    QTest::newRow("socket file, xcb named") << int(SilentDisplay::SocketFile) << QStringLiteral("xcb");
-    QTest::newRow("loopback network display") << int(SilentDisplay::Network) << QString();
+    QTest::addColumn<QString>("sessionType"); // XDG_SESSION_TYPE, empty for none
+    QTest::addColumn<bool>("silentCompositor"); // a compositor's socket that never answers, else none
+    QTest::addColumn<bool>("displayAsked");
+    QTest::addColumn<bool>("compositorAsked");
+    const QString none;
+    const QString wayland = QStringLiteral("wayland");
+    const int abstract = SilentDisplay::Abstract;
+    // clang-format off
+    QTest::newRow("abstract socket")                << abstract << none << none << false << true << false;
+    QTest::newRow("socket file, xcb named")         << int(SilentDisplay::SocketFile) << QStringLiteral("xcb") << none << false << true << false;
+    QTest::newRow("loopback network display")       << int(SilentDisplay::Network) << none << none << false << true << false;
+    // Qt goes on to xcb when wayland cannot start.
+    QTest::newRow("wayland then xcb, no compositor") << abstract << QStringLiteral("wayland;xcb") << none << false << true << false;
+    QTest::newRow("Wayland session, no compositor")  << abstract << none << wayland << false << true << false;
+    // One time limit for all: a compositor that never answers leaves no time to the display.
+    QTest::newRow("wayland named, silent compositor") << abstract << wayland << none << true << false << true;
+    QTest::newRow("Wayland session, both silent")     << abstract << none << wayland << true << false << true;
+    QTest::newRow("wayland-egl then xcb, both silent") << abstract << QStringLiteral("wayland-egl:foo;xcb") << none << true << false << true;
+    QTest::newRow("xcb then wayland, both silent")    << abstract << QStringLiteral("xcb;wayland") << none << true << true << false;
+    // clang-format on
 }
 
-// A display that accepts the connection and never answers counts as none: the program ends the
-// wait itself, and never starts the toolkit, whose own connection would hang the same way.
+// A display or compositor that accepts the connection and never answers counts as none: the program
+// ends the wait itself, and never starts the toolkit, whose own connection would hang the same way.
 void HeadlessTest::dialogWithSilentDisplay()
 {
     QFETCH(int, kind);
     QFETCH(QString, platform);
+    QFETCH(QString, sessionType);
+    QFETCH(bool, silentCompositor);
+    QFETCH(bool, displayAsked);
+    QFETCH(bool, compositorAsked);
+    if (compositorAsked && !waylandPlatformInstalled(QStringLiteral("libqwayland-egl.so")))
+        QSKIP("Qt's Wayland platform (qtwayland5) is not installed: the compositor is never asked");
     const SilentDisplay silent(static_cast<SilentDisplay::Kind>(kind));
     QVERIFY2(!silent.display().isEmpty(), qPrintable(silent.problem()));
     QTemporaryDir folder;
@@ -312,6 +515,14 @@ void HeadlessTest::dialogWithSilentDisplay()
     environment.insert(QStringLiteral("XAUTHORITY"), folder.filePath(QStringLiteral("no-authority")));
     if (!platform.isEmpty())
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!sessionType.isEmpty())
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), sessionType);
+    std::unique_ptr<SilentCompositor> compositor;
+    if (silentCompositor) {
+        compositor = std::make_unique<SilentCompositor>(folder.path(), QStringLiteral("wayland-silent"));
+        QVERIFY(compositor->listening());
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-silent"));
+    }
 
     const Finished finished = run(QStringLiteral(KYRTESSRA_PROGRAM), {}, environment, folder.path());
     QVERIFY(finished.ended);
@@ -319,9 +530,27 @@ void HeadlessTest::dialogWithSilentDisplay()
     QCOMPARE(finished.exitCode, 255);
     QCOMPARE(finished.out, QByteArray());
     QCOMPARE(finished.err, noDisplayLine);
-    // The program did reach this display and wait on it: an X client's setup request arrived.
-    const QByteArray request = silent.firstRequest();
-    QVERIFY2(request.startsWith('l') || request.startsWith('B'), request.toHex().constData());
+    // Where the program did wait, its request arrived; and nothing of the program holds a connection
+    // open after its end.
+    const Arrived atDisplay = silent.firstConnection();
+    QCOMPARE(atDisplay.connected, displayAsked);
+    if (displayAsked) {
+        QVERIFY2(atDisplay.request.startsWith('l') || atDisplay.request.startsWith('B'),
+            atDisplay.request.toHex().constData());
+        QVERIFY(atDisplay.closed);
+    }
+    if (compositor) {
+        const Arrived atCompositor = compositor->firstConnection();
+        QCOMPARE(atCompositor.connected, compositorAsked);
+        if (compositorAsked) {
+            // wl_display.sync: object 1, request 0, 12 bytes.
+            const uint32_t sync[2] {1, 12u << 16};
+            QVERIFY2(atCompositor.request.startsWith(
+                         QByteArray(reinterpret_cast<const char *>(sync), sizeof(sync))),
+                atCompositor.request.toHex().constData());
+            QVERIFY(atCompositor.closed);
+        }
+    }
 }
 
 void HeadlessTest::dialogHonoursChosenPlatform_data()
@@ -332,6 +561,9 @@ void HeadlessTest::dialogHonoursChosenPlatform_data()
     // Qt goes on to the next name when X has no display; so does the check.
     QTest::newRow("xcb without display, then offscreen") << QStringLiteral("xcb:foo=1;offscreen");
     QTest::newRow("offscreen, then xcb") << QStringLiteral("offscreen;xcb");
+    // Qt passes over a platform that is not installed, or that has no compositor.
+    QTest::newRow("not installed, then offscreen") << QStringLiteral("bogus;offscreen");
+    QTest::newRow("wayland without compositor, then offscreen") << QStringLiteral("wayland;offscreen");
 }
 
 void HeadlessTest::dialogHonoursChosenPlatform()
@@ -357,6 +589,87 @@ void HeadlessTest::dialogHonoursChosenPlatform()
     process.kill();
     process.waitForFinished();
     QVERIFY(!process.readAllStandardError().contains("no display"));
+}
+
+void HeadlessTest::checkAsksCompositor_data()
+{
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, empty for none
+    QTest::addColumn<QString>("sessionType"); // XDG_SESSION_TYPE, empty for none
+    QTest::addColumn<int>("compositor"); // 0: none, 1: one that answers, 2: one that never answers
+    QTest::addColumn<QString>("waylandSocket"); // WAYLAND_SOCKET, empty for none
+    QTest::addColumn<bool>("canShow");
+    const QString none;
+    const QString wayland = QStringLiteral("wayland");
+    // clang-format off
+    QTest::newRow("wayland named, compositor answers")      << wayland << none << 1 << none << true;
+    QTest::newRow("wayland-egl with options, answers")      << QStringLiteral("WAYLAND-EGL:foo=1") << none << 1 << none << true;
+    QTest::newRow("not installed, then wayland")            << QStringLiteral("bogus;wayland") << none << 1 << none << true;
+    QTest::newRow("Wayland session, compositor answers")    << none << wayland << 1 << none << true;
+    QTest::newRow("X session, compositor answers")          << none << QStringLiteral("x11") << 1 << none << false;
+    QTest::newRow("no session type, compositor answers")    << none << none << 1 << none << false;
+    QTest::newRow("xcb named, compositor answers")          << QStringLiteral("xcb") << wayland << 1 << none << false;
+    QTest::newRow("wayland named, no compositor")           << wayland << none << 0 << none << false;
+    QTest::newRow("wayland named, silent compositor")       << wayland << none << 2 << none << false;
+    // A connection handed down by a compositor is taken as it is, never used by the check.
+    QTest::newRow("connection handed down")                 << wayland << none << 0 << QStringLiteral("99") << true;
+    // clang-format on
+}
+
+// The display check itself, in this process: a compositor that answers a round trip can show the
+// dialog. The program cannot be run against this one, which serves nothing but the round trip.
+void HeadlessTest::checkAsksCompositor()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, sessionType);
+    QFETCH(int, compositor);
+    QFETCH(QString, waylandSocket);
+    QFETCH(bool, canShow);
+    if (!waylandPlatformInstalled(QStringLiteral("libqwayland-egl.so")))
+        QSKIP("Qt's Wayland platform (qtwayland5) is not installed: the check takes no Wayland platform");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    std::unique_ptr<AnsweringCompositor> answering;
+    std::unique_ptr<SilentCompositor> silent;
+    if (compositor == 1) {
+        answering = std::make_unique<AnsweringCompositor>(folder.path(), QStringLiteral("wayland-test"));
+        QVERIFY(answering->serving());
+    } else if (compositor == 2) {
+        silent = std::make_unique<SilentCompositor>(folder.path(), QStringLiteral("wayland-test"));
+        QVERIFY(silent->listening());
+    }
+
+    const QByteArrayList names {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR",
+        "XDG_SESSION_TYPE", "QT_QPA_PLATFORM", "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_PLUGIN_PATH"};
+    QList<QPair<QByteArray, QByteArray>> saved;
+    for (const QByteArray &name : names) {
+        saved << qMakePair(
+            name, qEnvironmentVariableIsSet(name.constData()) ? qgetenv(name.constData()) : QByteArray());
+        qunsetenv(name.constData());
+    }
+    const auto restore = qScopeGuard([&saved] {
+        for (const auto &entry : saved) {
+            if (entry.second.isNull())
+                qunsetenv(entry.first.constData());
+            else
+                qputenv(entry.first.constData(), entry.second);
+        }
+    });
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+    if (compositor != 0)
+        qputenv("WAYLAND_DISPLAY", "wayland-test");
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toLatin1());
+    if (!sessionType.isEmpty())
+        qputenv("XDG_SESSION_TYPE", sessionType.toLatin1());
+    if (!waylandSocket.isEmpty())
+        qputenv("WAYLAND_SOCKET", waylandSocket.toLatin1());
+
+    QCOMPARE(DisplayCheck::CanShowWindows(), canShow);
+    if (silent) {
+        const Arrived arrived = silent->firstConnection();
+        QVERIFY(arrived.connected);
+        QVERIFY(arrived.closed);
+    }
 }
 
 void HeadlessTest::companionLongestHostName_data()
