@@ -395,6 +395,8 @@ private slots:
     void dialogWithSilentDisplay();
     void dialogHonoursChosenPlatform_data();
     void dialogHonoursChosenPlatform();
+    void dialogBesideWorkingDisplay_data();
+    void dialogBesideWorkingDisplay();
     void checkAsksCompositor_data();
     void checkAsksCompositor();
     void companionLongestHostName_data();
@@ -589,6 +591,89 @@ void HeadlessTest::dialogHonoursChosenPlatform()
     process.kill();
     process.waitForFinished();
     QVERIFY(!process.readAllStandardError().contains("no display"));
+}
+
+void HeadlessTest::dialogBesideWorkingDisplay_data()
+{
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, empty for none
+    QTest::addColumn<bool>("silentCompositor"); // a compositor's socket that never answers, else none
+    QTest::addColumn<bool>("shows");
+    // In a Wayland session Qt tries wayland first: a compositor that never answers would hold it for
+    // ever before it reaches X, so the program refuses; without a compositor Qt goes on to X.
+    QTest::newRow("Wayland session, silent compositor") << QString() << true << false;
+    QTest::newRow("Wayland session, no compositor") << QString() << false << true;
+    QTest::newRow("xcb, then the silent compositor") << QStringLiteral("xcb;wayland") << true << true;
+}
+
+// A real X display (Xvfb) beside a Wayland compositor, in a Wayland session.
+void HeadlessTest::dialogBesideWorkingDisplay()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, silentCompositor);
+    QFETCH(bool, shows);
+    if (silentCompositor && !waylandPlatformInstalled())
+        QSKIP("Qt's Wayland platform (qtwayland5) is not installed: the compositor is never asked");
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    QVERIFY2(!xvfb.isEmpty(), "Xvfb is not installed");
+    QProcess server;
+    const auto stop = qScopeGuard([&server] {
+        server.kill();
+        server.waitForFinished();
+    });
+    // The server picks a free display itself and writes its number once it accepts clients.
+    server.start(xvfb,
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+            QStringLiteral("0"), QStringLiteral("800x600x24")});
+    QVERIFY2(server.waitForStarted(), qPrintable(server.errorString()));
+    while (!server.canReadLine()) {
+        QVERIFY2(server.state() == QProcess::Running, server.readAllStandardError().constData());
+        server.waitForReadyRead(100);
+    }
+    bool ok = false;
+    const int number = server.readLine().trimmed().toInt(&ok);
+    QVERIFY(ok);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment = headlessEnvironment(folder.path());
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number));
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    std::unique_ptr<SilentCompositor> compositor;
+    if (silentCompositor) {
+        compositor = std::make_unique<SilentCompositor>(folder.path(), QStringLiteral("wayland-silent"));
+        QVERIFY(compositor->listening());
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-silent"));
+    }
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.path());
+    process.start(QStringLiteral(KYRTESSRA_PROGRAM), QStringList());
+    QVERIFY(process.waitForStarted());
+    // A hang guard only: the refusal comes after the one time limit.
+    const bool ended = process.waitForFinished(shows ? 8000 : 60000);
+    if (shows) {
+        // Running after this bound shows the dialog; an early end must not be the no-display refusal.
+        if (ended) {
+            QFAIL(qPrintable(QStringLiteral("ended with %1: %2")
+                                 .arg(process.exitCode())
+                                 .arg(QString::fromLocal8Bit(process.readAllStandardError()))));
+        }
+        process.kill();
+        process.waitForFinished();
+        QVERIFY(!process.readAllStandardError().contains("no display"));
+    } else {
+        QVERIFY(ended);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 255);
+        QCOMPARE(process.readAllStandardError(), noDisplayLine);
+        const Arrived arrived = compositor->firstConnection();
+        QVERIFY(arrived.connected);
+        QVERIFY(arrived.closed);
+    }
 }
 
 void HeadlessTest::checkAsksCompositor_data()
