@@ -28,7 +28,13 @@ public:
         const QString &attachmentPath, QObject *context, const std::function<void()> &failed);
 
     // Before the program ends: lets the hand-offs still under way finish, for at most msecs, with
-    // events running so that a failure still reaches its context. Those still running then are
-    // left running on their own, never ended. Windows: nothing is ever under way.
-    static void FinishHandOffs(int msecs);
+    // events running so that a failure still reaches its context. A hand-off that has run for
+    // handedOverMsecs without failing has reached the desktop's mail handler and is not waited for.
+    // Those still running then are left running on their own, never ended. Windows: nothing is ever
+    // under way.
+    static void FinishHandOffs(int msecs, int handedOverMsecs = HandedOverAfter);
+
+    // xdg-open fails within about a second when it finds no mail program, and once it has found one
+    // may run as long as the mail program it started, which the program does not wait for.
+    static constexpr int HandedOverAfter = 5000;
 };

@@ -3,9 +3,11 @@
 #include "mailtourl.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+#include <QVariant>
 
 #include <vector>
 
@@ -18,6 +20,15 @@ constexpr int MaxUrlBytes = 128 * 1024 - 1;
 
 // Names each hand-off process among the application's children.
 const char *const HandOffName = "kyrtessra-mail-hand-off";
+// Each hand-off's start, in milliseconds on the monotonic clock.
+const char *const StartedProperty = "kyrtessraStarted";
+
+qint64 monotonicMilliseconds()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
 
 QList<QProcess *> runningHandOffs()
 {
@@ -77,11 +88,12 @@ bool MapiClient::SendMail(const QString &recipient, const QString &subject, cons
     });
     QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
         &QObject::deleteLater);
+    process->setProperty(StartedProperty, monotonicMilliseconds());
     process->start();
     return true;
 }
 
-void MapiClient::FinishHandOffs(int msecs)
+void MapiClient::FinishHandOffs(int msecs, int handedOverMsecs)
 {
     // Events only, never the application's quit: a warning box closed meanwhile is the last window
     // closed again, and its quit must not cut the wait short.
@@ -91,8 +103,24 @@ void MapiClient::FinishHandOffs(int msecs)
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
     deadline.start(msecs);
-    while (!expired && !runningHandOffs().isEmpty())
+    // Wakes the wait when the next hand-off counts as handed over.
+    QTimer handedOver;
+    handedOver.setSingleShot(true);
+    handedOver.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&handedOver, &QTimer::timeout, [] {});
+    while (!expired) {
+        qint64 untilHandedOver = -1; // of the hand-off nearest to it; -1: none left to wait for
+        const qint64 now = monotonicMilliseconds();
+        for (QProcess *process : runningHandOffs()) {
+            const qint64 left = handedOverMsecs - (now - process->property(StartedProperty).toLongLong());
+            if (left > 0 && (untilHandedOver < 0 || left < untilHandedOver))
+                untilHandedOver = left;
+        }
+        if (untilHandedOver < 0)
+            break;
+        handedOver.start(static_cast<int>(untilHandedOver));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 
     // Destroying a QProcess kills its process, and the application destroys its children: those
     // still under way leave the application and live on, reachable until the program ends.

@@ -34,7 +34,9 @@ bool MapiClient::SendMail(const QString &recipient, const QString &subject, cons
     return false;
 }
 
-void MapiClient::FinishHandOffs(int msecs)
+void MapiClient::FinishHandOffs(int msecs, int handedOverMsecs)
 {
-    Q_UNUSED(msecs) // SendMail returns only when the mail program has finished with the message
+    // SendMail returns only when the mail program has finished with the message.
+    Q_UNUSED(msecs)
+    Q_UNUSED(handedOverMsecs)
 }

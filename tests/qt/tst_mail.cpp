@@ -1,7 +1,8 @@
 // Mailing the letter: on this platform the message leaves as a mailto: URL, the one argument of
 // xdg-open. Stand-in xdg-open scripts on PATH record what they get and end as a mail program would;
 // the URL is checked against literal expectations and decoded with Qt's own URL classes. Each line of
-// the body arrives without its trailing blanks; Close waits for hand-offs still under way.
+// the body arrives without its trailing blanks; Close waits for hand-offs still under way, but not for
+// the mail program one of them has reached.
 #include "kyrtessra.h"
 #include "mailtourl.h"
 #include "mapiclient.h"
@@ -147,6 +148,9 @@ private slots:
     void closeWaitsForHandOff();
     void everyFailureAfterCloseWarns();
     void handOffOutlivingTheWaitRunsOn();
+    void closeEndsOnceHandedOver();
+    void handedOverNotWaitedFor_data();
+    void handedOverNotWaitedFor();
 
 private:
     // Puts a stand-in xdg-open into the folder first on PATH: it records its argument count and its
@@ -861,6 +865,109 @@ void TestMail::handOffOutlivingTheWaitRunsOn()
     file.close();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 30000);
     QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+// E-mail, then Close at once, with a mail program that was not running: xdg-open stays alive as its
+// parent until the user closes it. The run ends once the hand-off has run for MapiClient's
+// HandedOverAfter (5 seconds) without failing, never waiting for the mail program, and leaves it
+// running. The test releases the stand-in 15 seconds after Close, within the run's longest wait, so
+// only a run that went on waiting for it would see it end.
+void TestMail::closeEndsOnceHandedOver()
+{
+    const QString release = m_folder->filePath(QStringLiteral("release"));
+    const QString ended = m_folder->filePath(QStringLiteral("ended"));
+    installStandIn("while [ ! -e '" + QFile::encodeName(release) + "' ]; do sleep 0.05; done\n: > '"
+        + QFile::encodeName(ended) + "'\nexit 0");
+    Dialog d; // its services; the run builds a dialog of its own from them
+
+    QTimer releaser;
+    releaser.setSingleShot(true);
+    connect(&releaser, &QTimer::timeout, [&release] {
+        QFile file(release);
+        file.open(QIODevice::WriteOnly);
+    });
+    bool closed = false;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = dynamic_cast<KyrTessra *>(widget);
+            if (closed || !dialog || dialog == d.dialog.get() || !dialog->isVisible())
+                continue;
+            dialog->findChild<QPushButton *>(QStringLiteral("m_copyTextPB"))->click();
+            dialog->findChild<QPushButton *>(QStringLiteral("m_OKPB"))->click();
+            closed = true;
+            releaser.start(15000);
+        }
+    });
+    look.start();
+    const int runResult = runReportDialog(*qApp, d.services);
+    look.stop();
+    releaser.stop();
+
+    QVERIFY(closed);
+    QCOMPARE(runResult, 0);
+    QCOMPARE(calls(), 1);
+    // The run did not wait for the mail program, which lives on outside the application.
+    QVERIFY(!QFile::exists(release));
+    QVERIFY(!QFile::exists(ended));
+    QVERIFY(handOffs().isEmpty());
+    QVERIFY(MessageBox::recorded().isEmpty());
+    QFile file(release);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ended), 30000);
+}
+
+void TestMail::handedOverNotWaitedFor_data()
+{
+    QTest::addColumn<QByteArray>("standIn"); // its commands before it marks its end
+    QTest::addColumn<int>("handedOverMsecs");
+    QTest::addColumn<bool>("ended"); // within the wait
+    QTest::addColumn<bool>("warned");
+    // clang-format off
+    QTest::newRow("runs on past the hand-over")
+        << QByteArray("while [ ! -e \"$release\" ]; do sleep 0.05; done") << 100 << false << false;
+    QTest::newRow("hands over within the hand-over")  << QByteArray("sleep 0.3; status=0") << 20000 << true << false;
+    QTest::newRow("fails within the hand-over")       << QByteArray("sleep 0.3; status=4") << 20000 << true << true;
+    // clang-format on
+}
+
+// The wait after Close, with a hand-over time of the test's. The test releases a stand-in that runs
+// on only 20 seconds into the wait, so only a wait that went on for the mail program would see it end.
+void TestMail::handedOverNotWaitedFor()
+{
+    QFETCH(QByteArray, standIn);
+    QFETCH(int, handedOverMsecs);
+    QFETCH(bool, ended);
+    QFETCH(bool, warned);
+
+    const QString release = m_folder->filePath(QStringLiteral("release"));
+    const QString marker = m_folder->filePath(QStringLiteral("ended"));
+    installStandIn("release='" + QFile::encodeName(release) + "'\nstatus=0\n" + standIn + "\n: > '"
+        + QFile::encodeName(marker) + "'\nexit $status");
+    Dialog d;
+    d.pressMail();
+    QTRY_VERIFY_WITH_TIMEOUT(calls() == 1, 30000);
+    QTimer releaser;
+    releaser.setSingleShot(true);
+    connect(&releaser, &QTimer::timeout, [&release] {
+        QFile file(release);
+        file.open(QIODevice::WriteOnly);
+    });
+    releaser.start(20000);
+    MapiClient::FinishHandOffs(60000, handedOverMsecs);
+
+    QCOMPARE(QFile::exists(marker), ended);
+    QVERIFY(!QFile::exists(release));
+    // One not waited for has left the application, which would end it; none is running in it.
+    for (const QProcess *process : handOffs())
+        QCOMPARE(process->state(), QProcess::NotRunning);
+    QCOMPARE(MessageBox::recorded().size(), warned ? 1 : 0);
+    QFile file(release);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 30000);
 }
 
 QTEST_MAIN(TestMail)
