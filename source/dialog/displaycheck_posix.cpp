@@ -25,7 +25,7 @@ namespace {
 
 // The longest wait for the answers of all displays together. A display whose socket accepts but
 // never answers would hold the toolkit for ever: libxcb and libwayland wait with poll and no limit.
-constexpr long BudgetMilliseconds = 5000;
+constexpr int BudgetSeconds = 5;
 
 const char *const PlatformInterface = "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface.5.3";
 
@@ -165,7 +165,7 @@ bool CanShowWindows()
     const QSet<QString> installed = InstalledPlatforms();
     timespec deadline {};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += BudgetMilliseconds / 1000;
+    deadline.tv_sec += BudgetSeconds;
 
     // Each display is asked once; a name listed twice, or the Wayland plugins' several names, share
     // its answer.
