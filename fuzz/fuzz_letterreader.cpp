@@ -30,8 +30,27 @@ namespace {
 
 // --- What a reading may hold ------------------------------------------------------------------
 
+// A character a terminal could act on: a control, a separator, a lone surrogate.
+bool unsafe(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || QChar::isSurrogate(c))
+            return true;
+    }
+    return false;
+}
+
 void checkText(const QString &text, const char *field)
 {
+    if (unsafe(text))
+        fail("a text of the reading holds a control",
+            QString::fromLatin1(field) + QStringLiteral(": ") + text);
     if (LetterReader::Simplified(text) != text || text.contains(QLatin1Char('\n'))
         || text.contains(QLatin1Char('\r')))
         fail("a text of the reading is not simplified",
@@ -78,6 +97,8 @@ QStringList readAndCheck(const QByteArray &bytes)
     if (!LetterReader::Read(bytes, letter, error)) {
         if (error.isEmpty())
             fail("refused without a reason", QString::fromUtf8(bytes.left(200)));
+        if (unsafe(error))
+            fail("the reason holds a control", error);
         if (fieldsOf(letter) != fieldsOf(LetterReader::Letter()))
             fail("a refusal left a reading behind", error);
         return {QStringLiteral("refused: ") + error};

@@ -1,5 +1,6 @@
 #include "letterreader.h"
 
+#include "lettertext.h"
 #include "platform/platform.h"
 
 #include <QTextCodec>
@@ -53,7 +54,9 @@ Line makeLine(int number, const QString &content)
 {
     Line line;
     line.number = number;
-    QString raw = content;
+    // The letter's own text rule: a control, a separator or a lone surrogate in a crafted text never
+    // reaches a terminal that shows a reading or an error.
+    QString raw = LetterText::Normalise(content, LetterText::LineFeeds::Blanked);
     for (QChar &c : raw) {
         if (isBlank(c))
             c = Blank;
@@ -271,7 +274,7 @@ public:
     {
         QString found = m_current.simple;
         if (found.size() > 60)
-            found = found.left(60) + QChar(0x2026);
+            found = found.left(found.at(59).isHighSurrogate() ? 59 : 60) + QChar(0x2026);
         m_error = QStringLiteral("line %1: expected %2, found %3")
                       .arg(m_current.number)
                       .arg(expected, quoted(found));

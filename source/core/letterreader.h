@@ -23,6 +23,7 @@ public:
 
     // One identification item as the letter shows it. Every text is Simplified, so a letter that a
     // mail program reflowed reads the same as the saved one; compare with Simplified(today's text).
+    // Controls in a text are blanks, as in every text the letter shows (LetterText::Normalise).
     struct Item
     {
         bool listed = false; // the letter has a row for this item, or its single code

@@ -263,6 +263,7 @@ private slots:
     void notALetter();
 
     void quotingOnlyAsDeepAsTheOpening();
+    void controlsBecomeBlanks();
 
     void decode_data();
     void decode();
@@ -521,6 +522,24 @@ void TestLetterReader::quotingOnlyAsDeepAsTheOpening()
     QVERIFY2(
         LetterReader::Read(utf8(quotedWith(letter, QStringLiteral(">> "))), read, error), qPrintable(error));
     QCOMPARE(read.productLines, QStringList {QStringLiteral("> Gamma 1.0")});
+}
+
+void TestLetterReader::controlsBecomeBlanks()
+{
+    // A crafted letter cannot put a terminal's controls into a reading or an error.
+    QString letter = ComposeText(machine(QStringLiteral("full")));
+    letter.replace(QStringLiteral("BÜRO-PC"), QStringLiteral("WS\x1b]0;owned\x07\u2028-0417"));
+    LetterReader::Letter read;
+    QString error;
+    QVERIFY2(LetterReader::Read(utf8(letter), read, error), qPrintable(error));
+    QCOMPARE(read.hostName, QStringLiteral("WS ]0;owned -0417"));
+
+    letter.replace(QStringLiteral("Operating system name "),
+        QStringLiteral("\x1b[2J") + QChar(0x9B) + QStringLiteral("2J"));
+    QVERIFY(!LetterReader::Read(utf8(letter), read, error));
+    QCOMPARE(error,
+        QStringLiteral(
+            "line 17: expected \"Operating system name         \u2026\", found \"[2J 2J Windows 10 Pro\""));
 }
 
 void TestLetterReader::decode_data()
