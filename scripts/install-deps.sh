@@ -15,6 +15,7 @@ packages=(
     libxcb1-dev binutils util-linux hostname
     libwayland-dev qtwayland5
     dpkg-dev file lintian desktop-file-utils appstream man-db xclip jq
+    ansible
     msitools wixl
 )
 
