@@ -1,11 +1,13 @@
 #include "reportcommand.h"
 
+#include "candidatecodes.h"
 #include "explainfacts.h"
 #include "explainreport.h"
 #include "kyrtessraconfig.h"
 #include "lettersaver.h"
 #include "lockingcode.h"
 #include "machineidentification.h"
+#include "matchreport.h"
 #include "reportjson.h"
 #include "reportsettings.h"
 
@@ -59,16 +61,64 @@ QString helpText(const QCommandLineParser &parser, const QStringList &arguments)
         + help.mid(help.indexOf(QLatin1Char('\n')));
 }
 
-int usageError(QIODevice &err, const QString &problem, const QString &help)
+int usageError(QIODevice &err, const QString &problem, const QString &help, int exitCode = 1)
 {
     print(err, QStringLiteral("%1: %2\n\n").arg(QLatin1String(ProgramName), problem) + help);
-    return 1;
+    return exitCode;
 }
 
 int outputError(QIODevice &err, const QString &problem)
 {
     print(err, oneLine(QStringLiteral("%1: %2").arg(QLatin1String(ProgramName), problem)));
     return 1;
+}
+
+// Exit codes of --match: every code found, one not found, an error, a usage error.
+enum MatchExit
+{
+    AllFound = 0,
+    Failed = 1,
+    UsageError = 2,
+    NotFound = 3
+};
+
+int runMatch(const QStringList &texts, bool json, bool otherMode, QIODevice &out, QIODevice &err,
+    const QString &help, const ReportServices &services)
+{
+    if (otherMode)
+        return usageError(
+            err, QStringLiteral("--match takes --json only, not --output or --explain."), help, UsageError);
+    if (texts.isEmpty())
+        return usageError(err, QStringLiteral("--match needs at least one locking code."), help, UsageError);
+    QVector<TypedCode> codes;
+    for (const QString &text : texts) {
+        TypedCode code;
+        if (!TypedCode::Parse(text, code))
+            return usageError(err,
+                QStringLiteral("'%1' is not a locking code: a long code has 16 letters and digits, a short "
+                               "code 1 to 8 hexadecimal digits.")
+                    .arg(text),
+                help, UsageError);
+        codes.append(code);
+    }
+    const CandidateCodes candidates
+        = CandidateCodes::Gather(services.component ? *services.component : *MachineIdentification::system());
+    if (candidates.status != MID_OK) {
+        outputError(err,
+            QStringLiteral("the identification component answered with error %1: this machine's "
+                           "identifiers cannot all be listed.")
+                .arg(uint32_t(candidates.status)));
+        return Failed;
+    }
+    const bool written = json
+        ? writeAll(out, QJsonDocument(MatchReport::Json(codes, candidates)).toJson(QJsonDocument::Indented))
+        : print(out, MatchReport::Text(codes, candidates));
+    if (!written)
+        return outputError(err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
+    for (const TypedCode &code : codes)
+        if (candidates.find(code).isEmpty())
+            return NotFound;
+    return AllFound;
 }
 
 } // namespace
@@ -94,15 +144,23 @@ int RunReportCommand(
     const QCommandLineOption explainOption(QStringLiteral("explain"),
         QStringLiteral("Explain which network adapter, disk and hardware key the codes come from, and why, "
                        "instead of printing the letter (as JSON with --json)."));
+    const QCommandLineOption matchOption(QStringLiteral("match"),
+        QStringLiteral("Say which network adapter, disk or hardware key of this machine gives each locking "
+                       "code given as an argument, chosen today or not (as JSON with --json). Exit code 3 "
+                       "when one of them is not found."));
     parser.addOption(outputOption);
     parser.addOption(jsonOption);
     parser.addOption(explainOption);
+    parser.addOption(matchOption);
+    parser.addPositionalArgument(QStringLiteral("codes"),
+        QStringLiteral("With --match: the locking codes, long or short."), QStringLiteral("[code...]"));
 
     const bool parsed = parser.parse(arguments);
     const QString help = helpText(parser, arguments);
     if (!parsed)
         return usageError(err, parser.errorText(), help);
-    if (!parser.positionalArguments().isEmpty())
+    const bool match = parser.isSet(matchOption);
+    if (!match && !parser.positionalArguments().isEmpty())
         return usageError(
             err, QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()), help);
     if (parser.isSet(helpOption))
@@ -119,6 +177,9 @@ int RunReportCommand(
         return usageError(err, QStringLiteral("--output can be given once only."), help);
     const bool json = parser.isSet(jsonOption);
     const bool toFile = parser.isSet(outputOption);
+    if (match)
+        return runMatch(parser.positionalArguments(), json, toFile || parser.isSet(explainOption), out, err,
+            help, services);
     if (parser.isSet(explainOption)) {
         if (toFile)
             return usageError(err, QStringLiteral("--explain and --output cannot be used together."), help);
