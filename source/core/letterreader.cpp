@@ -1,0 +1,570 @@
+#include "letterreader.h"
+
+#include "platform/platform.h"
+
+#include <QTextCodec>
+
+#include <climits>
+
+// Every line is matched in its simplified form, so a letter reads the same whether its blanks were
+// kept, collapsed or turned into no-break spaces. Only the code rows look at the blanks themselves:
+// a saved letter separates its two code columns by at least seven blanks, which keeps a code with
+// a blank inside ("No hardware key") whole; where the blanks were collapsed, the codes are told
+// apart by the texts that stand in for a code, the only ones that hold blanks.
+
+namespace {
+
+const QChar Blank = QLatin1Char(' ');
+
+bool isBlank(QChar c)
+{
+    return c == Blank || c == QLatin1Char('\t') || c.unicode() == 0xA0;
+}
+
+// One line of the text: its number in the text (from 1), the quoting markers stripped.
+struct Line
+{
+    int number = 0;
+    QString raw; // no-break spaces and tabs made blanks, no blank at either end
+    QString simple; // LetterReader::Simplified
+};
+
+// The line without up to maxDepth leading quoting markers (">", "> ", "> > ", ">>"); depth gets
+// how many were stripped.
+QString unquoted(const QString &line, int maxDepth, int &depth)
+{
+    depth = 0;
+    int at = 0;
+    int end = 0; // after the last marker taken, and the one blank that follows it
+    while (depth < maxDepth) {
+        int i = at;
+        while (i < line.size() && isBlank(line.at(i)))
+            ++i;
+        if (i >= line.size() || line.at(i) != QLatin1Char('>'))
+            break;
+        ++depth;
+        at = i + 1;
+        end = at < line.size() && isBlank(line.at(at)) ? at + 1 : at;
+    }
+    return depth == 0 ? line : line.mid(end);
+}
+
+Line makeLine(int number, const QString &content)
+{
+    Line line;
+    line.number = number;
+    QString raw = content;
+    for (QChar &c : raw) {
+        if (isBlank(c))
+            c = Blank;
+    }
+    int begin = 0;
+    int end = raw.size();
+    while (begin < end && raw.at(begin) == Blank)
+        ++begin;
+    while (end > begin && raw.at(end - 1) == Blank)
+        --end;
+    line.raw = raw.mid(begin, end - begin);
+    line.simple = LetterReader::Simplified(line.raw);
+    return line;
+}
+
+// The text's lines, split at CR LF, LF or a lone CR.
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    int start = 0;
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            lines << text.mid(start, i - start);
+            if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < size)
+        lines << text.mid(start);
+    return lines;
+}
+
+// The value after a label ("Host name" and the value, or the label alone for an empty value).
+bool labelValue(const QString &simple, const QString &label, QString &value)
+{
+    if (simple == label) {
+        value.clear();
+        return true;
+    }
+    if (simple.size() > label.size() && simple.startsWith(label) && simple.at(label.size()) == Blank) {
+        value = simple.mid(label.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+const QString NotShown = QStringLiteral("N/A");
+
+// The texts that stand in a code column and hold blanks, so a collapsed row still splits right.
+int standInLength(const QString &rest)
+{
+    auto wordAt = [&rest](const QString &word) {
+        return rest.startsWith(word) && (rest.size() == word.size() || rest.at(word.size()) == Blank);
+    };
+    for (const QString &text : {QStringLiteral("No hardware key"), NotShown}) {
+        if (wordAt(text))
+            return text.size();
+    }
+    const QString error = QStringLiteral("Invalid: error ");
+    if (rest.startsWith(error)) {
+        int end = error.size();
+        while (end < rest.size() && rest.at(end).isDigit())
+            ++end;
+        if (end > error.size() && (end == rest.size() || rest.at(end) == Blank))
+            return end;
+    }
+    return -1;
+}
+
+// The row's long and short code from what follows the label and its blanks.
+void splitCodes(const QString &rest, QString &longCode, QString &shortCode)
+{
+    // The columns as saved: the long code, then seven blanks (more where the long code ends in
+    // blanks, as its stand-ins do), then the short code.
+    const int run = rest.indexOf(QStringLiteral("       "));
+    if (run >= 0) {
+        int runEnd = run;
+        while (runEnd < rest.size() && rest.at(runEnd) == Blank)
+            ++runEnd;
+        longCode = LetterReader::Simplified(rest.left(runEnd - 7));
+        shortCode = LetterReader::Simplified(rest.mid(runEnd));
+        return;
+    }
+    // Collapsed: the long code is one word or a stand-in text.
+    int end = standInLength(rest);
+    if (end < 0) {
+        end = rest.indexOf(Blank);
+        if (end < 0)
+            end = rest.size();
+    }
+    longCode = LetterReader::Simplified(rest.left(end));
+    shortCode = LetterReader::Simplified(rest.mid(end));
+}
+
+// How a code row of the letter begins: "Disk ID (" and the blanks after its ")".
+struct RowLabel
+{
+    QString start;
+    int blanks;
+    QString selector;
+    QString name; // for messages
+};
+
+// clang-format off
+const RowLabel HardwareKeyRow {QStringLiteral("Hardware key ("), 2, QStringLiteral("80"), QStringLiteral("Hardware key (80)  ")};
+const RowLabel DiskIdRow      {QStringLiteral("Disk ID ("),      8, QStringLiteral("4"),  QStringLiteral("Disk ID (4)        ")};
+const RowLabel MacAddressRow  {QStringLiteral("MAC address ("),  3, QStringLiteral("10"), QStringLiteral("MAC address (10)   ")};
+// clang-format on
+
+QString rowText(const RowLabel &label)
+{
+    return label.name + QStringLiteral("\u2026       \u2026");
+}
+
+// Reads a code row; selectorMayBeEmpty for the full letter, where a failed selection leaves "()".
+bool readRow(const Line &line, const RowLabel &label, bool selectorMayBeEmpty, LetterReader::Item &item)
+{
+    const QString &raw = line.raw;
+    if (!raw.startsWith(label.start))
+        return false;
+    const int close = raw.indexOf(QLatin1Char(')'), label.start.size());
+    if (close < 0)
+        return false;
+    const QString selector
+        = LetterReader::Simplified(raw.mid(label.start.size(), close - label.start.size()));
+    if (selector != label.selector && !(selectorMayBeEmpty && selector.isEmpty()))
+        return false;
+    int at = close + 1;
+    if (at < raw.size() && raw.at(at) != Blank)
+        return false;
+    int blanks = 0;
+    while (at + blanks < raw.size() && raw.at(at + blanks) == Blank)
+        ++blanks;
+    // As saved the label fills its column; collapsed, one blank is left.
+    at += qMin(blanks, label.blanks);
+
+    item.listed = true;
+    item.selector = selector;
+    splitCodes(raw.mid(at), item.longCode, item.shortCode);
+    item.longShown = true;
+    item.shortShown = true;
+    return true;
+}
+
+const QString FullOpening = QStringLiteral("I'm sending you the locking codes for my machine:");
+const QString TableOpening = QStringLiteral("The locking codes for my machine:");
+const QString SingleOpening = QStringLiteral("The locking code for my machine (selector ");
+const QString ConfigurationError
+    = QStringLiteral("Configuration error. Please check the KYR Tessra settings");
+const QString Greeting = QStringLiteral("To support,");
+const QString TableHeading = QStringLiteral("Selector Long locking code Short locking code");
+const QString ProductsHeading = QStringLiteral("Varnel Applications installed on this machine:");
+const QString Closing = QStringLiteral("Please send me the licenses for the following product(s):");
+const QString ProductsError = QStringLiteral("! Error reading VarnelProducts.xml");
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Walks the letter's lines after its opening line, skipping empty ones.
+class Cursor
+{
+public:
+    Cursor(const QStringList &lines, int next, int depth)
+        : m_lines(lines)
+        , m_next(next)
+        , m_depth(depth)
+    { }
+
+    // Moves to the next line that is not empty; at the end of the text false, with the error that
+    // expected was not found.
+    bool advance(const QString &expected)
+    {
+        while (m_next < m_lines.size()) {
+            int depth = 0;
+            const QString content = unquoted(m_lines.at(m_next), m_depth, depth);
+            ++m_next;
+            m_current = makeLine(m_next, content);
+            if (!m_current.simple.isEmpty())
+                return true;
+        }
+        m_error
+            = QStringLiteral("the text ends after line %1; expected %2").arg(m_lines.size()).arg(expected);
+        return false;
+    }
+
+    // Moves to the next line; false with the error when there is none or accept refuses it.
+    template <typename Accept> bool expect(const QString &expected, Accept accept)
+    {
+        if (!advance(expected))
+            return false;
+        if (!accept(m_current)) {
+            fail(expected);
+            return false;
+        }
+        return true;
+    }
+
+    bool expectValue(const QString &label, const QString &expected, QString &value)
+    {
+        return expect(quoted(expected + QChar(0x2026)),
+            [&](const Line &line) { return labelValue(line.simple, label, value); });
+    }
+
+    bool expectExactly(const QString &text, const QString &expected)
+    {
+        return expect(quoted(expected), [&](const Line &line) { return line.simple == text; });
+    }
+
+    void fail(const QString &expected)
+    {
+        QString found = m_current.simple;
+        if (found.size() > 60)
+            found = found.left(60) + QChar(0x2026);
+        m_error = QStringLiteral("line %1: expected %2, found %3")
+                      .arg(m_current.number)
+                      .arg(expected, quoted(found));
+    }
+
+    const Line &current() const { return m_current; }
+    QString error() const { return m_error; }
+
+private:
+    const QStringList &m_lines;
+    int m_next;
+    int m_depth;
+    Line m_current;
+    QString m_error;
+};
+
+bool readTableHead(Cursor &cursor)
+{
+    return cursor.expectExactly(
+               TableHeading, QStringLiteral("Selector           Long locking code      Short locking code"))
+        && cursor.expect(quoted(QString(60, QLatin1Char('-'))), [](const Line &line) {
+               for (QChar c : line.simple) {
+                   if (c != QLatin1Char('-'))
+                       return false;
+               }
+               return true;
+           });
+}
+
+bool readFull(Cursor &cursor, LetterReader::Letter &letter)
+{
+    if (!cursor.expectValue(
+            QStringLiteral("Host name"), QStringLiteral("Host name          "), letter.hostName)
+        || !cursor.expectValue(
+            QStringLiteral("MAC address"), QStringLiteral("MAC  address       "), letter.macAddress))
+        return false;
+    const QString unknownAddresses = QStringLiteral("Unknown IP address.");
+    const QString ipv4Label = QStringLiteral("IPv4 address");
+    if (!cursor.expect(quoted(QStringLiteral("IPv4 address       \u2026")) + QStringLiteral(" or ")
+                + quoted(unknownAddresses),
+            [&](const Line &line) {
+                return line.simple == unknownAddresses || labelValue(line.simple, ipv4Label, letter.ipv4);
+            }))
+        return false;
+    letter.addressesKnown = cursor.current().simple != unknownAddresses;
+    if (letter.addressesKnown
+        && !cursor.expectValue(
+            QStringLiteral("IPv6 address"), QStringLiteral("IPv6 address       "), letter.ipv6))
+        return false;
+
+    if (!readTableHead(cursor))
+        return false;
+    const std::pair<const RowLabel *, LetterReader::Item *> rows[] = {
+        {&HardwareKeyRow, &letter.hardwareKey},
+        {&DiskIdRow, &letter.diskId},
+        {&MacAddressRow, &letter.macAddressCode},
+    };
+    for (const auto &row : rows) {
+        if (!cursor.expect(quoted(rowText(*row.first)),
+                [&](const Line &line) { return readRow(line, *row.first, true, *row.second); }))
+            return false;
+    }
+
+    QString applicationName;
+    if (!cursor.expectValue(QStringLiteral("Operating system name"),
+            QStringLiteral("Operating system name         "), letter.osName)
+        || !cursor.expectValue(QStringLiteral("Operating system version"),
+            QStringLiteral("Operating system version      "), letter.osVersion)
+        || !cursor.expectValue(QStringLiteral("Operating system architecture"),
+            QStringLiteral("Operating system architecture "), letter.architecture)
+        || !cursor.expectValue(QStringLiteral("Application name"),
+            QStringLiteral("Application name              "), applicationName)
+        || !cursor.expectValue(QStringLiteral("Application version"),
+            QStringLiteral("Application version           "), letter.applicationVersion)
+        || !cursor.expectExactly(ProductsHeading, ProductsHeading))
+        return false;
+
+    // The products, up to the closing request; what follows it is the sender's to change.
+    const QString productExpected = QStringLiteral("a product line or ") + quoted(Closing);
+    for (;;) {
+        if (!cursor.expect(productExpected, [](const Line &) { return true; }))
+            return false;
+        const QString &line = cursor.current().simple;
+        if (line == Closing)
+            return true;
+        if (line == ProductsError && letter.productLines.isEmpty() && !letter.productsError) {
+            letter.productsError = true;
+            continue;
+        }
+        if (letter.productsError) {
+            cursor.fail(quoted(Closing));
+            return false;
+        }
+        letter.productLines << line;
+        letter.products << LetterReader::SplitProductLine(line);
+    }
+}
+
+bool readTable(Cursor &cursor, LetterReader::Letter &letter)
+{
+    if (!readTableHead(cursor))
+        return false;
+    // The short table's order, each row at most once; the rows end the letter.
+    const std::pair<const RowLabel *, LetterReader::Item *> rows[] = {
+        {&DiskIdRow, &letter.diskId},
+        {&MacAddressRow, &letter.macAddressCode},
+        {&HardwareKeyRow, &letter.hardwareKey},
+    };
+    const QString firstRow = QStringLiteral("%1, %2 or %3")
+                                 .arg(quoted(rowText(DiskIdRow)), quoted(rowText(MacAddressRow)),
+                                     quoted(rowText(HardwareKeyRow)));
+    int nextRow = 0;
+    while (nextRow < 3) {
+        if (!cursor.advance(firstRow)) {
+            if (nextRow == 0)
+                return false;
+            break;
+        }
+        int matched = -1;
+        for (int i = nextRow; i < 3 && matched < 0; ++i) {
+            if (readRow(cursor.current(), *rows[i].first, false, *rows[i].second))
+                matched = i;
+        }
+        if (matched < 0) {
+            if (nextRow == 0) {
+                cursor.fail(firstRow);
+                return false;
+            }
+            break; // the letter ended; what follows is the sender's
+        }
+        nextRow = matched + 1;
+    }
+    for (const auto &row : rows) {
+        LetterReader::Item &item = *row.second;
+        if (!item.listed)
+            continue;
+        item.longShown = item.longCode != NotShown;
+        if (!item.longShown)
+            item.longCode.clear();
+        item.shortShown = item.shortCode != NotShown;
+        if (!item.shortShown)
+            item.shortCode.clear();
+    }
+    return true;
+}
+
+bool readSingle(Cursor &cursor, const QString &selector, LetterReader::Letter &letter)
+{
+    LetterReader::Item *item = selector == QLatin1String("80") ? &letter.hardwareKey
+        : selector == QLatin1String("4")                       ? &letter.diskId
+                                                               : &letter.macAddressCode;
+    if (!cursor.expect(QStringLiteral("the code"), [](const Line &) { return true; }))
+        return false;
+    item->listed = true;
+    item->selector = selector;
+    item->singleCode = cursor.current().simple;
+    return true;
+}
+
+} // namespace
+
+bool LetterReader::Read(const QByteArray &bytes, Letter &letter, QString &errorText)
+{
+    letter = Letter();
+    errorText.clear();
+    if (std::size_t(bytes.size()) > platform::MaxReadFileBytes) {
+        errorText = QStringLiteral("the text is larger than %1 bytes").arg(platform::MaxReadFileBytes);
+        return false;
+    }
+    const QStringList lines = splitLines(Decode(bytes));
+
+    // The letter begins at its first line that opens one of its forms, quoted as deep as that line.
+    int greeting = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        int depth = 0;
+        const QString content = unquoted(lines.at(i), INT_MAX, depth);
+        const QString simple = Simplified(content);
+        if (simple.isEmpty())
+            continue;
+        Letter read;
+        Cursor cursor(lines, i + 1, depth);
+        bool ok = false;
+        if (simple == FullOpening) {
+            read.form = Form::Full;
+            ok = readFull(cursor, read);
+        } else if (simple == TableOpening) {
+            read.form = Form::Table;
+            ok = readTable(cursor, read);
+        } else if (simple.startsWith(SingleOpening) && simple.endsWith(QStringLiteral("):"))) {
+            const QString selector
+                = simple.mid(SingleOpening.size(), simple.size() - SingleOpening.size() - 2);
+            if (selector != QLatin1String("80") && selector != QLatin1String("4")
+                && selector != QLatin1String("10")) {
+                errorText = QStringLiteral("line %1: expected %2")
+                                .arg(i + 1)
+                                .arg(quoted(SingleOpening + QStringLiteral("80):"))
+                                    + QStringLiteral(", selector 80, 4 or 10"));
+                return false;
+            }
+            read.form = Form::SingleCode;
+            ok = readSingle(cursor, selector, read);
+        } else if (simple == ConfigurationError) {
+            errorText
+                = QStringLiteral("line %1: the letter holds no codes, only the configuration error text")
+                      .arg(i + 1);
+            return false;
+        } else {
+            if (simple == Greeting && greeting < 0)
+                greeting = i;
+            continue;
+        }
+        if (!ok) {
+            errorText = cursor.error();
+            return false;
+        }
+        letter = read;
+        return true;
+    }
+    if (greeting >= 0) {
+        errorText
+            = QStringLiteral("line %1: expected %2 after it").arg(greeting + 1).arg(quoted(FullOpening));
+        return false;
+    }
+    errorText = QStringLiteral("no line opens a letter: expected %1, %2 or %3")
+                    .arg(quoted(FullOpening), quoted(TableOpening),
+                        quoted(SingleOpening + QStringLiteral("\u2026):")));
+    return false;
+}
+
+QString LetterReader::Decode(const QByteArray &bytes)
+{
+    auto decode = [&bytes](const char *codecName, int skip) {
+        QTextCodec *codec = QTextCodec::codecForName(codecName);
+        return codec->toUnicode(bytes.constData() + skip, bytes.size() - skip);
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (bytes.startsWith("\xFF\xFE"))
+        return decode("UTF-16LE", 2);
+    if (bytes.startsWith("\xFE\xFF"))
+        return decode("UTF-16BE", 2);
+
+    QTextCodec *utf8 = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state;
+    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return text;
+    // As Save writes it: the 8-bit code page. A UTF-8 locale cannot have written invalid UTF-8, so
+    // the letter came from a Windows machine, most likely in its Western code page.
+    QTextCodec *codec = QTextCodec::codecForLocale();
+    if (!codec || codec->mibEnum() == 106)
+        codec = QTextCodec::codecForName("windows-1252");
+    if (!codec)
+        return QString::fromLatin1(bytes);
+    return codec->toUnicode(bytes);
+}
+
+QString LetterReader::Simplified(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    bool pendingBlank = false;
+    for (const QChar c : text) {
+        if (isBlank(c)) {
+            pendingBlank = !result.isEmpty();
+            continue;
+        }
+        if (pendingBlank)
+            result += Blank;
+        pendingBlank = false;
+        result += c;
+    }
+    return result;
+}
+
+QString LetterReader::VersionWithoutBuild(const QString &version)
+{
+    const QString simple = Simplified(version);
+    const int open = simple.lastIndexOf(QStringLiteral(" ("));
+    if (open > 0 && simple.endsWith(QLatin1Char(')')))
+        return simple.left(open);
+    return simple;
+}
+
+InstalledProduct LetterReader::SplitProductLine(const QString &line)
+{
+    const QStringList words = Simplified(line).split(Blank, Qt::SkipEmptyParts);
+    int version = -1;
+    for (int i = 1; i < words.size() && version < 0; ++i) {
+        if (words.at(i).at(0).isDigit())
+            version = i;
+    }
+    if (version < 0)
+        version = words.size() > 1 ? words.size() - 1 : words.size();
+    return {words.mid(0, version).join(Blank), words.mid(version).join(Blank)};
+}

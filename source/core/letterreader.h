@@ -1,0 +1,87 @@
+// Reads an earlier licence request letter back into what it says about the machine: as Save wrote
+// it (CR LF, the ANSI code page), as UTF-8 or UTF-16 with a byte-order mark, or as a mail program
+// delivered it (line-end blanks dropped, runs of blanks collapsed, no-break spaces, "> " quoting of
+// any depth), in its full or its short form. It only reads the bytes it is given.
+#pragma once
+
+#include "productslist.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class LetterReader
+{
+public:
+    enum class Form
+    {
+        Full, // the whole letter, with all three items
+        Table, // the short letter's table of the selected items
+        SingleCode // the short letter of one code
+    };
+
+    // One identification item as the letter shows it. Every text is Simplified, so a letter that a
+    // mail program reflowed reads the same as the saved one; compare with Simplified(today's text).
+    struct Item
+    {
+        bool listed = false; // the letter has a row for this item, or its single code
+        QString selector; // between the row's parentheses: "80", "4", "10", or empty
+        bool longShown = false; // false: "N/A" in its place, or not listed
+        QString longCode;
+        bool shortShown = false;
+        QString shortCode;
+        // Form::SingleCode: the one code, of a kind the letter does not say (long or short);
+        // longShown and shortShown are then false.
+        QString singleCode;
+    };
+
+    struct Letter
+    {
+        Form form = Form::Full;
+        Item hardwareKey;
+        Item diskId;
+        Item macAddressCode;
+
+        // Form::Full only; Simplified like the codes.
+        QString hostName;
+        QString macAddress; // the "MAC  address" line
+        bool addressesKnown = false; // false: "Unknown IP address."
+        QString ipv4;
+        QString ipv6;
+        QString osName;
+        QString osVersion; // as the letter has it, an added " (…)" build number included
+        QString architecture;
+        QString applicationVersion;
+        QStringList productLines; // "name version", each as the letter lists it
+        // productLines split where the version seems to begin (see SplitProductLine).
+        QVector<InstalledProduct> products;
+        bool productsError = false; // the letter says the products file could not be read
+    };
+
+    // Reads bytes (at most platform::MaxReadFileBytes) into letter. False when they are not a
+    // letter: errorText then says at which line of the text which line of the letter was expected,
+    // and letter is left default.
+    static bool Read(const QByteArray &bytes, Letter &letter, QString &errorText);
+
+    // The text of bytes: by its byte-order mark UTF-8 or UTF-16 (LE or BE); else UTF-8 when it is
+    // valid UTF-8; else the locale's 8-bit code page, or windows-1252 where the locale's is UTF-8.
+    static QString Decode(const QByteArray &bytes);
+
+    // text with no-break spaces and tabs made blanks, each run of blanks made one, and no blank at
+    // either end: the form every text of a Letter has.
+    static QString Simplified(const QString &text);
+
+    // An operating system version without the build number that a newer program adds at its end
+    // (" (…)"), so versions from letters of different program versions compare.
+    static QString VersionWithoutBuild(const QString &version);
+
+    // A product line split into name and version: the version begins at the first word after the
+    // first that starts with a digit ("Beta Analyzer 2.0 SP1": "Beta Analyzer", "2.0 SP1"), or is
+    // the last word when none does. A caller that knows a product's name should rather test whether
+    // the line begins with that name and a blank.
+    static InstalledProduct SplitProductLine(const QString &line);
+
+private:
+    LetterReader() = delete;
+};
