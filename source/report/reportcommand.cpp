@@ -1,13 +1,17 @@
 #include "reportcommand.h"
 
 #include "candidatecodes.h"
+#include "comparereport.h"
 #include "explainfacts.h"
 #include "explainreport.h"
 #include "kyrtessraconfig.h"
+#include "lettercomparison.h"
+#include "letterreader.h"
 #include "lettersaver.h"
 #include "lockingcode.h"
 #include "machineidentification.h"
 #include "matchreport.h"
+#include "platform/platform.h"
 #include "reportjson.h"
 #include "reportsettings.h"
 
@@ -73,7 +77,8 @@ int outputError(QIODevice &err, const QString &problem)
     return 1;
 }
 
-// Exit codes of --match: every code found, one not found, an error, a usage error.
+// Exit codes of --match and --compare: every code found (the same), one not found (changed), an
+// error, a usage error.
 enum MatchExit
 {
     AllFound = 0,
@@ -121,6 +126,58 @@ int runMatch(const QStringList &texts, bool json, bool otherMode, QIODevice &out
     return AllFound;
 }
 
+int runCompare(const QString &path, bool json, QIODevice &out, QIODevice &err, const ReportServices &services)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    std::string content;
+    if (!platform::ReadRegularFile(path.toStdU16String(), content)) {
+        const QFileInfo info(path);
+        outputError(err,
+            !info.exists() && !info.isSymLink()
+                ? QStringLiteral("cannot read the letter %1: there is no such file.").arg(shown)
+                : QStringLiteral("cannot read the letter %1: it is not a regular file, it is larger than %2 "
+                                 "bytes, or it cannot be opened.")
+                      .arg(shown)
+                      .arg(platform::MaxReadFileBytes));
+        return Failed;
+    }
+    LetterReader::Letter letter;
+    QString problem;
+    if (!LetterReader::Read(QByteArray::fromStdString(content), letter, problem)) {
+        outputError(err, QStringLiteral("%1 is not a KYR Tessra letter: %2.").arg(shown, problem));
+        return Failed;
+    }
+
+    // This machine's codes and facts, as a letter written now would show them.
+    ReportSettings settings;
+    LockingCode codes(services.component);
+    const Report::Prepared prepared = Report::Prepare(settings, codes, services, Report::Until::AllFacts);
+    if (prepared.outcome != Report::Outcome::Ready) {
+        outputError(err,
+            QStringLiteral("this machine cannot give its codes now: %1")
+                .arg(prepared.outcome == Report::Outcome::SurplusKeys
+                        ? Report::SurplusKeysText(prepared.keyCount)
+                        : Report::CodesUnavailableText(prepared.status)));
+        return Failed;
+    }
+    const CandidateCodes candidates
+        = CandidateCodes::Gather(services.component ? *services.component : *MachineIdentification::system());
+    if (candidates.status != MID_OK) {
+        outputError(err,
+            QStringLiteral("the identification component answered with error %1: this machine's "
+                           "identifiers cannot all be listed.")
+                .arg(uint32_t(candidates.status)));
+        return Failed;
+    }
+    const LetterComparison comparison = LetterComparison::Compare(letter, prepared.facts, candidates);
+    const bool written = json
+        ? writeAll(out, QJsonDocument(CompareReport::Json(comparison)).toJson(QJsonDocument::Indented))
+        : print(out, CompareReport::Text(comparison));
+    if (!written)
+        return outputError(err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
+    return comparison.codesSame() ? AllFound : NotFound;
+}
+
 } // namespace
 
 int RunReportCommand(
@@ -151,7 +208,15 @@ int RunReportCommand(
     parser.addOption(outputOption);
     parser.addOption(jsonOption);
     parser.addOption(explainOption);
+    const QCommandLineOption compareOption(QStringLiteral("compare"),
+        QStringLiteral(
+            "Compare this machine with an earlier letter in <letter>, saved or as a mail brought it: "
+            "which codes changed and which item of this machine gives the letter's code, the host "
+            "name, the system lines and the products (as JSON with --json). Exit code 3 when a "
+            "code changed."),
+        QStringLiteral("letter"));
     parser.addOption(matchOption);
+    parser.addOption(compareOption);
     parser.addPositionalArgument(QStringLiteral("codes"),
         QStringLiteral("With --match: the locking codes, long or short."), QStringLiteral("[code...]"));
 
@@ -160,6 +225,17 @@ int RunReportCommand(
     if (!parsed)
         return usageError(err, parser.errorText(), help);
     const bool match = parser.isSet(matchOption);
+    const bool compare = parser.isSet(compareOption);
+    if (compare && (match || parser.isSet(outputOption) || parser.isSet(explainOption)))
+        return usageError(err,
+            QStringLiteral("--compare takes --json only, not --match, --output or --explain."), help,
+            UsageError);
+    if (compare && parser.values(compareOption).size() > 1)
+        return usageError(err, QStringLiteral("--compare can be given once only."), help, UsageError);
+    if (compare && !parser.positionalArguments().isEmpty())
+        return usageError(err,
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()), help,
+            UsageError);
     if (!match && !parser.positionalArguments().isEmpty())
         return usageError(
             err, QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()), help);
@@ -177,6 +253,8 @@ int RunReportCommand(
         return usageError(err, QStringLiteral("--output can be given once only."), help);
     const bool json = parser.isSet(jsonOption);
     const bool toFile = parser.isSet(outputOption);
+    if (compare)
+        return runCompare(parser.value(compareOption), json, out, err, services);
     if (match)
         return runMatch(parser.positionalArguments(), json, toFile || parser.isSet(explainOption), out, err,
             help, services);
