@@ -23,6 +23,8 @@
 #include <QJsonDocument>
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace {
 
 const char ProgramName[] = "kyrtessra-report";
@@ -222,8 +224,13 @@ int RunReportCommand(
 
     const bool parsed = parser.parse(arguments);
     const QString help = helpText(parser, arguments);
-    if (!parsed)
-        return usageError(err, parser.errorText(), help);
+    if (!parsed) {
+        // --match and --compare tell a usage error from an error of the machine by the exit code.
+        const bool newMode = std::any_of(arguments.begin(), arguments.end(), [](const QString &argument) {
+            return argument == QLatin1String("--match") || argument.startsWith(QLatin1String("--compare"));
+        });
+        return usageError(err, parser.errorText(), help, newMode ? UsageError : 1);
+    }
     const bool match = parser.isSet(matchOption);
     const bool compare = parser.isSet(compareOption);
     if (compare && (match || parser.isSet(outputOption) || parser.isSet(explainOption)))
