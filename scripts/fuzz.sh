@@ -33,7 +33,7 @@ shift $((OPTIND - 1))
 
 targets="$*"
 if [ -z "$targets" ]; then
-    targets="fuzz_settings fuzz_products fuzz_composer fuzz_mailto fuzz_machineid fuzz_osrelease"
+    targets="fuzz_settings fuzz_products fuzz_composer fuzz_mailto fuzz_machineid fuzz_osrelease fuzz_letterreader"
 fi
 
 if [ "$build" -eq 1 ]; then

@@ -14,6 +14,7 @@ packages=(
     wine wine64
     libxcb1-dev binutils util-linux hostname
     dpkg-dev file lintian desktop-file-utils appstream man-db xclip jq
+    ansible
     msitools wixl
 )
 
