@@ -182,10 +182,12 @@ QString Text(const LetterComparison &comparison)
             lines << QStringLiteral("Products: the letter says its products file could not be read");
         if (comparison.todayProductsError)
             lines << QStringLiteral("Products: this machine's products file cannot be read");
-        if (comparison.added.isEmpty() && comparison.removed.isEmpty() && comparison.otherVersion.isEmpty())
-            lines << QStringLiteral("Products: no change");
-        else
+        const bool changes = !comparison.added.isEmpty() || !comparison.removed.isEmpty()
+            || !comparison.otherVersion.isEmpty();
+        if (changes)
             lines << QStringLiteral("Products:");
+        else if (!comparison.letterProductsError && !comparison.todayProductsError)
+            lines << QStringLiteral("Products: no change");
         for (const LetterComparison::ProductChange &product : comparison.added)
             lines << QStringLiteral("    added:          %1 %2").arg(product.name, product.todayVersion);
         for (const LetterComparison::ProductChange &product : comparison.removed)

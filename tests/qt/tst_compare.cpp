@@ -104,6 +104,7 @@ private slots:
     void pairs_data();
     void pairs();
     void otherFacts();
+    void productsFileErrors();
     void mangled_data();
     void mangled();
     void errors_data();
@@ -272,6 +273,31 @@ void CompareTest::otherFacts()
             {QStringLiteral("todayVersion"), QStringLiteral("4.2")}}));
 }
 
+// A products file that could not be read, then and now: said for each side, and not called "no change".
+void CompareTest::productsFileErrors()
+{
+    FakeProbes probes;
+    probes.products.items.clear();
+    probes.products.error = true;
+    buildMachine(QStringLiteral("laptop"));
+    const Run letter = runCommand({}, m_settings, probes);
+    QCOMPARE(letter.exitCode, 0);
+    const QString path = m_root->filePath(QStringLiteral("letter.txt"));
+    QVERIFY(writeFile(path, letter.out));
+    const Run text = runCommand({QStringLiteral("--compare"), path}, m_settings, probes);
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.out.endsWith("\n\nProducts: the letter says its products file could not be read\n"
+                               "Products: this machine's products file cannot be read\n\n"
+                               "Every code of the letter is the same today.\n"),
+        text.out.constData());
+    const Run json
+        = runCommand({QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_settings, probes);
+    const QJsonObject products
+        = QJsonDocument::fromJson(json.out).object().value(QStringLiteral("products")).toObject();
+    QCOMPARE(products.value(QStringLiteral("letterError")), QJsonValue(true));
+    QCOMPARE(products.value(QStringLiteral("todayError")), QJsonValue(true));
+}
+
 void CompareTest::mangled_data()
 {
     QTest::addColumn<QByteArray>("settings");
@@ -360,7 +386,8 @@ void CompareTest::errors_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("problem");
     QTest::newRow("cut in the table")
-        << "truncated" << QByteArray("is not a KYR Tessra letter: the text ends after line 12; expected \"Disk ID (4)");
+        << "truncated"
+        << QByteArray("is not a KYR Tessra letter: the text ends after line 12; expected \"Disk ID (4)");
     QTest::newRow("a foreign text") << "foreign"
                                     << QByteArray(
                                            "is not a KYR Tessra letter: no line opens a letter: expected");
