@@ -212,6 +212,51 @@ typedef struct MachineIdKeyDevice
  * EnumerateAdapters. */
 int EnumerateKeyDevices(MachineIdKeyDevice *keys, uint32_t capacity, uint32_t *count);
 
+/* --- Which item gives a code: every identifier that could give one ------------------------------ */
+
+/* Both codes that the item selector has with the raw identifier of length bytes (UTF-8, whole,
+ * however long): the numeric code into numeric, the text code null-terminated into text of textLength
+ * bytes (17 or more). */
+int DeriveCodes(uint32_t selector, const char *identifier, uint32_t length, uint32_t *numeric, char *text,
+    uint32_t textLength);
+
+/* Where a candidate identifier comes from. */
+enum MachineIdCandidateSource
+{
+    MID_CANDIDATE_IDENTITY_ADDRESS = 1, /* an interface's identity address (EnumerateAdapters) */
+    MID_CANDIDATE_CURRENT_ADDRESS = 2, /* an interface's current address, where it is another one */
+    MID_CANDIDATE_FILE_SYSTEM = 3, /* Linux: a file system's UUID; Windows: a volume's serial number */
+    MID_CANDIDATE_KEY_DEVICE = 4 /* an attached USB device with a hardware key's IDs */
+};
+
+#define MID_CANDIDATE_IS_CHOSEN 0x1u /* the item's codes come from this identifier today */
+#define MID_CANDIDATE_CUT 0x2u /* identifier was cut to fit; the codes are those of the whole one */
+
+/* One identifier this machine has for an item, chosen today or not, with its codes. */
+typedef struct MachineIdCandidate
+{
+    uint32_t selector; /* the item: 0x10, 0x4 or 0x80 */
+    uint32_t source; /* MachineIdCandidateSource */
+    uint32_t flags; /* MID_CANDIDATE_* bits */
+    uint32_t index; /* key devices: the place in EnumerateKeyDevices' list */
+    char name[MID_NAME_SIZE]; /* addresses: the interface's name, as EnumerateAdapters gives it */
+    char identifier[MID_IDENTIFIER_SIZE]; /* the raw identifier (UTF-8) */
+    char fileSystem[MID_BUS_SIZE * 2]; /* file systems: "ext4", "NTFS"; empty when unknown */
+    char device[MID_LOCATION_SIZE]; /* file systems: the device ("/dev/sda1") or volume name */
+    char mountPoint[MID_LOCATION_SIZE]; /* file systems: where it is mounted ("/boot/efi", "D:\\") */
+    uint32_t diskSource; /* file systems: MachineIdDiskSource */
+    uint32_t numericCode;
+    char textCode[17];
+} MachineIdCandidate;
+
+/* Every identifier of the item selector that this machine has, each with both codes: for 0x10 every
+ * interface's identity address and, where it differs, its current address, whether it is a candidate
+ * of the ranking or not, up or down; for 0x4 every file system identifier the component can see; for
+ * 0x80 every attached key device. The one flagged MID_CANDIDATE_IS_CHOSEN gives the item's codes.
+ * Counting as EnumerateAdapters does. */
+int EnumerateCandidates(
+    uint32_t selector, MachineIdCandidate *candidates, uint32_t capacity, uint32_t *count);
+
 #ifdef __cplusplus
 }
 #endif

@@ -64,7 +64,7 @@ int ChooseAdapter(const std::vector<AdapterCandidate> &candidates);
 // One network interface as a platform sees it: every interface, candidate or not.
 struct NetworkInterface
 {
-    AdapterCandidate adapter; // the name always; the other facts of an eligible one
+    AdapterCandidate adapter; // the name and current address always; the other facts of an eligible one
     uint32_t kind = MID_KIND_OTHER; // MachineIdAdapterKind
     bool device = false; // backed by a device
     bool eligible = false; // an Ethernet-type adapter backed by a device: a candidate for the policy

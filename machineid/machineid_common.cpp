@@ -372,6 +372,86 @@ std::string HardwareKeyIdentifier(uint16_t vendor, uint16_t product, const std::
     return text + serial;
 }
 
+std::vector<Candidate> AddressCandidates()
+{
+    std::vector<Candidate> list;
+    for (const RankedInterface &item : RankInterfaces(NetworkInterfaces())) {
+        Candidate identity;
+        identity.source = MID_CANDIDATE_IDENTITY_ADDRESS;
+        identity.name = item.entry.adapter.name;
+        identity.identifier = item.identity;
+        identity.chosen = item.chosen;
+        if (!identity.identifier.empty())
+            list.push_back(identity);
+        const std::string &current = item.entry.adapter.currentAddress;
+        if (!current.empty() && current != item.identity) {
+            Candidate other = identity;
+            other.source = MID_CANDIDATE_CURRENT_ADDRESS;
+            other.identifier = current;
+            other.chosen = false;
+            list.push_back(other);
+        }
+    }
+    return list;
+}
+
+std::vector<Candidate> FileSystemCandidates()
+{
+    DiskFacts disk;
+    const bool found = DiskIdentifier(&disk);
+    std::vector<Candidate> list;
+    for (const DiskFacts &facts : FileSystems()) {
+        Candidate candidate;
+        candidate.source = MID_CANDIDATE_FILE_SYSTEM;
+        candidate.identifier = facts.identifier;
+        candidate.disk = facts;
+        list.push_back(candidate);
+    }
+    // The disk ID's own file system; of two with its identifier (a cloned disk), the one at its place.
+    if (found) {
+        Candidate *chosen = nullptr;
+        for (Candidate &candidate : list) {
+            if (candidate.identifier != disk.identifier)
+                continue;
+            const bool atPlace = candidate.disk.device == disk.device
+                || candidate.disk.mountPoint == disk.device
+                || (candidate.disk.source != MID_DISK_SOURCE_VOLUME && candidate.disk.mountPoint == "/");
+            if (!chosen || atPlace)
+                chosen = &candidate;
+            if (atPlace)
+                break;
+        }
+        if (chosen) {
+            chosen->chosen = true;
+        } else {
+            // Found by a way the listing does not take: still a candidate.
+            Candidate candidate;
+            candidate.source = MID_CANDIDATE_FILE_SYSTEM;
+            candidate.identifier = disk.identifier;
+            candidate.disk = disk;
+            candidate.chosen = true;
+            list.push_back(candidate);
+        }
+    }
+    return list;
+}
+
+std::vector<Candidate> KeyCandidates()
+{
+    const std::vector<KeyDevice> keys = KeyDevices();
+    std::vector<Candidate> list;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        Candidate candidate;
+        candidate.source = MID_CANDIDATE_KEY_DEVICE;
+        candidate.index = uint32_t(i);
+        candidate.identifier = HardwareKeyIdentifier(keys[i].vendor, keys[i].product, keys[i].serial);
+        // With several keys attached none counts: the program writes no letter.
+        candidate.chosen = keys.size() == 1;
+        list.push_back(candidate);
+    }
+    return list;
+}
+
 } // namespace machineid
 
 extern "C" {
@@ -544,6 +624,65 @@ int EnumerateKeyDevices(MachineIdKeyDevice *keys, uint32_t capacity, uint32_t *c
         record.productId = devices[i].product;
         if (!CopyCut(devices[i].serial, record.serial, sizeof(record.serial)))
             record.flags |= MID_KEY_SERIAL_CUT;
+    }
+    return MID_OK;
+}
+
+int DeriveCodes(uint32_t selector, const char *identifier, uint32_t length, uint32_t *numeric, char *text,
+    uint32_t textLength)
+{
+    if (!IsItem(selector) || (!identifier && length > 0) || !numeric || !text)
+        return MID_ERROR_INVALID_ARGUMENT;
+    if (textLength < machineid::kTextCodeLength + 1)
+        return MID_ERROR_BUFFER_TOO_SMALL;
+    uint8_t digest[machineid::kSha256Size];
+    const std::string input
+        = machineid::DerivationInput(selector, std::string(identifier ? identifier : "", length));
+    if (!machineid::Sha256(input.data(), input.size(), digest))
+        return MID_ERROR_CRYPTO;
+    *numeric = machineid::NumericCodeOfDigest(digest);
+    CopyText(machineid::TextCodeOfDigest(digest), text, textLength);
+    return MID_OK;
+}
+
+int EnumerateCandidates(uint32_t selector, MachineIdCandidate *candidates, uint32_t capacity, uint32_t *count)
+{
+    if (!IsItem(selector) || !count || (capacity > 0 && !candidates))
+        return MID_ERROR_INVALID_ARGUMENT;
+    std::vector<machineid::Candidate> list;
+    switch (selector) {
+    case MID_SELECTOR_MAC_ADDRESS:
+        list = machineid::AddressCandidates();
+        break;
+    case MID_SELECTOR_DISK_ID:
+        list = machineid::FileSystemCandidates();
+        break;
+    default:
+        list = machineid::KeyCandidates();
+        break;
+    }
+    *count = uint32_t(list.size());
+    if (capacity < list.size())
+        return MID_ERROR_BUFFER_TOO_SMALL;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const machineid::Candidate &item = list[i];
+        MachineIdCandidate &record = candidates[i];
+        std::memset(&record, 0, sizeof(record));
+        record.selector = selector;
+        record.source = item.source;
+        record.flags = item.chosen ? MID_CANDIDATE_IS_CHOSEN : 0;
+        record.index = item.index;
+        CopyCut(item.name, record.name, sizeof(record.name));
+        if (!CopyCut(item.identifier, record.identifier, sizeof(record.identifier)))
+            record.flags |= MID_CANDIDATE_CUT;
+        CopyCut(item.disk.fileSystem, record.fileSystem, sizeof(record.fileSystem));
+        CopyCut(item.disk.device, record.device, sizeof(record.device));
+        CopyCut(item.disk.mountPoint, record.mountPoint, sizeof(record.mountPoint));
+        record.diskSource = item.disk.source;
+        const int status = DeriveCodes(selector, item.identifier.data(), uint32_t(item.identifier.size()),
+            &record.numericCode, record.textCode, sizeof(record.textCode));
+        if (status != MID_OK)
+            return status;
     }
     return MID_OK;
 }

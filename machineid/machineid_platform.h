@@ -25,12 +25,18 @@ struct DiskFacts
     std::string identifier; // the raw identifier (see machineid_derivation.h)
     std::string fileSystem;
     std::string device;
+    std::string mountPoint; // where it is mounted, when known
     uint32_t source = MID_DISK_SOURCE_NONE; // MachineIdDiskSource
     uint32_t reason = MID_DISK_NO_ROOT_MOUNT; // MachineIdDiskReason
 };
 
 // The disk ID's facts; true when found.
 bool DiskIdentifier(DiskFacts *facts);
+
+// Every file system identifier the component can see, mounted or not, each once (Linux: every
+// UUID that /dev/disk/by-uuid or udev's database names; Windows: every volume's serial number). The
+// disk ID is one of them when the machine has one.
+std::vector<DiskFacts> FileSystems();
 
 // An attached USB device whose IDs are in the hardware key list.
 struct KeyDevice
@@ -97,6 +103,22 @@ bool OnboardIndex(
 
 // The raw identifier of a key: "vvvv:pppp:serial" in lower-case hex; "vvvv:pppp:" without a serial.
 std::string HardwareKeyIdentifier(uint16_t vendor, uint16_t product, const std::string &serial);
+
+// One identifier that could give an item's codes, for EnumerateCandidates.
+struct Candidate
+{
+    uint32_t source = 0; // MachineIdCandidateSource
+    bool chosen = false;
+    uint32_t index = 0;
+    std::string name;
+    std::string identifier;
+    DiskFacts disk; // file systems only
+};
+
+// Every identifier of each item that this machine has (machineid.h, EnumerateCandidates).
+std::vector<Candidate> AddressCandidates();
+std::vector<Candidate> FileSystemCandidates();
+std::vector<Candidate> KeyCandidates();
 
 } // namespace machineid
 

@@ -303,17 +303,18 @@ machineid::NetworkInterface ReadInterface(const std::string &name)
     entry.kind = KindOf(base, typeRead ? type : std::string(), entry.device, wireless);
     if (entry.device)
         entry.bus = Subsystem(Path(device));
+    // Every interface's address in use, which an earlier choice may have taken its code from.
+    std::string text;
+    if (ReadLine(base + "/address", &text))
+        ParseMac(text, &candidate->currentAddress);
     if (!entry.device || !typeRead || type != "1")
         return entry;
     entry.eligible = true;
 
-    std::string text;
     // A bond member carries the bond's address; bonding keeps its own one aside.
     if (ReadLine(base + "/bonding_slave/perm_hwaddr", &text))
         ParseMac(text, &candidate->savedAddress);
     candidate->permanentAddress = PermanentAddress(name);
-    if (ReadLine(base + "/address", &text))
-        ParseMac(text, &candidate->currentAddress);
     // Kernels before 3.2 have no addr_assign_type; their addresses are the hardware's own.
     std::string assignType;
     const bool assignRead = ReadLine(base + "/addr_assign_type", &assignType);
@@ -341,10 +342,11 @@ std::string Unescape(const std::string &text)
     return result;
 }
 
-struct RootMount
+struct Mount
 {
     unsigned major = 0;
     unsigned minor = 0;
+    std::string mountPoint;
     std::string fsType;
     std::string source;
 };
@@ -362,13 +364,12 @@ std::vector<std::string> Fields(const std::string &line)
     return fields;
 }
 
-// The last mount at "/" (a later one hides an earlier one).
-bool FindRootMount(RootMount *mount)
+// Every mount of /proc/self/mountinfo, in its order; false when it cannot be read.
+bool ReadMounts(std::vector<Mount> *mounts)
 {
     std::string content;
     if (!ReadFile(Path("/proc/self/mountinfo"), &content, 16 << 20))
         return false;
-    bool found = false;
     std::size_t start = 0;
     while (start < content.size()) {
         const std::size_t end = std::min(content.find('\n', start), content.size());
@@ -377,19 +378,32 @@ bool FindRootMount(RootMount *mount)
         // id parent major:minor root mount-point options [optional...] - type source super-options
         const auto separator
             = std::find(fields.begin() + std::min<std::size_t>(fields.size(), 6), fields.end(), "-");
-        if (fields.size() < 6 || separator == fields.end() || fields.end() - separator < 3
-            || Unescape(fields[4]) != "/")
+        if (fields.size() < 6 || separator == fields.end() || fields.end() - separator < 3)
             continue;
-        unsigned major = 0;
-        unsigned minor = 0;
+        Mount mount;
         char tail = 0;
-        if (std::sscanf(fields[2].c_str(), "%u:%u%c", &major, &minor, &tail) != 2)
+        if (std::sscanf(fields[2].c_str(), "%u:%u%c", &mount.major, &mount.minor, &tail) != 2)
             continue;
-        mount->major = major;
-        mount->minor = minor;
-        mount->fsType = Unescape(*(separator + 1));
-        mount->source = Unescape(*(separator + 2));
-        found = true;
+        mount.mountPoint = Unescape(fields[4]);
+        mount.fsType = Unescape(*(separator + 1));
+        mount.source = Unescape(*(separator + 2));
+        mounts->push_back(mount);
+    }
+    return true;
+}
+
+// The last mount at "/" (a later one hides an earlier one).
+bool FindRootMount(Mount *mount)
+{
+    std::vector<Mount> mounts;
+    if (!ReadMounts(&mounts))
+        return false;
+    bool found = false;
+    for (const Mount &entry : mounts) {
+        if (entry.mountPoint == "/") {
+            *mount = entry;
+            found = true;
+        }
     }
     return found;
 }
@@ -451,6 +465,38 @@ bool UuidFromUdevData(const std::vector<dev_t> &devices, std::string *uuid)
     return false;
 }
 
+// A udev database line's value ("E:ID_FS_UUID=" gives the UUID); empty when the file has none.
+std::string UdevValue(const std::string &content, const std::string &key)
+{
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t end = std::min(content.find('\n', start), content.size());
+        if (content.compare(start, key.size(), key) == 0)
+            return content.substr(start + key.size(), end - start - key.size());
+        start = end + 1;
+    }
+    return std::string();
+}
+
+// The mount of a device, found by its resolved path or its numbers: its file system and mount point.
+void DescribeMount(const std::vector<Mount> &mounts, const std::string &resolved, bool numbersKnown,
+    dev_t device, machineid::DiskFacts *facts)
+{
+    for (const Mount &mount : mounts) {
+        const bool byPath = !resolved.empty() && StartsWith(mount.source, "/dev/")
+            && RealPath(Path(mount.source)) == resolved;
+        const bool byNumbers
+            = numbersKnown && mount.major != 0 && makedev(mount.major, mount.minor) == device;
+        if (byPath || byNumbers) {
+            if (facts->fileSystem.empty())
+                facts->fileSystem = mount.fsType;
+            // The root's mount names it best; else the first one.
+            if (facts->mountPoint.empty() || mount.mountPoint == "/")
+                facts->mountPoint = mount.mountPoint;
+        }
+    }
+}
+
 } // namespace
 
 namespace machineid {
@@ -478,7 +524,7 @@ std::vector<NetworkInterface> NetworkInterfaces()
 
 bool DiskIdentifier(DiskFacts *facts)
 {
-    RootMount mount;
+    Mount mount;
     if (!FindRootMount(&mount)) {
         facts->reason = MID_DISK_NO_ROOT_MOUNT;
         return false;
@@ -518,6 +564,59 @@ bool DiskIdentifier(DiskFacts *facts)
     facts->reason = Exists(Path("/dev/disk/by-uuid")) || Exists(Path("/run/udev/data")) ? MID_DISK_NO_UUID
                                                                                         : MID_DISK_NO_SOURCES;
     return false;
+}
+
+std::vector<DiskFacts> FileSystems()
+{
+    std::vector<DiskFacts> systems;
+    std::vector<Mount> mounts;
+    ReadMounts(&mounts);
+    const auto seen = [&](const std::string &uuid) {
+        return std::any_of(
+            systems.begin(), systems.end(), [&](const DiskFacts &facts) { return facts.identifier == uuid; });
+    };
+    const std::string folder = Path("/dev/disk/by-uuid");
+    for (const std::string &name : DirectoryEntries(folder)) {
+        if (!ValidUuid(name) || seen(Lower(name)))
+            continue;
+        DiskFacts facts;
+        facts.identifier = Lower(name);
+        facts.source = MID_DISK_SOURCE_BY_UUID;
+        facts.reason = MID_DISK_FOUND;
+        const std::string link = folder + "/" + name;
+        const std::string resolved = RealPath(link);
+        MachinePath(resolved, &facts.device);
+        struct stat info;
+        const bool block = stat(link.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
+        DescribeMount(mounts, resolved, block, block ? info.st_rdev : dev_t(0), &facts);
+        systems.push_back(facts);
+    }
+    const std::string udev = Path("/run/udev/data");
+    for (const std::string &name : DirectoryEntries(udev)) {
+        unsigned major = 0;
+        unsigned minor = 0;
+        char tail = 0;
+        std::string content;
+        if (name.empty() || name[0] != 'b'
+            || std::sscanf(name.c_str() + 1, "%u:%u%c", &major, &minor, &tail) != 2
+            || !ReadFile(udev + "/" + name, &content))
+            continue;
+        const std::string uuid = UdevValue(content, "E:ID_FS_UUID=");
+        if (!ValidUuid(uuid) || seen(Lower(uuid)))
+            continue;
+        DiskFacts facts;
+        facts.identifier = Lower(uuid);
+        facts.source = MID_DISK_SOURCE_UDEV;
+        facts.reason = MID_DISK_FOUND;
+        const std::string node = UdevValue(content, "N:");
+        if (!node.empty())
+            facts.device = "/dev/" + node;
+        DescribeMount(mounts, std::string(), true, makedev(major, minor), &facts);
+        if (facts.fileSystem.empty())
+            facts.fileSystem = UdevValue(content, "E:ID_FS_TYPE=");
+        systems.push_back(facts);
+    }
+    return systems;
 }
 
 std::vector<KeyDevice> KeyDevices()

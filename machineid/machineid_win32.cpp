@@ -128,6 +128,8 @@ machineid::NetworkInterface InterfaceOf(const InterfaceFacts &facts)
     machineid::NetworkInterface entry;
     entry.eligible = CandidateOf(facts, &entry.adapter);
     entry.adapter.name = facts.name;
+    // Every interface's address in use, which an earlier choice may have taken its code from.
+    entry.adapter.currentAddress = facts.current;
     const bool systemMade = facts.deviceFound
         && (facts.devices.empty() || facts.devices.front().enumerator == "ROOT"
             || facts.devices.front().enumerator == "SWD");
@@ -411,6 +413,71 @@ std::vector<UsbDeviceFacts> SystemUsbDevices()
     return result;
 }
 
+// One volume with what the disk ID needs of it.
+struct VolumeFacts
+{
+    std::string volumeName;
+    std::string mountPath; // empty when it has none
+    bool readable = false;
+    uint32_t serial = 0;
+    std::string fileSystem;
+    bool system = false; // only set by the test seam
+};
+
+// What the test seam set in place of the system's volumes; empty: the system's own.
+std::optional<std::vector<VolumeFacts>> &VolumesOverride()
+{
+    static std::optional<std::vector<VolumeFacts>> volumes;
+    return volumes;
+}
+
+std::string SerialText(uint32_t serial)
+{
+    const BYTE bytes[4] = {BYTE(serial >> 24), BYTE(serial >> 16), BYTE(serial >> 8), BYTE(serial)};
+    return HexText(bytes, 4);
+}
+
+// The first path name of a volume ("D:\\"); empty when it is mounted nowhere.
+std::string FirstPathName(const wchar_t *volume)
+{
+    DWORD size = 0;
+    if (GetVolumePathNamesForVolumeNameW(volume, nullptr, 0, &size) || GetLastError() != ERROR_MORE_DATA
+        || size == 0)
+        return std::string();
+    std::vector<wchar_t> buffer(size + 2, L'\0');
+    if (!GetVolumePathNamesForVolumeNameW(volume, buffer.data(), size, &size))
+        return std::string();
+    return Utf8(buffer.data(), static_cast<int>(wcslen(buffer.data())));
+}
+
+// Every volume of the machine. A drive without a medium (a card reader, an optical drive) would ask
+// the user to insert one; failing critical errors quietly instead makes it merely unreadable.
+std::vector<VolumeFacts> SystemVolumes()
+{
+    std::vector<VolumeFacts> volumes;
+    const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
+    SetErrorMode(previous | SEM_FAILCRITICALERRORS);
+    wchar_t name[MAX_PATH + 1] = {};
+    const HANDLE find = FindFirstVolumeW(name, MAX_PATH);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            VolumeFacts volume;
+            volume.volumeName = Utf8(name, static_cast<int>(wcslen(name)));
+            volume.mountPath = FirstPathName(name);
+            DWORD serial = 0;
+            wchar_t fileSystem[MAX_PATH + 1] = {};
+            volume.readable
+                = GetVolumeInformationW(name, nullptr, 0, &serial, nullptr, nullptr, fileSystem, MAX_PATH)
+                != 0;
+            volume.serial = serial;
+            volume.fileSystem = Utf8(fileSystem, static_cast<int>(wcslen(fileSystem)));
+            volumes.push_back(volume);
+        } while (FindNextVolumeW(find, name, MAX_PATH));
+        FindVolumeClose(find);
+    }
+    SetErrorMode(previous);
+    return volumes;
+}
 } // namespace
 
 namespace machineid {
@@ -439,6 +506,21 @@ std::vector<NetworkInterface> NetworkInterfaces()
 bool DiskIdentifier(DiskFacts *facts)
 {
     facts->reason = MID_DISK_NO_VOLUME;
+    if (VolumesOverride()) {
+        for (const VolumeFacts &volume : *VolumesOverride()) {
+            if (!volume.system)
+                continue;
+            facts->device = volume.mountPath;
+            if (!volume.readable)
+                return false;
+            facts->fileSystem = volume.fileSystem;
+            facts->identifier = SerialText(volume.serial);
+            facts->source = MID_DISK_SOURCE_VOLUME;
+            facts->reason = MID_DISK_FOUND;
+            return true;
+        }
+        return false;
+    }
     wchar_t windows[MAX_PATH + 1] = {};
     const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
@@ -452,11 +534,28 @@ bool DiskIdentifier(DiskFacts *facts)
     if (!GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, fileSystem, MAX_PATH))
         return false;
     facts->fileSystem = Utf8(fileSystem, static_cast<int>(wcslen(fileSystem)));
-    const BYTE bytes[4] = {BYTE(serial >> 24), BYTE(serial >> 16), BYTE(serial >> 8), BYTE(serial)};
-    facts->identifier = HexText(bytes, 4);
+    facts->identifier = SerialText(serial);
     facts->source = MID_DISK_SOURCE_VOLUME;
     facts->reason = MID_DISK_FOUND;
     return true;
+}
+
+std::vector<DiskFacts> FileSystems()
+{
+    std::vector<DiskFacts> systems;
+    for (const VolumeFacts &volume : VolumesOverride() ? *VolumesOverride() : SystemVolumes()) {
+        if (!volume.readable)
+            continue;
+        DiskFacts facts;
+        facts.identifier = SerialText(volume.serial);
+        facts.fileSystem = volume.fileSystem;
+        facts.device = volume.volumeName;
+        facts.mountPoint = volume.mountPath;
+        facts.source = MID_DISK_SOURCE_VOLUME;
+        facts.reason = MID_DISK_FOUND;
+        systems.push_back(facts);
+    }
+    return systems;
 }
 
 std::vector<KeyDevice> KeyDevices()
@@ -543,6 +642,25 @@ void MachineIdSetWindowsUsbDevicesForTesting(const MachineIdWindowsUsbDevice *de
         list.push_back(facts);
     }
     UsbDevicesOverride() = std::move(list);
+}
+
+void MachineIdSetWindowsVolumesForTesting(const MachineIdWindowsVolume *volumes, uint32_t count)
+{
+    VolumesOverride().reset();
+    if (!volumes)
+        return;
+    std::vector<VolumeFacts> list;
+    for (uint32_t i = 0; i < count; ++i) {
+        VolumeFacts facts;
+        facts.volumeName = volumes[i].volumeName ? volumes[i].volumeName : "";
+        facts.mountPath = volumes[i].mountPath ? volumes[i].mountPath : "";
+        facts.readable = volumes[i].readable != 0;
+        facts.serial = volumes[i].serial;
+        facts.fileSystem = volumes[i].fileSystem ? volumes[i].fileSystem : "";
+        facts.system = volumes[i].system != 0;
+        list.push_back(facts);
+    }
+    VolumesOverride() = std::move(list);
 }
 
 } // extern "C"

@@ -37,10 +37,23 @@ typedef struct MachineIdWindowsUsbDevice
     int uniqueId; /* the unique-ID capability: the instance ID ends in the device's serial number */
 } MachineIdWindowsUsbDevice;
 
-/* Replaces the system's interfaces (USB devices) by count entries copied from the list; a null list
+/* One volume, as FindFirstVolume, GetVolumePathNamesForVolumeName and GetVolumeInformation report
+ * it. */
+typedef struct MachineIdWindowsVolume
+{
+    const char *volumeName; /* "\\\\?\\Volume{GUID}\\" */
+    const char *mountPath; /* its first path name ("D:\\"), null when it has none */
+    int readable; /* 0: its information cannot be read (an empty card reader) */
+    uint32_t serial;
+    const char *fileSystem;
+    int system; /* the volume that holds the Windows folder: the disk ID */
+} MachineIdWindowsVolume;
+
+/* Replaces the system's interfaces (USB devices, volumes) by count entries copied from the list; a null list
  * restores the system. */
 void MachineIdSetWindowsAdaptersForTesting(const MachineIdWindowsAdapter *adapters, uint32_t count);
 void MachineIdSetWindowsUsbDevicesForTesting(const MachineIdWindowsUsbDevice *devices, uint32_t count);
+void MachineIdSetWindowsVolumesForTesting(const MachineIdWindowsVolume *volumes, uint32_t count);
 
 #ifdef __cplusplus
 }

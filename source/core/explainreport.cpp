@@ -37,39 +37,47 @@ QString identitySourceText(const QString &source)
 
 } // namespace
 
+QJsonObject AdapterJson(const AdapterExplanation &adapter)
+{
+    return QJsonObject {
+        {QStringLiteral("name"), adapter.name},
+        {QStringLiteral("kind"), adapter.kind},
+        {QStringLiteral("bus"), textOrNull(adapter.bus)},
+        {QStringLiteral("removable"), adapter.removable},
+        {QStringLiteral("wireless"), adapter.wireless},
+        {QStringLiteral("firmwareIndex"),
+            adapter.hasFirmwareIndex ? QJsonValue(qint64(adapter.firmwareIndex)) : QJsonValue()},
+        {QStringLiteral("busLocation"), textOrNull(adapter.busLocation)},
+        {QStringLiteral("identityAddress"), textOrNull(adapter.identityAddress)},
+        {QStringLiteral("identitySource"), textOrNull(adapter.identitySource)},
+        {QStringLiteral("candidate"), adapter.rank > 0},
+        {QStringLiteral("rank"), adapter.rank > 0 ? QJsonValue(adapter.rank) : QJsonValue()},
+        {QStringLiteral("chosen"), adapter.chosen},
+        {QStringLiteral("reasonCode"), adapter.reasonCode},
+        {QStringLiteral("reason"), adapter.reason},
+    };
+}
+
+QJsonObject KeyJson(const KeyExplanation &key)
+{
+    return QJsonObject {
+        {QStringLiteral("vendorId"), key.vendorId},
+        {QStringLiteral("productId"), key.productId},
+        {QStringLiteral("serial"), textOrNull(key.serial)},
+        {QStringLiteral("counts"), key.counts},
+        {QStringLiteral("reasonCode"), key.reasonCode},
+        {QStringLiteral("reason"), key.reason},
+    };
+}
+
 QJsonObject Json(const ExplainFacts &facts)
 {
     QJsonArray adapters;
-    for (const AdapterExplanation &adapter : facts.adapters) {
-        adapters.append(QJsonObject {
-            {QStringLiteral("name"), adapter.name},
-            {QStringLiteral("kind"), adapter.kind},
-            {QStringLiteral("bus"), textOrNull(adapter.bus)},
-            {QStringLiteral("removable"), adapter.removable},
-            {QStringLiteral("wireless"), adapter.wireless},
-            {QStringLiteral("firmwareIndex"),
-                adapter.hasFirmwareIndex ? QJsonValue(qint64(adapter.firmwareIndex)) : QJsonValue()},
-            {QStringLiteral("busLocation"), textOrNull(adapter.busLocation)},
-            {QStringLiteral("identityAddress"), textOrNull(adapter.identityAddress)},
-            {QStringLiteral("identitySource"), textOrNull(adapter.identitySource)},
-            {QStringLiteral("candidate"), adapter.rank > 0},
-            {QStringLiteral("rank"), adapter.rank > 0 ? QJsonValue(adapter.rank) : QJsonValue()},
-            {QStringLiteral("chosen"), adapter.chosen},
-            {QStringLiteral("reasonCode"), adapter.reasonCode},
-            {QStringLiteral("reason"), adapter.reason},
-        });
-    }
+    for (const AdapterExplanation &adapter : facts.adapters)
+        adapters.append(AdapterJson(adapter));
     QJsonArray keys;
-    for (const KeyExplanation &key : facts.hardwareKeys) {
-        keys.append(QJsonObject {
-            {QStringLiteral("vendorId"), key.vendorId},
-            {QStringLiteral("productId"), key.productId},
-            {QStringLiteral("serial"), textOrNull(key.serial)},
-            {QStringLiteral("counts"), key.counts},
-            {QStringLiteral("reasonCode"), key.reasonCode},
-            {QStringLiteral("reason"), key.reason},
-        });
-    }
+    for (const KeyExplanation &key : facts.hardwareKeys)
+        keys.append(KeyJson(key));
     const DiskExplanation &disk = facts.disk;
     return QJsonObject {
         {QStringLiteral("formatVersion"), 1},

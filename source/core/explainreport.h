@@ -5,11 +5,16 @@
 #include <QJsonObject>
 #include <QString>
 
+struct AdapterExplanation;
 struct ExplainFacts;
+struct KeyExplanation;
 
 namespace ExplainReport {
 
 QJsonObject Json(const ExplainFacts &facts);
+// One adapter's and one key's object of Json, which --match and --compare show too.
+QJsonObject AdapterJson(const AdapterExplanation &adapter);
+QJsonObject KeyJson(const KeyExplanation &key);
 QString Text(const ExplainFacts &facts);
 
 } // namespace ExplainReport

@@ -32,6 +32,13 @@ public:
         return ::EnumerateKeyDevices(keys, capacity, count);
     }
 
+    // Which item gives a code (machineid.h): the component's own derivation, likewise.
+    virtual int EnumerateCandidates(
+        uint32_t selector, MachineIdCandidate *candidates, uint32_t capacity, uint32_t *count)
+    {
+        return ::EnumerateCandidates(selector, candidates, capacity, count);
+    }
+
     // The machine's own component.
     static MachineIdentification *system();
 };

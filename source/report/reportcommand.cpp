@@ -1,11 +1,17 @@
 #include "reportcommand.h"
 
+#include "candidatecodes.h"
+#include "comparereport.h"
 #include "explainfacts.h"
 #include "explainreport.h"
 #include "kyrtessraconfig.h"
+#include "lettercomparison.h"
+#include "letterreader.h"
 #include "lettersaver.h"
 #include "lockingcode.h"
 #include "machineidentification.h"
+#include "matchreport.h"
+#include "platform/platform.h"
 #include "reportjson.h"
 #include "reportsettings.h"
 
@@ -16,6 +22,8 @@
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QTextCodec>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,16 +67,117 @@ QString helpText(const QCommandLineParser &parser, const QStringList &arguments)
         + help.mid(help.indexOf(QLatin1Char('\n')));
 }
 
-int usageError(QIODevice &err, const QString &problem, const QString &help)
+int usageError(QIODevice &err, const QString &problem, const QString &help, int exitCode = 1)
 {
     print(err, QStringLiteral("%1: %2\n\n").arg(QLatin1String(ProgramName), problem) + help);
-    return 1;
+    return exitCode;
 }
 
 int outputError(QIODevice &err, const QString &problem)
 {
     print(err, oneLine(QStringLiteral("%1: %2").arg(QLatin1String(ProgramName), problem)));
     return 1;
+}
+
+// Exit codes of --match and --compare: every code found (the same), one not found (changed), an
+// error, a usage error.
+enum MatchExit
+{
+    AllFound = 0,
+    Failed = 1,
+    UsageError = 2,
+    NotFound = 3
+};
+
+int runMatch(const QStringList &texts, bool json, bool otherMode, QIODevice &out, QIODevice &err,
+    const QString &help, const ReportServices &services)
+{
+    if (otherMode)
+        return usageError(
+            err, QStringLiteral("--match takes --json only, not --output or --explain."), help, UsageError);
+    if (texts.isEmpty())
+        return usageError(err, QStringLiteral("--match needs at least one locking code."), help, UsageError);
+    QVector<TypedCode> codes;
+    for (const QString &text : texts) {
+        TypedCode code;
+        if (!TypedCode::Parse(text, code))
+            return usageError(err,
+                QStringLiteral("'%1' is not a locking code: a long code has 16 letters and digits, a short "
+                               "code 1 to 8 hexadecimal digits.")
+                    .arg(text),
+                help, UsageError);
+        codes.append(code);
+    }
+    const CandidateCodes candidates
+        = CandidateCodes::Gather(services.component ? *services.component : *MachineIdentification::system());
+    if (candidates.status != MID_OK) {
+        outputError(err,
+            QStringLiteral("the identification component answered with error %1: this machine's "
+                           "identifiers cannot all be listed.")
+                .arg(uint32_t(candidates.status)));
+        return Failed;
+    }
+    const bool written = json
+        ? writeAll(out, QJsonDocument(MatchReport::Json(codes, candidates)).toJson(QJsonDocument::Indented))
+        : print(out, MatchReport::Text(codes, candidates));
+    if (!written)
+        return outputError(err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
+    for (const TypedCode &code : codes)
+        if (candidates.find(code).isEmpty())
+            return NotFound;
+    return AllFound;
+}
+
+int runCompare(const QString &path, bool json, QIODevice &out, QIODevice &err, const ReportServices &services)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    std::string content;
+    if (!platform::ReadRegularFile(path.toStdU16String(), content)) {
+        const QFileInfo info(path);
+        outputError(err,
+            !info.exists() && !info.isSymLink()
+                ? QStringLiteral("cannot read the letter %1: there is no such file.").arg(shown)
+                : QStringLiteral("cannot read the letter %1: it is not a regular file, it is larger than %2 "
+                                 "bytes, or it cannot be opened.")
+                      .arg(shown)
+                      .arg(platform::MaxReadFileBytes));
+        return Failed;
+    }
+    LetterReader::Letter letter;
+    QString problem;
+    if (!LetterReader::Read(QByteArray::fromStdString(content), letter, problem)) {
+        outputError(err, QStringLiteral("%1 is not a KYR Tessra letter: %2.").arg(shown, problem));
+        return Failed;
+    }
+
+    // This machine's codes and facts, as a letter written now would show them.
+    ReportSettings settings;
+    LockingCode codes(services.component);
+    const Report::Prepared prepared = Report::Prepare(settings, codes, services, Report::Until::AllFacts);
+    if (prepared.outcome != Report::Outcome::Ready) {
+        outputError(err,
+            QStringLiteral("this machine cannot give its codes now: %1")
+                .arg(prepared.outcome == Report::Outcome::SurplusKeys
+                        ? Report::SurplusKeysText(prepared.keyCount)
+                        : Report::CodesUnavailableText(prepared.status)));
+        return Failed;
+    }
+    const CandidateCodes candidates
+        = CandidateCodes::Gather(services.component ? *services.component : *MachineIdentification::system());
+    if (candidates.status != MID_OK) {
+        outputError(err,
+            QStringLiteral("the identification component answered with error %1: this machine's "
+                           "identifiers cannot all be listed.")
+                .arg(uint32_t(candidates.status)));
+        return Failed;
+    }
+    const LetterComparison comparison = LetterComparison::Compare(letter, prepared.facts, candidates);
+    const bool written = json
+        ? writeAll(out, QJsonDocument(CompareReport::Json(comparison)).toJson(QJsonDocument::Indented))
+        : print(out, CompareReport::Text(comparison));
+    if (!written)
+        return outputError(err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
+    return comparison.codesSame() ? AllFound : NotFound;
 }
 
 } // namespace
@@ -94,15 +203,47 @@ int RunReportCommand(
     const QCommandLineOption explainOption(QStringLiteral("explain"),
         QStringLiteral("Explain which network adapter, disk and hardware key the codes come from, and why, "
                        "instead of printing the letter (as JSON with --json)."));
+    const QCommandLineOption matchOption(QStringLiteral("match"),
+        QStringLiteral("Say which network adapter, disk or hardware key of this machine gives each locking "
+                       "code given as an argument, chosen today or not (as JSON with --json). Exit code 3 "
+                       "when one of them is not found."));
     parser.addOption(outputOption);
     parser.addOption(jsonOption);
     parser.addOption(explainOption);
+    const QCommandLineOption compareOption(QStringLiteral("compare"),
+        QStringLiteral(
+            "Compare this machine with an earlier letter in <letter>, saved or as a mail brought it: "
+            "which codes changed and which item of this machine gives the letter's code, the host "
+            "name, the system lines and the products (as JSON with --json). Exit code 3 when a "
+            "code changed."),
+        QStringLiteral("letter"));
+    parser.addOption(matchOption);
+    parser.addOption(compareOption);
+    parser.addPositionalArgument(QStringLiteral("codes"),
+        QStringLiteral("With --match: the locking codes, long or short."), QStringLiteral("[code...]"));
 
     const bool parsed = parser.parse(arguments);
     const QString help = helpText(parser, arguments);
-    if (!parsed)
-        return usageError(err, parser.errorText(), help);
-    if (!parser.positionalArguments().isEmpty())
+    if (!parsed) {
+        // --match and --compare tell a usage error from an error of the machine by the exit code.
+        const bool newMode = std::any_of(arguments.begin(), arguments.end(), [](const QString &argument) {
+            return argument == QLatin1String("--match") || argument.startsWith(QLatin1String("--compare"));
+        });
+        return usageError(err, parser.errorText(), help, newMode ? UsageError : 1);
+    }
+    const bool match = parser.isSet(matchOption);
+    const bool compare = parser.isSet(compareOption);
+    if (compare && (match || parser.isSet(outputOption) || parser.isSet(explainOption)))
+        return usageError(err,
+            QStringLiteral("--compare takes --json only, not --match, --output or --explain."), help,
+            UsageError);
+    if (compare && parser.values(compareOption).size() > 1)
+        return usageError(err, QStringLiteral("--compare can be given once only."), help, UsageError);
+    if (compare && !parser.positionalArguments().isEmpty())
+        return usageError(err,
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()), help,
+            UsageError);
+    if (!match && !parser.positionalArguments().isEmpty())
         return usageError(
             err, QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()), help);
     if (parser.isSet(helpOption))
@@ -119,6 +260,11 @@ int RunReportCommand(
         return usageError(err, QStringLiteral("--output can be given once only."), help);
     const bool json = parser.isSet(jsonOption);
     const bool toFile = parser.isSet(outputOption);
+    if (compare)
+        return runCompare(parser.value(compareOption), json, out, err, services);
+    if (match)
+        return runMatch(parser.positionalArguments(), json, toFile || parser.isSet(explainOption), out, err,
+            help, services);
     if (parser.isSet(explainOption)) {
         if (toFile)
             return usageError(err, QStringLiteral("--explain and --output cannot be used together."), help);

@@ -1,0 +1,206 @@
+#include "comparereport.h"
+
+#include "lettercomparison.h"
+#include "matchreport.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+namespace CompareReport {
+
+namespace {
+
+QJsonValue textOrNull(const QString &value)
+{
+    return value.isEmpty() ? QJsonValue() : QJsonValue(value);
+}
+
+QString row(const QString &label, const QString &value)
+{
+    return QStringLiteral("    %1%2").arg(label, -22).arg(value);
+}
+
+// "MAC", "disk ID", "hardware key": as the sentence about the letter's code names the item.
+QString itemWord(const QString &selector)
+{
+    if (selector == QLatin1String("10"))
+        return QStringLiteral("MAC");
+    if (selector == QLatin1String("4"))
+        return QStringLiteral("disk ID");
+    return QStringLiteral("hardware key");
+}
+
+QString codes(const QString &longCode, const QString &shortCode, const QString &single)
+{
+    if (!single.isEmpty())
+        return single;
+    const QString none = QStringLiteral("N/A");
+    return QStringLiteral("%1 / %2").arg(
+        longCode.isEmpty() ? none : longCode, shortCode.isEmpty() ? none : shortCode);
+}
+
+// Where the letter's code comes from today, as one sentence.
+QString origin(const LetterComparison::Item &item, const CandidateCode &candidate, const ExplainFacts &facts)
+{
+    QString from = candidate.origin(facts);
+    if (candidate.source == QLatin1String("identityAddress"))
+        from = facts.adapters.value(candidate.adapter).name;
+    const QString still = candidate.item == QLatin1String("diskId") ? QStringLiteral("still present")
+                                                                    : QStringLiteral("still attached");
+    return QStringLiteral("the letter's %1 code comes from %2: %3, %4")
+        .arg(itemWord(item.selector), from, still,
+            candidate.chosen ? QStringLiteral("chosen today")
+                             : QStringLiteral("passed over today because ") + candidate.reason);
+}
+
+QJsonObject lineJson(const LetterComparison::Line &line)
+{
+    return QJsonObject {
+        {QStringLiteral("letter"), line.letter},
+        {QStringLiteral("today"), line.today},
+        {QStringLiteral("same"), line.same()},
+    };
+}
+
+QJsonArray productsJson(const QVector<LetterComparison::ProductChange> &products)
+{
+    QJsonArray list;
+    for (const LetterComparison::ProductChange &product : products)
+        list.append(QJsonObject {
+            {QStringLiteral("name"), product.name},
+            {QStringLiteral("letterVersion"), textOrNull(product.letterVersion)},
+            {QStringLiteral("todayVersion"), textOrNull(product.todayVersion)},
+        });
+    return list;
+}
+
+QString lineText(const QString &label, const LetterComparison::Line &line)
+{
+    return line.same()
+        ? QStringLiteral("%1: same (%2)").arg(label, line.letter)
+        : QStringLiteral("%1: changed from \"%2\" to \"%3\"").arg(label, line.letter, line.today);
+}
+
+} // namespace
+
+QJsonObject Json(const LetterComparison &comparison)
+{
+    const CandidateCodes &candidates = comparison.candidates;
+    QJsonArray items;
+    for (const LetterComparison::Item &item : comparison.items) {
+        QJsonObject object {
+            {QStringLiteral("item"), item.item},
+            {QStringLiteral("selector"), item.selector},
+            {QStringLiteral("status"), LetterComparison::statusWord(item.status)},
+            {QStringLiteral("letterLongCode"), textOrNull(item.letterLongCode)},
+            {QStringLiteral("letterShortCode"), textOrNull(item.letterShortCode)},
+            {QStringLiteral("letterCode"), textOrNull(item.letterCode)},
+            {QStringLiteral("todayLongCode"), textOrNull(item.todayLongCode)},
+            {QStringLiteral("todayShortCode"), textOrNull(item.todayShortCode)},
+        };
+        if (item.status == LetterComparison::Status::Changed) {
+            QJsonArray givenBy;
+            for (int index : item.givenBy)
+                givenBy.append(MatchReport::CandidateJson(candidates.candidates[index], candidates.facts));
+            object.insert(
+                QStringLiteral("letterCodeGivenBy"), item.oldCodeUsable ? QJsonValue(givenBy) : QJsonValue());
+        }
+        items.append(object);
+    }
+    QJsonObject object {
+        {QStringLiteral("formatVersion"), 1},
+        {QStringLiteral("form"), LetterComparison::formWord(comparison.form)},
+        {QStringLiteral("codesSame"), comparison.codesSame()},
+        {QStringLiteral("items"), items},
+    };
+    if (comparison.form != LetterReader::Form::Full)
+        return object;
+    object.insert(QStringLiteral("hostName"), lineJson(comparison.hostName));
+    object.insert(QStringLiteral("operatingSystemName"), lineJson(comparison.osName));
+    object.insert(QStringLiteral("operatingSystemVersion"), lineJson(comparison.osVersion));
+    object.insert(QStringLiteral("operatingSystemArchitecture"), lineJson(comparison.architecture));
+    object.insert(QStringLiteral("applicationVersion"), lineJson(comparison.applicationVersion));
+    object.insert(QStringLiteral("products"),
+        QJsonObject {
+            {QStringLiteral("added"), productsJson(comparison.added)},
+            {QStringLiteral("removed"), productsJson(comparison.removed)},
+            {QStringLiteral("otherVersion"), productsJson(comparison.otherVersion)},
+            {QStringLiteral("letterError"), comparison.letterProductsError},
+            {QStringLiteral("todayError"), comparison.todayProductsError},
+        });
+    return object;
+}
+
+QString Text(const LetterComparison &comparison)
+{
+    const CandidateCodes &candidates = comparison.candidates;
+    QStringList lines;
+    lines << (comparison.form == LetterReader::Form::Full ? QStringLiteral("The letter: the full letter")
+            : comparison.form == LetterReader::Form::Table
+            ? QStringLiteral("The letter: the short letter's table")
+            : QStringLiteral("The letter: the short letter's single code"));
+    int shown = 0;
+    for (const LetterComparison::Item &item : comparison.items) {
+        const QString label = CandidateCodes::itemLabel(item.selector);
+        if (item.status == LetterComparison::Status::NotInLetter)
+            continue;
+        ++shown;
+        lines << QString();
+        if (item.status == LetterComparison::Status::Same) {
+            lines << QStringLiteral("%1: same").arg(label);
+            lines << row(
+                QStringLiteral("code:"), codes(item.letterLongCode, item.letterShortCode, item.letterCode));
+            continue;
+        }
+        lines << QStringLiteral("%1: changed").arg(label);
+        lines << row(QStringLiteral("the letter's code:"),
+            codes(item.letterLongCode, item.letterShortCode, item.letterCode));
+        lines << row(
+            QStringLiteral("today's code:"), codes(item.todayLongCode, item.todayShortCode, QString()));
+        if (!item.oldCodeUsable) {
+            lines << QStringLiteral("    the letter holds no locking code for this item");
+            continue;
+        }
+        if (item.givenBy.isEmpty()) {
+            lines << QStringLiteral("    no item of this machine gives the letter's %1 code")
+                         .arg(itemWord(item.selector));
+            continue;
+        }
+        for (int index : item.givenBy)
+            lines << QStringLiteral("    ") + origin(item, candidates.candidates[index], candidates.facts);
+    }
+
+    if (comparison.form == LetterReader::Form::Full) {
+        lines << QString();
+        lines << lineText(QStringLiteral("Host name"), comparison.hostName);
+        lines << lineText(QStringLiteral("Operating system name"), comparison.osName);
+        lines << lineText(QStringLiteral("Operating system version"), comparison.osVersion);
+        lines << lineText(QStringLiteral("Operating system architecture"), comparison.architecture);
+        lines << lineText(QStringLiteral("Application version"), comparison.applicationVersion);
+        lines << QString();
+        if (comparison.letterProductsError)
+            lines << QStringLiteral("Products: the letter says its products file could not be read");
+        if (comparison.todayProductsError)
+            lines << QStringLiteral("Products: this machine's products file cannot be read");
+        const bool changes = !comparison.added.isEmpty() || !comparison.removed.isEmpty()
+            || !comparison.otherVersion.isEmpty();
+        if (changes)
+            lines << QStringLiteral("Products:");
+        else if (!comparison.letterProductsError && !comparison.todayProductsError)
+            lines << QStringLiteral("Products: no change");
+        for (const LetterComparison::ProductChange &product : comparison.added)
+            lines << QStringLiteral("    added:          %1 %2").arg(product.name, product.todayVersion);
+        for (const LetterComparison::ProductChange &product : comparison.removed)
+            lines << QStringLiteral("    removed:        %1 %2").arg(product.name, product.letterVersion);
+        for (const LetterComparison::ProductChange &product : comparison.otherVersion)
+            lines << QStringLiteral("    other version:  %1 %2, was %3")
+                         .arg(product.name, product.todayVersion, product.letterVersion);
+    }
+    lines << QString();
+    const int changed = comparison.changedCount();
+    lines << (changed == 0 ? QStringLiteral("Every code of the letter is the same today.")
+                           : QStringLiteral("%1 of the letter's %2 items changed.").arg(changed).arg(shown));
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+} // namespace CompareReport

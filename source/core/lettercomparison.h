@@ -1,0 +1,84 @@
+// What changed on this machine since an earlier letter: item by item whether the code is the same,
+// and where it is not, which identifier of this machine still gives the letter's code; then the host
+// name, the system lines and the products. The support desk reads it through kyrtessra-report
+// --compare.
+#pragma once
+
+#include "candidatecodes.h"
+#include "letterreader.h"
+#include "productslist.h"
+#include "reportfacts.h"
+
+#include <QString>
+#include <QVector>
+
+struct LetterComparison
+{
+    enum class Status
+    {
+        NotInLetter, // the letter does not show this item
+        Same,
+        Changed
+    };
+
+    struct Item
+    {
+        QString item; // "hardwareKey", "diskId" or "macAddress"
+        QString selector; // "80", "4" or "10"
+        Status status = Status::NotInLetter;
+        // The letter's codes as it shows them; empty where it shows none (or "N/A").
+        QString letterLongCode;
+        QString letterShortCode;
+        QString letterCode; // a single-code letter's one code, of a kind it does not say
+        QString todayLongCode;
+        QString todayShortCode;
+        // Changed only: the letter's code as a locking code, and the identifiers of this machine that
+        // give it (indexes into the candidates). oldCodeUsable is false when the letter holds no code
+        // there (a "No hardware key" or error text).
+        bool oldCodeUsable = false;
+        TypedCode oldCode;
+        QVector<int> givenBy;
+    };
+
+    // One line of the full letter, then and now.
+    struct Line
+    {
+        QString letter;
+        QString today;
+        bool same() const { return letter == today; }
+    };
+
+    struct ProductChange
+    {
+        QString name;
+        QString letterVersion; // empty for an added product
+        QString todayVersion; // empty for a removed one
+    };
+
+    LetterReader::Form form = LetterReader::Form::Full;
+    QVector<Item> items; // hardware key, disk ID, MAC address: the letter's order
+    CandidateCodes candidates;
+
+    // Form::Full only.
+    Line hostName;
+    Line osName;
+    Line osVersion; // both without an added build number
+    Line architecture;
+    Line applicationVersion;
+    QVector<ProductChange> added;
+    QVector<ProductChange> removed;
+    QVector<ProductChange> otherVersion;
+    bool letterProductsError = false;
+    bool todayProductsError = false;
+
+    // today: ReportFacts gathered with Scope::Machine.
+    static LetterComparison Compare(
+        const LetterReader::Letter &letter, const ReportFacts &today, const CandidateCodes &candidates);
+
+    // Whether every code that the letter shows is the same today.
+    bool codesSame() const;
+    int changedCount() const;
+
+    static QString formWord(LetterReader::Form form);
+    static QString statusWord(Status status);
+};

@@ -1,0 +1,491 @@
+// kyrtessra-report --compare: a letter written on one machine tree, read back on another, gives the
+// account committed beside --explain's; the letter as Save, Notepad or a mail program left it reads the
+// same as the clean one; what is no letter, or a machine without codes, is an error.
+#include "machineid_posix_testing.h"
+#include "machineid_testing.h"
+#include "machinetree.h"
+#include "reportcommand.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = 0;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCommand(const QStringList &options, const QString &settingsFile, FakeProbes &probes,
+    MachineIdentification *component = nullptr)
+{
+    ReportServices services;
+    services.probes = &probes;
+    services.settingsFilePath = settingsFile;
+    services.component = component;
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    Run run;
+    run.exitCode
+        = RunReportCommand(QStringList {QStringLiteral("kyrtessra-report")} + options, out, err, services);
+    run.out = out.data();
+    run.err = err.data();
+    return run;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+const char FullSettings[] = "";
+const char TableSettings[] = "FULLMODE=0\nDISK_ID=1\nMAC_ADDRESS=1\nIDKEY=1\nLONG_LOCKINGCODES=1\n"
+                             "SHORT_LOCKINGCODES=1\n";
+const char SingleSettings[] = "FULLMODE=0\nDISK_ID=0\nMAC_ADDRESS=1\nIDKEY=0\nLONG_LOCKINGCODES=1\n"
+                              "SHORT_LOCKINGCODES=0\n";
+
+// Products with a letter outside ASCII, so the code page of a saved letter counts.
+void letterProducts(FakeProbes &probes)
+{
+    probes.products = InstalledProducts {{{QStringLiteral("Alpha Viewer"), QStringLiteral("4.1")},
+        {QStringLiteral("Beta Analyzer"), QStringLiteral("2.0 SP1")},
+        {QString::fromUtf8("Delta R\xc3\xa9sum\xc3\xa9"), QStringLiteral("1.0")}}};
+}
+
+// A component whose candidate listing fails; everything else is the component's own.
+class FailingListing : public MachineIdentification
+{
+public:
+    int PrepareRecord(IdentificationRecord *record) override { return ::PrepareRecord(record); }
+    int QueryItems(uint32_t mask, IdentificationRecord *record, uint32_t *found) override
+    {
+        return ::QueryItems(mask, record, found);
+    }
+    int NumericCode(IdentificationRecord *record, uint32_t selector, uint32_t *value) override
+    {
+        return ::NumericCode(record, selector, value);
+    }
+    int TextCode(IdentificationRecord *record, uint32_t selector, char *buffer, uint32_t length,
+        void *reserved) override
+    {
+        return ::TextCode(record, selector, buffer, length, reserved);
+    }
+    int EnumerateKeys(uint32_t selector, IdentificationRecord *record, uint32_t *out, uint32_t mode,
+        uint32_t index, uint32_t reserved) override
+    {
+        return ::EnumerateKeys(selector, record, out, mode, index, reserved);
+    }
+    int EnumerateCandidates(uint32_t, MachineIdCandidate *, uint32_t, uint32_t *) override
+    {
+        return MID_ERROR_CRYPTO;
+    }
+};
+
+} // namespace
+
+class CompareTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pairs_data();
+    void pairs();
+    void otherFacts();
+    void productsFileErrors();
+    void mangled_data();
+    void mangled();
+    void errors_data();
+    void errors();
+    void usage_data();
+    void usage();
+    void componentFails();
+
+private:
+    void buildMachine(const QString &tree);
+    // The letter as kyrtessra-report prints it on tree, with the settings file holding settings.
+    QByteArray letterOf(const QString &tree, const QByteArray &settings);
+    QString settingsFile(const QByteArray &content);
+
+    QTemporaryDir *m_root = nullptr;
+    QString m_settings;
+    int m_machines = 0;
+};
+
+void CompareTest::init()
+{
+    m_root = new QTemporaryDir;
+    QVERIFY(m_root->isValid());
+    m_settings = m_root->filePath(QStringLiteral("no-settings/KyrTessra.tcf"));
+    MachineIdSetHardwareKeyIdsForTesting("fffe:0001,fffe:0002");
+}
+
+void CompareTest::cleanup()
+{
+    MachineIdSetRootForTesting(nullptr);
+    MachineIdSetHardwareKeyIdsForTesting(nullptr);
+    delete m_root;
+    m_root = nullptr;
+}
+
+void CompareTest::buildMachine(const QString &tree)
+{
+    // A fresh folder each time: the trees differ in what they leave out.
+    const QString machine = m_root->filePath(QStringLiteral("machine%1").arg(++m_machines));
+    QString problem;
+    QVERIFY2(
+        MachineTree::buildTree(machine,
+            QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/machineid/") + tree + QStringLiteral(".tree"), problem),
+        qPrintable(problem));
+    MachineIdSetRootForTesting(machine.toUtf8().constData());
+}
+
+QString CompareTest::settingsFile(const QByteArray &content)
+{
+    if (content.isEmpty())
+        return m_settings;
+    const QString path = m_root->filePath(QStringLiteral("settings-%1/KyrTessra.tcf").arg(qHash(content)));
+    QDir().mkpath(QFileInfo(path).path());
+    writeFile(path, content);
+    return path;
+}
+
+QByteArray CompareTest::letterOf(const QString &tree, const QByteArray &settings)
+{
+    buildMachine(tree);
+    FakeProbes probes;
+    letterProducts(probes);
+    const Run run = runCommand({}, settingsFile(settings), probes);
+    if (run.exitCode != 0)
+        qWarning("the letter of %s could not be written: %s", qPrintable(tree), run.err.constData());
+    return run.out;
+}
+
+void CompareTest::pairs_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("the same machine") << "laptop"
+                                      << "laptop" << 0;
+    QTest::newRow("dock removed") << "laptop-dock"
+                                  << "laptop-undocked" << 0;
+    QTest::newRow("dock attached") << "laptop-undocked"
+                                   << "laptop-dock" << 0;
+    QTest::newRow("USB adapter added") << "laptop"
+                                       << "laptop-usb-adapter" << 0;
+    QTest::newRow("built-in adapters back beside the USB adapter") << "usb-adapter-only"
+                                                                   << "laptop-usb-adapter" << 3;
+    QTest::newRow("adapters renamed") << "renamed-before"
+                                      << "renamed" << 0;
+    QTest::newRow("disk replaced") << "laptop"
+                                   << "laptop-new-disk" << 3;
+    QTest::newRow("another machine") << "laptop"
+                                     << "docker" << 3;
+    QTest::newRow("a key's letter without the key") << "one-key"
+                                                    << "laptop" << 3;
+}
+
+// The account of each pair as committed, in text and JSON; only the codes decide the exit code.
+void CompareTest::pairs()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, exitCode);
+    const QByteArray letter = letterOf(from, FullSettings);
+    QVERIFY(letter.startsWith("To support,\n"));
+    const QString path = m_root->filePath(QStringLiteral("letter.txt"));
+    QVERIFY(writeFile(path, letter));
+
+    buildMachine(to);
+    FakeProbes probes;
+    letterProducts(probes);
+    const QString expected
+        = QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/explain/") + from + QStringLiteral(".on.") + to;
+    const Run text = runCommand({QStringLiteral("--compare"), path}, m_settings, probes);
+    QCOMPARE(text.err, QByteArray());
+    QCOMPARE(text.exitCode, exitCode);
+    MachineTree::compareWhole(text.out, expected + QStringLiteral(".compare.txt"));
+    const Run json
+        = runCommand({QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_settings, probes);
+    QCOMPARE(json.err, QByteArray());
+    QCOMPARE(json.exitCode, exitCode);
+    MachineTree::compareWhole(json.out, expected + QStringLiteral(".compare.json"));
+
+    const QJsonObject compared = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(compared.value(QStringLiteral("formatVersion")).toInt(), 1);
+    QCOMPARE(compared.value(QStringLiteral("codesSame")).toBool(), exitCode == 0);
+    // Read only: the letter is as it was.
+    QCOMPARE(MachineTree::fileBytes(path), letter);
+}
+
+// The same machine after an update: the same codes, so exit code 0, with the system lines and products
+// that changed named; a build number that a newer program adds to the version does not count.
+void CompareTest::otherFacts()
+{
+    FakeProbes before;
+    letterProducts(before);
+    before.osVersion = QStringLiteral("6.11");
+    buildMachine(QStringLiteral("laptop"));
+    const Run letter = runCommand({}, m_settings, before);
+    QCOMPARE(letter.exitCode, 0);
+    const QString path = m_root->filePath(QStringLiteral("letter.txt"));
+    QVERIFY(writeFile(path, letter.out));
+
+    FakeProbes after;
+    after.osVersion = QStringLiteral("6.11 (build 7601)");
+    after.appVersion = QStringLiteral("1.5.0.0");
+    after.products = InstalledProducts {{{QStringLiteral("Alpha Viewer"), QStringLiteral("4.2")},
+        {QStringLiteral("Beta Analyzer"), QStringLiteral("2.0 SP1")},
+        {QStringLiteral("Gamma Studio"), QStringLiteral("1.0")}}};
+    const Run text = runCommand({QStringLiteral("--compare"), path}, m_settings, after);
+    QCOMPARE(text.err, QByteArray());
+    QCOMPARE(text.exitCode, 0);
+    MachineTree::compareWhole(
+        text.out, QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/explain/laptop.updated.compare.txt"));
+
+    const Run json
+        = runCommand({QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_settings, after);
+    const QJsonObject compared = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(
+        compared.value(QStringLiteral("operatingSystemVersion")).toObject().value(QStringLiteral("same")),
+        QJsonValue(true));
+    const QJsonObject products = compared.value(QStringLiteral("products")).toObject();
+    QCOMPARE(products.value(QStringLiteral("added")).toArray().size(), 1);
+    QCOMPARE(
+        products.value(QStringLiteral("removed")).toArray().first().toObject().value(QStringLiteral("name")),
+        QJsonValue(QString::fromUtf8("Delta R\xc3\xa9sum\xc3\xa9")));
+    QCOMPARE(products.value(QStringLiteral("otherVersion")).toArray().first().toObject(),
+        (QJsonObject {{QStringLiteral("name"), QStringLiteral("Alpha Viewer")},
+            {QStringLiteral("letterVersion"), QStringLiteral("4.1")},
+            {QStringLiteral("todayVersion"), QStringLiteral("4.2")}}));
+}
+
+// A products file that could not be read, then and now: said for each side, and not called "no change".
+void CompareTest::productsFileErrors()
+{
+    FakeProbes probes;
+    probes.products.items.clear();
+    probes.products.error = true;
+    buildMachine(QStringLiteral("laptop"));
+    const Run letter = runCommand({}, m_settings, probes);
+    QCOMPARE(letter.exitCode, 0);
+    const QString path = m_root->filePath(QStringLiteral("letter.txt"));
+    QVERIFY(writeFile(path, letter.out));
+    const Run text = runCommand({QStringLiteral("--compare"), path}, m_settings, probes);
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.out.endsWith("\n\nProducts: the letter says its products file could not be read\n"
+                               "Products: this machine's products file cannot be read\n\n"
+                               "Every code of the letter is the same today.\n"),
+        text.out.constData());
+    const Run json
+        = runCommand({QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_settings, probes);
+    const QJsonObject products
+        = QJsonDocument::fromJson(json.out).object().value(QStringLiteral("products")).toObject();
+    QCOMPARE(products.value(QStringLiteral("letterError")), QJsonValue(true));
+    QCOMPARE(products.value(QStringLiteral("todayError")), QJsonValue(true));
+}
+
+void CompareTest::mangled_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("variant");
+    const struct
+    {
+        const char *name;
+        const char *settings;
+    } forms[] = {{"full", FullSettings}, {"table", TableSettings}, {"single code", SingleSettings}};
+    const char *const variants[] = {"saved: CR LF, windows-1252", "Notepad: UTF-16 LE with a BOM, CR LF",
+        "UTF-16 BE with a BOM", "UTF-8 with a BOM", "mail: quoted, blanks collapsed",
+        "mail: quoted twice, in a reply", "mail: no-break spaces, line-end blanks gone, CR LF"};
+    for (const auto &form : forms)
+        for (const char *variant : variants)
+            QTest::addRow("%s, %s", form.name, variant)
+                << QByteArray(form.settings) << QString::fromLatin1(variant);
+}
+
+// Each letter as it reaches the desk gives the clean letter's account, word for word.
+void CompareTest::mangled()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, variant);
+    const QString clean = QString::fromUtf8(letterOf(QStringLiteral("laptop"), settings));
+    QVERIFY(!clean.isEmpty());
+
+    QByteArray bytes;
+    QString text = clean;
+    if (variant.startsWith(QLatin1String("saved"))) {
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        bytes = QTextCodec::codecForName("windows-1252")->fromUnicode(text);
+    } else if (variant.startsWith(QLatin1String("Notepad"))) {
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        bytes = QByteArray("\xFF\xFE") + QTextCodec::codecForName("UTF-16LE")->fromUnicode(text);
+    } else if (variant.startsWith(QLatin1String("UTF-16 BE"))) {
+        bytes = QByteArray("\xFE\xFF") + QTextCodec::codecForName("UTF-16BE")->fromUnicode(text);
+    } else if (variant.startsWith(QLatin1String("UTF-8"))) {
+        bytes = "\xEF\xBB\xBF" + text.toUtf8();
+    } else if (variant.contains(QLatin1String("collapsed"))) {
+        QStringList lines;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            lines << QStringLiteral("> ") + line.simplified();
+        bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    } else if (variant.contains(QLatin1String("twice"))) {
+        QStringList lines {
+            QStringLiteral("Thanks, see below."), QString(), QStringLiteral("On Monday the customer wrote:")};
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            lines << QStringLiteral("> > ") + line;
+        lines << QString() << QStringLiteral("-- ") << QStringLiteral("Support");
+        bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    } else {
+        QStringList lines;
+        for (QString line : text.split(QLatin1Char('\n'))) {
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
+            line.replace(QLatin1String("  "), QString(QChar(0xA0)) + QLatin1Char(' '));
+            lines << line;
+        }
+        bytes = lines.join(QLatin1String("\r\n")).toUtf8();
+    }
+    const QString cleanPath = m_root->filePath(QStringLiteral("clean.txt"));
+    const QString mangledPath = m_root->filePath(QStringLiteral("mangled.txt"));
+    QVERIFY(writeFile(cleanPath, clean.toUtf8()));
+    QVERIFY(writeFile(mangledPath, bytes));
+
+    // Compared where the MAC code differs, so the account has something to say.
+    buildMachine(QStringLiteral("usb-adapter-only"));
+    FakeProbes probes;
+    for (const QString &option : {QString(), QStringLiteral("--json")}) {
+        QStringList extra;
+        if (!option.isEmpty())
+            extra << option;
+        const Run expected
+            = runCommand(QStringList {QStringLiteral("--compare"), cleanPath} + extra, m_settings, probes);
+        const Run actual
+            = runCommand(QStringList {QStringLiteral("--compare"), mangledPath} + extra, m_settings, probes);
+        QCOMPARE(expected.exitCode, 3);
+        QCOMPARE(actual.err, QByteArray());
+        QCOMPARE(actual.exitCode, expected.exitCode);
+        QCOMPARE(actual.out, expected.out);
+    }
+}
+
+void CompareTest::errors_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("cut in the table")
+        << "truncated"
+        << QByteArray("is not a KYR Tessra letter: the text ends after line 12; expected \"Disk ID (4)");
+    QTest::newRow("a foreign text") << "foreign"
+                                    << QByteArray(
+                                           "is not a KYR Tessra letter: no line opens a letter: expected");
+    QTest::newRow("an empty file") << "empty"
+                                   << QByteArray("is not a KYR Tessra letter: no line opens a letter");
+    QTest::newRow("no such file") << "missing" << QByteArray("there is no such file.");
+    QTest::newRow("a folder") << "folder"
+                              << QByteArray("it is not a regular file, it is larger than 16777216 bytes");
+    QTest::newRow("larger than 16 MiB")
+        << "large" << QByteArray("it is not a regular file, it is larger than 16777216 bytes");
+    QTest::newRow("two keys attached")
+        << "two keys"
+        << QByteArray("kyrtessra-report: this machine cannot give its codes now: 2 "
+                      "hardware keys are attached to this machine. KYR Tessra can "
+                      "work with one only.");
+}
+
+// What cannot be compared is said on one line of standard error, with exit code 1 and nothing printed.
+void CompareTest::errors()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, problem);
+    const QByteArray letter = letterOf(QStringLiteral("one-key"), FullSettings);
+    const QString path = m_root->filePath(QStringLiteral("letter.txt"));
+    if (kind == QLatin1String("truncated")) {
+        QVERIFY(writeFile(path, letter.left(letter.indexOf("Disk ID (4)"))));
+    } else if (kind == QLatin1String("foreign")) {
+        QVERIFY(writeFile(path, "Dear support,\n\nplease send me a licence.\n\nRegards\n"));
+    } else if (kind == QLatin1String("empty")) {
+        QVERIFY(writeFile(path, QByteArray()));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("large")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(letter) == letter.size());
+        QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+    } else if (kind == QLatin1String("two keys")) {
+        QVERIFY(writeFile(path, letter));
+        buildMachine(QStringLiteral("two-keys"));
+    }
+    FakeProbes probes;
+    const Run run = runCommand({QStringLiteral("--compare"), path}, m_settings, probes);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith("kyrtessra-report: "), run.err.constData());
+    QVERIFY2(run.err.contains(problem), run.err.constData());
+    QVERIFY(run.err.endsWith('\n'));
+    QCOMPARE(run.err.count('\n'), 1);
+}
+
+void CompareTest::usage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("with --match") << QStringList {QStringLiteral("--compare"), QStringLiteral("a.txt"),
+        QStringLiteral("--match"), QStringLiteral("1F")}
+                                  << QByteArray("kyrtessra-report: --compare takes --json only, not --match, "
+                                                "--output or --explain.\n\nUsage: ");
+    QTest::newRow("with --output") << QStringList {QStringLiteral("--compare"), QStringLiteral("a.txt"),
+        QStringLiteral("-o"), QStringLiteral("b.txt")}
+                                   << QByteArray(
+                                          "kyrtessra-report: --compare takes --json only, not --match, "
+                                          "--output or --explain.\n\nUsage: ");
+    QTest::newRow("two letters") << QStringList {QStringLiteral("--compare"), QStringLiteral("a.txt"),
+        QStringLiteral("b.txt")} << QByteArray("kyrtessra-report: Unexpected argument 'b.txt'.\n\nUsage: ");
+    QTest::newRow("no letter") << QStringList {QStringLiteral("--compare")}
+                               << QByteArray("kyrtessra-report: Missing value after '--compare'.\n\nUsage: ");
+}
+
+void CompareTest::usage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, problem);
+    buildMachine(QStringLiteral("laptop"));
+    FakeProbes probes;
+    const Run run = runCommand(arguments, m_settings, probes);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith(problem), run.err.constData());
+    QVERIFY(run.err.contains("--compare"));
+}
+
+// A machine whose identifiers cannot be listed gives no account rather than a wrong one.
+void CompareTest::componentFails()
+{
+    const QByteArray letter = letterOf(QStringLiteral("laptop"), FullSettings);
+    const QString path = m_root->filePath(QStringLiteral("letter.txt"));
+    QVERIFY(writeFile(path, letter));
+    FakeProbes probes;
+    FailingListing component;
+    const Run run = runCommand({QStringLiteral("--compare"), path}, m_settings, probes, &component);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err,
+        QByteArray("kyrtessra-report: the identification component answered with error 6: this machine's "
+                   "identifiers cannot all be listed.\n"));
+}
+
+QTEST_GUILESS_MAIN(CompareTest)
+#include "tst_compare.moc"

@@ -1,0 +1,398 @@
+// kyrtessra-report --match over the machine trees of the identification tests: the code of every
+// identifier a machine has, chosen or passed over, leads back to it; a code of another machine leads
+// nowhere.
+#include "candidatecodes.h"
+#include "machineid_posix_testing.h"
+#include "machineid_testing.h"
+#include "machinetree.h"
+#include "reportcommand.h"
+#include "testsupport.h"
+#include "typedcode.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+struct Run
+{
+    int exitCode = 0;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCommand(
+    const QStringList &options, const QString &settingsFile, MachineIdentification *component = nullptr)
+{
+    FakeProbes probes;
+    ReportServices services;
+    services.probes = &probes;
+    services.settingsFilePath = settingsFile;
+    services.component = component;
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    Run run;
+    run.exitCode
+        = RunReportCommand(QStringList {QStringLiteral("kyrtessra-report")} + options, out, err, services);
+    run.out = out.data();
+    run.err = err.data();
+    return run;
+}
+
+struct Candidate
+{
+    uint32_t selector;
+    bool chosen;
+    QString identifier;
+    QString shortCode;
+    QString longCode;
+};
+
+// What the component lists, straight from its C contract.
+QVector<Candidate> listCandidates()
+{
+    QVector<Candidate> list;
+    for (uint32_t selector : {uint32_t(MID_SELECTOR_MAC_ADDRESS), uint32_t(MID_SELECTOR_DISK_ID),
+             uint32_t(MID_SELECTOR_HARDWARE_KEY)}) {
+        uint32_t count = 0;
+        const int status = EnumerateCandidates(selector, nullptr, 0, &count);
+        if (status != MID_OK && status != MID_ERROR_BUFFER_TOO_SMALL)
+            return {};
+        std::vector<MachineIdCandidate> records(count);
+        if (count > 0 && EnumerateCandidates(selector, records.data(), count, &count) != MID_OK)
+            return {};
+        for (const MachineIdCandidate &record : records)
+            list.append({selector, (record.flags & MID_CANDIDATE_IS_CHOSEN) != 0,
+                QString::fromUtf8(record.identifier), QString::number(record.numericCode, 16).toUpper(),
+                QString::fromLatin1(record.textCode)});
+    }
+    return list;
+}
+
+// The codes of the item that the letter shows, through the same calls LockingCode makes.
+bool itemCodes(uint32_t selector, QString &shortCode, QString &longCode)
+{
+    IdentificationRecord record;
+    uint32_t found = 0;
+    if (PrepareRecord(&record) != MID_OK || QueryItems(selector, &record, &found) != MID_OK
+        || found != selector)
+        return false;
+    uint32_t value = 0;
+    char text[17] = {};
+    if (NumericCode(&record, selector, &value) != MID_OK
+        || TextCode(&record, selector, text, sizeof(text), nullptr) != MID_OK)
+        return false;
+    shortCode = QString::number(value, 16).toUpper();
+    longCode = QString::fromLatin1(text);
+    return true;
+}
+
+// A long code as people pass it on: lower case, in groups of four, a zero read as the letter O.
+QString mangled(const QString &code)
+{
+    QString text;
+    for (int i = 0; i < code.size(); ++i) {
+        if (i > 0 && i % 4 == 0)
+            text += i == 8 ? QStringLiteral(" ") : QStringLiteral("-");
+        text += code[i] == QLatin1Char('0') ? QLatin1Char('o') : code[i].toLower();
+    }
+    return text;
+}
+
+// A component whose candidate listing fails; everything else is the component's own.
+class FailingListing : public MachineIdentification
+{
+public:
+    int PrepareRecord(IdentificationRecord *record) override { return ::PrepareRecord(record); }
+    int QueryItems(uint32_t mask, IdentificationRecord *record, uint32_t *found) override
+    {
+        return ::QueryItems(mask, record, found);
+    }
+    int NumericCode(IdentificationRecord *record, uint32_t selector, uint32_t *value) override
+    {
+        return ::NumericCode(record, selector, value);
+    }
+    int TextCode(IdentificationRecord *record, uint32_t selector, char *buffer, uint32_t length,
+        void *reserved) override
+    {
+        return ::TextCode(record, selector, buffer, length, reserved);
+    }
+    int EnumerateKeys(uint32_t selector, IdentificationRecord *record, uint32_t *out, uint32_t mode,
+        uint32_t index, uint32_t reserved) override
+    {
+        return ::EnumerateKeys(selector, record, out, mode, index, reserved);
+    }
+    int EnumerateCandidates(uint32_t, MachineIdCandidate *, uint32_t, uint32_t *) override
+    {
+        return MID_ERROR_CRYPTO;
+    }
+};
+
+} // namespace
+
+class MatchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void trees_data();
+    void trees();
+    void spellings_data();
+    void spellings();
+    void usage_data();
+    void usage();
+    void componentFails();
+
+private:
+    void buildMachine(const QString &tree);
+
+    QTemporaryDir *m_root = nullptr;
+    QString m_settings;
+};
+
+void MatchTest::init()
+{
+    m_root = new QTemporaryDir;
+    QVERIFY(m_root->isValid());
+    m_settings = m_root->filePath(QStringLiteral("no-settings/KyrTessra.tcf"));
+    MachineIdSetHardwareKeyIdsForTesting("fffe:0001,fffe:0002");
+}
+
+void MatchTest::cleanup()
+{
+    MachineIdSetRootForTesting(nullptr);
+    MachineIdSetHardwareKeyIdsForTesting(nullptr);
+    delete m_root;
+    m_root = nullptr;
+}
+
+void MatchTest::buildMachine(const QString &tree)
+{
+    const QString machine = m_root->filePath(QStringLiteral("machine"));
+    QString problem;
+    QVERIFY2(
+        MachineTree::buildTree(machine,
+            QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/machineid/") + tree + QStringLiteral(".tree"), problem),
+        qPrintable(problem));
+    MachineIdSetRootForTesting(machine.toUtf8().constData());
+}
+
+void MatchTest::trees_data()
+{
+    QTest::addColumn<QString>("tree");
+    const QStringList names = QDir(QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/machineid"))
+                                  .entryList({QStringLiteral("*.tree")}, QDir::Files, QDir::Name);
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << QFileInfo(name).completeBaseName();
+}
+
+// Every candidate's codes, long and short, spelt as people do: all found, each by its own identifier,
+// and the account whole as committed. The chosen candidate's codes are the letter's.
+void MatchTest::trees()
+{
+    QFETCH(QString, tree);
+    buildMachine(tree);
+    const QVector<Candidate> candidates = listCandidates();
+
+    QStringList arguments {QStringLiteral("--match")};
+    for (const Candidate &candidate : candidates) {
+        // The listing's codes are the derivation's for its identifier.
+        uint32_t numeric = 0;
+        char text[17] = {};
+        const QByteArray identifier = candidate.identifier.toUtf8();
+        QCOMPARE(DeriveCodes(candidate.selector, identifier.constData(), uint32_t(identifier.size()),
+                     &numeric, text, sizeof(text)),
+            int(MID_OK));
+        QCOMPARE(candidate.shortCode, QString::number(numeric, 16).toUpper());
+        QCOMPARE(candidate.longCode, QString::fromLatin1(text));
+        arguments << mangled(candidate.longCode) << candidate.shortCode.toLower();
+    }
+    for (uint32_t selector : {uint32_t(MID_SELECTOR_MAC_ADDRESS), uint32_t(MID_SELECTOR_DISK_ID),
+             uint32_t(MID_SELECTOR_HARDWARE_KEY)}) {
+        QString shortCode;
+        QString longCode;
+        const bool present = itemCodes(selector, shortCode, longCode);
+        int listed = 0;
+        int chosen = 0;
+        for (const Candidate &candidate : candidates) {
+            listed += candidate.selector == selector;
+            if (candidate.selector == selector && candidate.chosen) {
+                ++chosen;
+                QCOMPARE(candidate.shortCode, shortCode);
+                QCOMPARE(candidate.longCode, longCode);
+            }
+        }
+        // With two keys none counts: the letter is refused.
+        QCOMPARE(chosen, present && (selector != MID_SELECTOR_HARDWARE_KEY || listed == 1) ? 1 : 0);
+    }
+
+    // An address no tree has: its codes are another machine's.
+    uint32_t numeric = 0;
+    char other[17] = {};
+    QCOMPARE(DeriveCodes(MID_SELECTOR_MAC_ADDRESS, "9C5A44F00D17", 12, &numeric, other, sizeof(other)),
+        int(MID_OK));
+    const QString otherShort = QString::number(numeric, 16).toUpper();
+    const Run foreignShort
+        = runCommand({QStringLiteral("--match"), otherShort, QStringLiteral("--json")}, m_settings);
+    QCOMPARE(foreignShort.exitCode, 3);
+    const QJsonObject none = QJsonDocument::fromJson(foreignShort.out).object();
+    QCOMPARE(none.value(QStringLiteral("codes")).toArray().first().toObject().value(QStringLiteral("found")),
+        QJsonValue(false));
+    if (candidates.isEmpty())
+        return;
+    const Run foreign = runCommand(
+        {QStringLiteral("--match"), candidates.first().longCode, QString::fromLatin1(other)}, m_settings);
+    QCOMPARE(foreign.exitCode, 3);
+    QCOMPARE(foreign.err, QByteArray());
+    QVERIFY(foreign.out.contains(
+        QByteArray(other) + " (long code)\n    no item of this machine gives this code\n"));
+    QVERIFY(foreign.out.endsWith("\nFound 1 of 2.\n"));
+
+    const Run text = runCommand(arguments, m_settings);
+    QCOMPARE(text.err, QByteArray());
+    QCOMPARE(text.exitCode, 0);
+    MachineTree::compareWhole(
+        text.out, QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/explain/") + tree + QStringLiteral(".match.txt"));
+
+    const Run json = runCommand(arguments + QStringList {QStringLiteral("--json")}, m_settings);
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject matched = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(matched.value(QStringLiteral("formatVersion")).toInt(), 1);
+    const QJsonArray codes = matched.value(QStringLiteral("codes")).toArray();
+    QCOMPARE(codes.size(), candidates.size() * 2);
+    for (int i = 0; i < codes.size(); ++i) {
+        const QJsonObject code = codes[i].toObject();
+        const Candidate &candidate = candidates[i / 2];
+        QCOMPARE(code.value(QStringLiteral("kind")).toString(),
+            i % 2 ? QStringLiteral("short") : QStringLiteral("long"));
+        QCOMPARE(
+            code.value(QStringLiteral("code")).toString(), i % 2 ? candidate.shortCode : candidate.longCode);
+        QVERIFY(code.value(QStringLiteral("found")).toBool());
+        bool own = false;
+        for (const QJsonValue &item : code.value(QStringLiteral("items")).toArray())
+            own = own
+                || (item.toObject().value(QStringLiteral("identifier")).toString() == candidate.identifier
+                    && item.toObject().value(QStringLiteral("chosenToday")).toBool() == candidate.chosen);
+        QVERIFY2(own, qPrintable(candidate.identifier));
+    }
+}
+
+void MatchTest::spellings_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("long as written") << "7K3MQ2XW9ZB4HT0R" << true << "7K3MQ2XW9ZB4HT0R"
+                                     << "long";
+    QTest::newRow("long lower case with dashes") << "7k3m-q2xw-9zb4-ht0r" << true << "7K3MQ2XW9ZB4HT0R"
+                                                 << "long";
+    QTest::newRow("long with blanks and O for zero") << " 7K3M Q2XW 9ZB4 HTOR " << true << "7K3MQ2XW9ZB4HT0R"
+                                                     << "long";
+    QTest::newRow("I and L read as one") << "IL3MQ2XW9ZB4HT0R" << true << "113MQ2XW9ZB4HT0R"
+                                         << "long";
+    QTest::newRow("long with a U") << "7K3MQ2XW9ZB4HTUR" << false << ""
+                                   << "";
+    QTest::newRow("fifteen characters") << "7K3MQ2XW9ZB4HT0" << false << ""
+                                        << "";
+    QTest::newRow("seventeen characters") << "7K3MQ2XW9ZB4HT0RR" << false << ""
+                                          << "";
+    QTest::newRow("short") << "1F" << true << "1F"
+                           << "short";
+    QTest::newRow("short lower case, leading zeros") << "000a3f" << true << "A3F"
+                                                     << "short";
+    QTest::newRow("short of eight digits") << "FFFFFFFF" << true << "FFFFFFFF"
+                                           << "short";
+    QTest::newRow("short zero") << "0" << true << "0"
+                                << "short";
+    QTest::newRow("short with O") << "1O2" << true << "102"
+                                  << "short";
+    QTest::newRow("nine hex digits") << "123456789" << false << ""
+                                     << "";
+    QTest::newRow("short with a letter past F") << "12G4" << false << ""
+                                                << "";
+    QTest::newRow("hex prefix") << "0x1F" << false << ""
+                                << "";
+    QTest::newRow("sign") << "+1F" << false << ""
+                          << "";
+    QTest::newRow("blanks only") << " - " << false << ""
+                                 << "";
+    QTest::newRow("non-ASCII digit") << QString::fromUtf8("１F") << false << ""
+                                     << "";
+    QTest::newRow("error text") << "Invalid: error 6" << false << ""
+                                << "";
+}
+
+void MatchTest::spellings()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, valid);
+    QFETCH(QString, code);
+    QFETCH(QString, kind);
+    TypedCode typed;
+    QCOMPARE(TypedCode::Parse(given, typed), valid);
+    if (valid) {
+        QCOMPARE(typed.code, code);
+        QCOMPARE(typed.kindWord(), kind);
+        QCOMPARE(typed.given, given);
+    }
+}
+
+void MatchTest::usage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("no code") << QStringList {QStringLiteral(
+        "--match")} << QByteArray("kyrtessra-report: --match needs at least one locking code.\n\nUsage: ");
+    QTest::newRow("a text that is no code")
+        << QStringList {QStringLiteral("--match"), QStringLiteral("1F"), QStringLiteral("eth0")}
+        << QByteArray(
+               "kyrtessra-report: 'eth0' is not a locking code: a long code has 16 letters and digits, a "
+               "short code 1 to 8 hexadecimal digits.\n\nUsage: ");
+    QTest::newRow("with --output")
+        << QStringList {QStringLiteral("--match"), QStringLiteral("1F"), QStringLiteral("-o"),
+               QStringLiteral("x")}
+        << QByteArray("kyrtessra-report: --match takes --json only, not --output or --explain.\n\nUsage: ");
+    QTest::newRow("with --explain")
+        << QStringList {QStringLiteral("--explain"), QStringLiteral("--match"), QStringLiteral("1F")}
+        << QByteArray("kyrtessra-report: --match takes --json only, not --output or --explain.\n\nUsage: ");
+}
+
+void MatchTest::usage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, problem);
+    buildMachine(QStringLiteral("laptop"));
+    const Run run = runCommand(arguments, m_settings);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith(problem), run.err.constData());
+    QVERIFY(run.err.contains("--match"));
+}
+
+// A machine whose identifiers cannot be listed answers nothing rather than "not found".
+void MatchTest::componentFails()
+{
+    buildMachine(QStringLiteral("laptop"));
+    FailingListing component;
+    const Run run = runCommand({QStringLiteral("--match"), QStringLiteral("1F")}, m_settings, &component);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err,
+        QByteArray("kyrtessra-report: the identification component answered with error 6: this machine's "
+                   "identifiers cannot all be listed.\n"));
+}
+
+QTEST_GUILESS_MAIN(MatchTest)
+#include "tst_match.moc"
