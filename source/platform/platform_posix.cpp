@@ -544,9 +544,8 @@ struct Target
     Descriptor folder;
     std::string name;
     bool exists = false;
-    struct stat status
-    {
-    }; // of what the last name named, when it exists
+    // What the last name named, when it exists.
+    struct stat status = {};
     int descriptor = -1;
 };
 
@@ -658,9 +657,9 @@ SaveResult resolve(const std::string &path, Target &target)
         const bool last = pending.empty() && !namesFolder;
         if (name == ".")
             continue;
-        if (!last && allDigits(name) && isOwnDescriptorFolder(folder.get()))
-            return failed(SaveStatus::SystemError, ENOTDIR);
-        if (last && allDigits(name) && isOwnDescriptorFolder(folder.get())) {
+        if (allDigits(name) && isOwnDescriptorFolder(folder.get())) {
+            if (!last)
+                return failed(SaveStatus::SystemError, ENOTDIR);
             target.descriptor = std::stoi(name);
             return SaveResult();
         }
@@ -734,10 +733,9 @@ bool sameFile(const struct stat &one, const struct stat &other)
 // Opens name in folder for writing, in place, as the walk found it: without following a link,
 // waiting for a reader or becoming the controlling terminal. EAGAIN when something else stands there
 // now.
-int openFound(int folder, const std::string &name, const struct stat &found, int flags, Descriptor &opened)
+int openFound(int folder, const std::string &name, const struct stat &found, Descriptor &opened)
 {
-    opened.reset(
-        ::openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | flags));
+    opened.reset(::openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (opened.get() < 0)
         return errno;
     struct stat status;
@@ -751,7 +749,7 @@ SaveResult writeSpecialFile(
     int folder, const std::string &name, const struct stat &found, const std::string &bytes)
 {
     Descriptor descriptor;
-    int error = openFound(folder, name, found, 0, descriptor);
+    int error = openFound(folder, name, found, descriptor);
     if (error == ENXIO && S_ISFIFO(found.st_mode))
         return failed(SaveStatus::NoReader);
     if (error == 0
@@ -804,7 +802,7 @@ SaveResult replaceFile(
         // it is still the file that was found.
         if ((error == EACCES || error == EPERM) && earlier && S_ISREG(earlier->st_mode)) {
             Descriptor file;
-            error = openFound(folder, name, *earlier, 0, file);
+            error = openFound(folder, name, *earlier, file);
             if (error == 0 && ::ftruncate(file.get(), 0) != 0)
                 error = errno;
             if (error == 0)
