@@ -60,7 +60,8 @@ struct SaveResult
 // links are followed to the file they name, except one that another user planted in a shared,
 // sticky folder. An existing FIFO or character device is written in place, never replaced, and a
 // path that names one of the program's own descriptors (/dev/stdout, /dev/fd/N) is written through
-// that descriptor as it stands (appending where it appends). On POSIX systems path is taken as
+// that descriptor as it stands (appending where it appends); one that OpenClosedStandardDescriptors
+// found closed fails, as writing to it would. On POSIX systems path is taken as
 // posix::PathFromBytes made it, so file names that are not UTF-8 keep their bytes.
 SaveResult SaveFile(const std::u16string &path, const std::string &bytes);
 

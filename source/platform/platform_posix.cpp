@@ -17,6 +17,7 @@
 #include <ifaddrs.h>
 #include <langinfo.h>
 #include <linux/ethtool.h>
+#include <linux/magic.h>
 #include <linux/sockios.h>
 #include <map>
 #include <net/if.h>
@@ -32,6 +33,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/utsname.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -399,6 +401,7 @@ bool ReadRegularFile(const std::u16string &path, std::string &content)
 namespace {
 
 posix::WriteFunction writeForTesting;
+posix::SaveStepFunction saveStepForTesting;
 
 long writeSome(int descriptor, const void *data, size_t size)
 {
@@ -490,14 +493,63 @@ private:
     bool m_wasPending = false;
 };
 
-// Where a path leads once every symbolic link in it is followed: a path without links (its last name
-// may not exist yet), or one of this program's own descriptors.
+// An open descriptor, closed when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int descriptor = -1)
+        : m_descriptor(descriptor)
+    { }
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor &&other) noexcept
+        : m_descriptor(other.m_descriptor)
+    {
+        other.m_descriptor = -1;
+    }
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        if (this != &other) {
+            reset(other.m_descriptor);
+            other.m_descriptor = -1;
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_descriptor; }
+    void reset(int descriptor = -1)
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = descriptor;
+    }
+    // Closes it now: the error number close() reports, or 0 (also when none was open).
+    int close()
+    {
+        const int descriptor = m_descriptor;
+        m_descriptor = -1;
+        return descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR ? errno : 0;
+    }
+
+private:
+    int m_descriptor;
+};
+
+// Where a path leads once each of its names has been opened in turn: the open folder that holds the
+// last name, that name and what stood there when it was opened; or one of this program's own
+// descriptors.
 struct Target
 {
-    std::string path;
+    Descriptor folder;
+    std::string name;
+    bool exists = false;
+    // What the last name named, when it exists.
+    struct stat status = {};
     int descriptor = -1;
 };
 
+// The names of path in order; a final "/" becomes a final ".", since it names a folder.
 std::vector<std::string> names(const std::string &path)
 {
     std::vector<std::string> list;
@@ -510,30 +562,9 @@ std::vector<std::string> names(const std::string &path)
             list.push_back(path.substr(start, end - start));
         start = end + 1;
     }
+    if (!path.empty() && path.back() == '/')
+        list.push_back(".");
     return list;
-}
-
-std::string joined(const std::string &folder, const std::string &name)
-{
-    if (folder.empty())
-        return name;
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-// The folder above folder, which holds no link: "" stands for the working folder.
-std::string parentOf(const std::string &folder)
-{
-    if (folder == "/")
-        return folder;
-    if (folder.empty())
-        return "..";
-    const size_t slash = folder.rfind('/');
-    const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    if (last == "..")
-        return folder + "/..";
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? "/" : folder.substr(0, slash);
 }
 
 bool allDigits(const std::string &text)
@@ -542,18 +573,28 @@ bool allDigits(const std::string &text)
         && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// This process's descriptor folder in procfs, where /dev/stdout, /dev/fd and /proc/self lead:
-// /proc/PID/fd, or /proc/PID/task/TID/fd of one of its threads (which share the descriptors).
-bool isOwnDescriptorFolder(const std::string &folder)
+// Whether the open folder is this process's descriptor folder in procfs, where /dev/stdout, /dev/fd
+// and /proc/self lead: /proc/PID/fd, or /proc/PID/task/TID/fd of one of its threads (which share
+// the descriptors). Judged on the folder that was opened, by the path procfs gives it.
+bool isOwnDescriptorFolder(int folder)
 {
+    struct statfs system;
+    if (::fstatfs(folder, &system) != 0 || system.f_type != PROC_SUPER_MAGIC)
+        return false;
+    char buffer[PATH_MAX];
+    const ssize_t length
+        = ::readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return false;
+    const std::string path(buffer, size_t(length));
     const std::string own = "/proc/" + std::to_string(::getpid());
-    if (folder == own + "/fd")
+    if (path == own + "/fd")
         return true;
     const std::string task = own + "/task/";
-    if (folder.compare(0, task.size(), task) != 0 || folder.size() < task.size() + 4
-        || folder.compare(folder.size() - 3, 3, "/fd") != 0)
+    if (path.compare(0, task.size(), task) != 0 || path.size() < task.size() + 4
+        || path.compare(path.size() - 3, 3, "/fd") != 0)
         return false;
-    return allDigits(folder.substr(task.size(), folder.size() - 3 - task.size()));
+    return allDigits(path.substr(task.size(), path.size() - 3 - task.size()));
 }
 
 // The rule the kernel applies to open() where protected_symlinks is on: a link in a sticky folder
@@ -565,65 +606,112 @@ bool plantedLink(const struct stat &link, const struct stat &folder)
         && link.st_uid != ::geteuid();
 }
 
-// Follows path name by name, as open() would, judging each link against the folder that holds it.
+// The text of the link open as link (O_PATH | O_NOFOLLOW), which says status.st_size bytes long.
+int linkText(int link, const struct stat &status, std::string &text)
+{
+    // procfs and some other file systems give no size.
+    text.assign(std::max<size_t>(size_t(status.st_size) + 1, PATH_MAX), '\0');
+    const ssize_t length = ::readlinkat(link, "", &text[0], text.size());
+    if (length < 0)
+        return errno;
+    if (size_t(length) >= text.size())
+        return ENAMETOOLONG;
+    text.resize(size_t(length));
+    return text.empty() ? ENOENT : 0;
+}
+
+void step(const std::string &name)
+{
+    if (saveStepForTesting)
+        saveStepForTesting(name);
+}
+
+// Follows path one name at a time, as open() would, opening each name without following it: a link
+// is judged against the folder that holds it, with the facts of both as they were opened, and its
+// text followed from that folder; a folder is entered through its descriptor. No name is looked up a
+// second time, so one swapped behind the walk cannot lead it elsewhere.
 SaveResult resolve(const std::string &path, Target &target)
 {
     // At most as many links as the kernel follows for one open().
     static const int maxLinks = 40;
     if (path.empty())
         return failed(SaveStatus::SystemError, ENOENT);
+    Descriptor folder(::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat folderStatus;
+    if (folder.get() < 0 || ::fstat(folder.get(), &folderStatus) != 0)
+        return failed(SaveStatus::SystemError, errno);
     std::vector<std::string> pending = names(path);
+    // A final "/" names a folder, which no file can replace: the names before it are walked, the
+    // last is not looked at, as open() does when it may create the file.
+    const bool namesFolder = path.back() == '/';
+    if (namesFolder) {
+        pending.pop_back();
+        if (!pending.empty())
+            pending.pop_back();
+    }
     std::reverse(pending.begin(), pending.end()); // the next name at the back
-    std::string folder = path[0] == '/' ? "/" : "";
-    // A path that ends in "/", "." or ".." names a folder.
-    const std::string last = pending.empty() ? std::string() : pending.front();
-    const bool namesFolder = path.back() == '/' || last == "." || last == "..";
     int links = 0;
     while (!pending.empty()) {
         const std::string name = pending.back();
         pending.pop_back();
+        const bool last = pending.empty() && !namesFolder;
         if (name == ".")
             continue;
-        if (name == "..") {
-            folder = parentOf(folder);
-            continue;
-        }
-        if (isOwnDescriptorFolder(folder) && allDigits(name)) {
-            if (!pending.empty())
+        if (allDigits(name) && isOwnDescriptorFolder(folder.get())) {
+            if (!last)
                 return failed(SaveStatus::SystemError, ENOTDIR);
             target.descriptor = std::stoi(name);
             return SaveResult();
         }
-        const std::string next = joined(folder, name);
-        struct stat link;
-        // A name that does not exist, or cannot be looked at, is left to the open() that follows.
-        if (::lstat(next.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-            folder = next;
+        Descriptor opened(::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (opened.get() < 0) {
+            if (errno != ENOENT || !last)
+                return failed(SaveStatus::SystemError, errno);
+            // A new file.
+            step(name);
+            target.folder = std::move(folder);
+            target.name = name;
+            return SaveResult();
+        }
+        struct stat status;
+        if (::fstat(opened.get(), &status) != 0)
+            return failed(SaveStatus::SystemError, errno);
+        if (S_ISLNK(status.st_mode)) {
+            if (++links > maxLinks)
+                return failed(SaveStatus::SystemError, ELOOP);
+            if (plantedLink(status, folderStatus))
+                return failed(SaveStatus::PlantedLink);
+            std::string text;
+            if (const int error = linkText(opened.get(), status, text))
+                return failed(SaveStatus::SystemError, error);
+            if (text[0] == '/') {
+                folder.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (folder.get() < 0 || ::fstat(folder.get(), &folderStatus) != 0)
+                    return failed(SaveStatus::SystemError, errno);
+            }
+            const std::vector<std::string> inner = names(text);
+            pending.insert(pending.end(), inner.rbegin(), inner.rend());
+            step(name);
             continue;
         }
-        if (++links > maxLinks)
-            return failed(SaveStatus::SystemError, ELOOP);
-        struct stat holder;
-        if (::stat(folder.empty() ? "." : folder.c_str(), &holder) == 0 && plantedLink(link, holder))
-            return failed(SaveStatus::PlantedLink);
-        std::string text(size_t(link.st_size) + 1 > PATH_MAX ? size_t(link.st_size) + 1 : PATH_MAX, '\0');
-        const ssize_t length = ::readlink(next.c_str(), &text[0], text.size());
-        if (length < 0)
-            return failed(SaveStatus::SystemError, errno);
-        if (size_t(length) >= text.size())
-            return failed(SaveStatus::SystemError, ENAMETOOLONG);
-        text.resize(size_t(length));
-        if (text.empty())
-            return failed(SaveStatus::SystemError, ENOENT);
-        if (text[0] == '/')
-            folder = "/";
-        std::vector<std::string> inner = names(text);
-        pending.insert(pending.end(), inner.rbegin(), inner.rend());
+        if (S_ISDIR(status.st_mode)) {
+            // ".." too: the parent of the folder really entered.
+            folder = std::move(opened);
+            folderStatus = status;
+            step(name);
+            continue;
+        }
+        if (!last)
+            return failed(SaveStatus::SystemError, ENOTDIR);
+        step(name);
+        target.folder = std::move(folder);
+        target.name = name;
+        target.exists = true;
+        target.status = status;
+        return SaveResult();
     }
-    if (namesFolder)
-        return failed(SaveStatus::SystemError, EISDIR);
-    target.path = folder.empty() ? "." : folder;
-    return SaveResult();
+    // The path ends in a folder: one named, ".", ".." or a final "/".
+    return failed(SaveStatus::SystemError, EISDIR);
 }
 
 // Through a descriptor as it stands: its position and O_APPEND are kept, nothing is truncated.
@@ -637,27 +725,43 @@ SaveResult writeToDescriptor(int descriptor, const std::string &bytes)
     return error == 0 ? SaveResult() : failed(SaveStatus::SystemError, error);
 }
 
-// A FIFO or character device, opened in place without waiting for a reader and without becoming the
-// controlling terminal, then written as any descriptor.
-SaveResult writeSpecialFile(const std::string &path, const std::string &bytes, bool fifo)
+bool sameFile(const struct stat &one, const struct stat &other)
 {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return errno == ENXIO && fifo ? failed(SaveStatus::NoReader) : failed(SaveStatus::SystemError, errno);
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Opens name in folder for writing, in place, as the walk found it: without following a link,
+// waiting for a reader or becoming the controlling terminal. EAGAIN when something else stands there
+// now.
+int openFound(int folder, const std::string &name, const struct stat &found, Descriptor &opened)
+{
+    opened.reset(::openat(folder, name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (opened.get() < 0)
+        return errno;
     struct stat status;
-    int error = 0;
-    if (::fstat(descriptor, &status) != 0)
-        error = errno;
-    else if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode))
-        error = EAGAIN; // swapped for something else since it was looked at
-    else if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+    if (::fstat(opened.get(), &status) != 0)
+        return errno;
+    return sameFile(status, found) ? 0 : EAGAIN;
+}
+
+// A FIFO or character device, written in place.
+SaveResult writeSpecialFile(
+    int folder, const std::string &name, const struct stat &found, const std::string &bytes)
+{
+    Descriptor descriptor;
+    int error = openFound(folder, name, found, descriptor);
+    if (error == ENXIO && S_ISFIFO(found.st_mode))
+        return failed(SaveStatus::NoReader);
+    if (error == 0
+        && ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK) != 0)
         error = errno;
     if (error == 0) {
         const PipeSignalHeld held;
-        error = writeAll(descriptor, bytes.data(), bytes.size());
+        error = writeAll(descriptor.get(), bytes.data(), bytes.size());
     }
-    if (::close(descriptor) != 0 && error == 0 && errno != EINTR)
-        error = errno;
+    const int closeError = descriptor.close();
+    if (error == 0)
+        error = closeError;
     return error == 0 ? SaveResult() : failed(SaveStatus::SystemError, error);
 }
 
@@ -674,19 +778,12 @@ std::string temporarySuffix()
     return suffix;
 }
 
-// A regular file, or a new one: a temporary file beside it, renamed over it once it is complete.
-SaveResult replaceFile(const std::string &path, const std::string &bytes, const struct stat *earlier)
+// A regular file, or a new one: a temporary file in the same folder, renamed over it once it is
+// complete. Everything happens in the folder's descriptor, so a folder moved meanwhile keeps the
+// letter, and one put in its place gets nothing.
+SaveResult replaceFile(
+    int folder, const std::string &name, const struct stat *earlier, const std::string &bytes)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folderPath = slash == std::string::npos ? std::string(".")
-        : slash == 0                                          ? std::string("/")
-                                                              : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // The temporary file is removed through the folder itself even when the folder has been moved away.
-    const int folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return failed(SaveStatus::SystemError, errno);
-
     // Short enough for any file system's name limit.
     const std::string base = name.substr(0, 200);
     std::string temporary;
@@ -701,21 +798,21 @@ SaveResult replaceFile(const std::string &path, const std::string &bytes, const 
     int error = descriptor < 0 ? errno : 0;
     const PipeSignalHeld held;
     if (descriptor < 0) {
-        // A folder that takes no new file: its writable file of this name is written in place.
+        // A folder that takes no new file: its writable file of this name is written in place, if
+        // it is still the file that was found.
         if ((error == EACCES || error == EPERM) && earlier && S_ISREG(earlier->st_mode)) {
-            descriptor
-                = ::openat(folder, name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-            struct stat status;
-            error = descriptor < 0                  ? errno
-                : ::fstat(descriptor, &status) != 0 ? errno
-                : !S_ISREG(status.st_mode)          ? EAGAIN
-                                                    : writeAll(descriptor, bytes.data(), bytes.size());
-            if (error == 0 && ::fsync(descriptor) != 0)
+            Descriptor file;
+            error = openFound(folder, name, *earlier, file);
+            if (error == 0 && ::ftruncate(file.get(), 0) != 0)
                 error = errno;
-            if (descriptor >= 0 && ::close(descriptor) != 0 && error == 0 && errno != EINTR)
+            if (error == 0)
+                error = writeAll(file.get(), bytes.data(), bytes.size());
+            if (error == 0 && ::fsync(file.get()) != 0)
                 error = errno;
+            const int closeError = file.close();
+            if (error == 0)
+                error = closeError;
         }
-        ::close(folder);
         return error == 0 ? SaveResult() : failed(SaveStatus::SystemError, error);
     }
 
@@ -740,13 +837,17 @@ SaveResult replaceFile(const std::string &path, const std::string &bytes, const 
         error = errno;
     if (::close(descriptor) != 0 && error == 0 && errno != EINTR)
         error = errno;
-    if (error == 0 && ::renameat(folder, temporary.c_str(), AT_FDCWD, path.c_str()) != 0)
+    if (error == 0 && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
         error = errno;
     if (error != 0)
         ::unlinkat(folder, temporary.c_str(), 0);
-    ::close(folder);
     return error == 0 ? SaveResult() : failed(SaveStatus::SystemError, error);
 }
+
+// Standard descriptors that were closed when the program started (a bit each, as
+// OpenClosedStandardDescriptors returns them): the null device stands in for them, and no save may
+// write into it.
+unsigned closedAtStart = 0;
 
 } // namespace
 
@@ -757,27 +858,32 @@ void SetWriteForTesting(const WriteFunction &write)
     writeForTesting = write;
 }
 
+void SetSaveStepForTesting(const SaveStepFunction &step)
+{
+    saveStepForTesting = step;
+}
+
 SaveResult SaveFile(const std::string &path, const std::string &bytes)
 {
     Target target;
     const SaveResult resolved = resolve(path, target);
     if (resolved.status != SaveStatus::Saved)
         return resolved;
-    if (target.descriptor >= 0)
+    if (target.descriptor >= 0) {
+        if (target.descriptor <= 2 && (closedAtStart & (1u << target.descriptor)) != 0)
+            return failed(SaveStatus::SystemError, EBADF);
         return writeToDescriptor(target.descriptor, bytes);
-    struct stat status;
-    if (::lstat(target.path.c_str(), &status) != 0)
-        return errno == ENOENT ? replaceFile(target.path, bytes, nullptr)
-                               : failed(SaveStatus::SystemError, errno);
-    if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))
-        return writeSpecialFile(target.path, bytes, S_ISFIFO(status.st_mode));
-    if (S_ISSOCK(status.st_mode))
+    }
+    if (!target.exists)
+        return replaceFile(target.folder.get(), target.name, nullptr, bytes);
+    const mode_t mode = target.status.st_mode;
+    if (S_ISFIFO(mode) || S_ISCHR(mode))
+        return writeSpecialFile(target.folder.get(), target.name, target.status, bytes);
+    if (S_ISSOCK(mode))
         return failed(SaveStatus::Socket);
-    if (S_ISBLK(status.st_mode))
+    if (S_ISBLK(mode))
         return failed(SaveStatus::BlockDevice);
-    if (S_ISDIR(status.st_mode))
-        return failed(SaveStatus::SystemError, EISDIR);
-    return replaceFile(target.path, bytes, &status);
+    return replaceFile(target.folder.get(), target.name, &target.status, bytes);
 }
 
 } // namespace posix
@@ -794,6 +900,7 @@ unsigned OpenClosedStandardDescriptors()
         if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
             continue;
         closed |= 1u << descriptor;
+        closedAtStart |= 1u << descriptor;
         // The lowest free number: this one, as the ones below are open by now.
         const int opened = ::open("/dev/null", (descriptor == 0 ? O_RDONLY : O_WRONLY) | O_NOCTTY);
         if (opened >= 0 && opened != descriptor) {

@@ -29,8 +29,18 @@ std::string PathToBytes(const std::u16string &path);
 // ReadRegularFile for a path as the system names it.
 bool ReadRegularFile(const std::string &path, std::string &content);
 
-// SaveFile for a path as the system names it.
+// SaveFile for a path as the system names it. The path is followed one name at a time from an open
+// folder, each name opened without following it: a link is judged, with the facts of the link and
+// of the folder that holds it as they were opened, and its text is followed from there; a folder is
+// entered through its descriptor, and ".." is the parent of the folder really entered, as the kernel
+// resolves it. The file is created, written and renamed in the last folder's descriptor, so a name
+// swapped on the way after it was walked changes nothing.
 SaveResult SaveFile(const std::string &path, const std::string &bytes);
+
+// Called by SaveFile after each name of the path has been opened and judged, with that name; tests
+// swap folders and links here. An empty function removes it.
+using SaveStepFunction = std::function<void(const std::string &name)>;
+void SetSaveStepForTesting(const SaveStepFunction &step);
 
 // The write(2) that SaveFile and WriteDescriptor use; tests put in one that fails or acts midway.
 // An empty function restores the system's.

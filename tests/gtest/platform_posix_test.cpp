@@ -1,5 +1,5 @@
 // The POSIX side of the platform layer: os-release reading, machine names, the products file's
-// folder, the string table, the executable's own facts and the interface list.
+// folder, the string table, the executable's own facts, the interface list and the save's walk.
 #include "platform/platform.h"
 #include "platform/posixsystem.h"
 
@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -381,6 +384,81 @@ TEST_F(RegularFile, TakesTheBoundAndNotOneByteMore)
     EXPECT_FALSE(posix::ReadRegularFile(path, content));
     EXPECT_TRUE(content.empty());
 }
+
+// --- Saving: the path as the kernel resolves it ------------------------------------------------
+
+// Two identical trees: the kernel's open() creates files in one, the save in the other, path by path
+// in the same order, and both must end alike.
+class SavePath : public testing::TestWithParam<const char *>
+{
+protected:
+    static std::string Tree(const char *name)
+    {
+        std::string pattern = std::string("/tmp/kyrtessra-") + name + "-XXXXXX";
+        if (!::mkdtemp(&pattern[0]))
+            return std::string();
+        const std::string root = pattern;
+        std::filesystem::create_directories(root + "/d/inner");
+        std::ofstream(root + "/f") << "earlier\n";
+        std::filesystem::create_symlink("d/inner", root + "/ld");
+        std::filesystem::create_symlink("f", root + "/lf");
+        std::filesystem::create_symlink("created", root + "/dangling");
+        std::filesystem::create_symlink("loop", root + "/loop");
+        std::filesystem::create_symlink(root + "/d", root + "/abs");
+        std::filesystem::create_symlink("..", root + "/d/up");
+        return root;
+    }
+
+    // Every name below root with its kind, in order.
+    static std::vector<std::string> Listing(const std::string &root)
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+            const char *kind = entry.is_symlink() ? " link" : entry.is_directory() ? " folder" : " file";
+            names.push_back(entry.path().string().substr(root.size()) + kind);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_P(SavePath, EndsAsTheKernelsOpenEnds)
+{
+    const std::string kernelTree = Tree("kernel");
+    const std::string saveTree = Tree("save");
+    ASSERT_FALSE(kernelTree.empty() || saveTree.empty());
+    const std::string path = GetParam();
+
+    const int opened = ::open((kernelTree + "/" + path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string expected = opened >= 0 ? std::string("saved") : std::string(std::strerror(errno));
+    if (opened >= 0)
+        ::close(opened);
+    const platform::SaveResult result = posix::SaveFile(saveTree + "/" + path, "letter\r\n");
+    const std::string actual = result.status == platform::SaveStatus::Saved ? std::string("saved")
+                                                                            : posix::ToUtf8(result.errorText);
+    EXPECT_EQ(actual, expected) << path;
+    EXPECT_EQ(Listing(saveTree), Listing(kernelTree)) << path;
+
+    std::filesystem::remove_all(kernelTree);
+    std::filesystem::remove_all(saveTree);
+}
+
+// clang-format off
+const char *const savePaths[] = {
+    "x", "d/x", "nosuch/../x", "f/../x", "ld/../x", "ld/../../x", "ld/x", "d/inner/../../x", "d/up/x",
+    "abs/x", "abs/../x", "lf", "dangling", "loop", "loop/x", "nosuch/x", "f/x", "f/", "lf/", "nosuch/",
+    "d/", "d", "ld", "ld/", ".", "d/.", "d/..", "f/.", "f/..", "x/", "",
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, SavePath, testing::ValuesIn(savePaths), [](const testing::TestParamInfo<const char *> &info) {
+        std::string name;
+        for (const char c : std::string(info.param)) {
+            name += c == '/' ? std::string("_slash_") : c == '.' ? std::string("dot") : std::string(1, c);
+        }
+        return std::to_string(info.index) + "_" + name;
+    });
 
 TEST(OsRelease, RefusedFileFallsBackToTheNextOne)
 {

@@ -87,6 +87,12 @@ private slots:
     void closedDescriptors();
     void outputToOwnDescriptor_data();
     void outputToOwnDescriptor();
+    void outputToClosedDescriptor_data();
+    void outputToClosedDescriptor();
+    void readerGone_data();
+    void readerGone();
+    void outputThroughParentFolders_data();
+    void outputThroughParentFolders();
     void outputToFifo();
     void namesThatAreNotUtf8();
 };
@@ -214,6 +220,140 @@ void OutputsTest::outputToOwnDescriptor()
     struct stat after;
     QCOMPARE(::stat(QFile::encodeName(log).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
+}
+
+void OutputsTest::outputToClosedDescriptor_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray line
+        = "kyrtessra-report: the letter could not be saved to %1: " + QByteArray(std::strerror(EBADF)) + "\n";
+    // clang-format off
+    QTest::newRow("--output /dev/stdout >&-")
+        << QStringLiteral("exec \"$0\" --output /dev/stdout >&-")      << QByteArray(line).replace("%1", "/dev/stdout");
+    QTest::newRow("--output /proc/self/fd/1 >&-")
+        << QStringLiteral("exec \"$0\" --output /proc/self/fd/1 >&-")  << QByteArray(line).replace("%1", "/proc/self/fd/1");
+    QTest::newRow("--output /dev/fd/1 >&-")
+        << QStringLiteral("exec \"$0\" --output /dev/fd/1 >&-")        << QByteArray(line).replace("%1", "/dev/fd/1");
+    // Its one line goes where standard error went: nowhere.
+    QTest::newRow("--output /dev/stderr 2>&-")
+        << QStringLiteral("exec \"$0\" --output /dev/stderr 2>&-")     << QByteArray();
+    // clang-format on
+}
+
+// A standard descriptor that was closed when the program started is closed for --output too, whatever
+// name reaches it: the save fails as printing to it does, and the null device put in its place
+// receives nothing.
+void OutputsTest::outputToClosedDescriptor()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, err);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const Finished finished = runShell(command, folder.path());
+    QVERIFY(finished.ended);
+    QCOMPARE(finished.exitCode, 1);
+    QCOMPARE(finished.err, err);
+    QCOMPARE(finished.out, QByteArray());
+    QCOMPARE(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+}
+
+void OutputsTest::readerGone_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("disposition"); // of SIGPIPE when the program starts: "default" or "ignore"
+    QTest::addColumn<QByteArray>("status"); // as the shell reports it
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray broken = std::strerror(EPIPE);
+    const QByteArray printed = "kyrtessra-report: cannot write to standard output: " + broken + "\n";
+    const QByteArray saved
+        = "kyrtessra-report: the letter could not be saved to /dev/stdout: " + broken + "\n";
+    // clang-format off
+    QTest::newRow("letter, SIGPIPE default")  << QString()           << "default" << QByteArray("141") << QByteArray();
+    QTest::newRow("letter, SIGPIPE ignored")  << QString()           << "ignore"  << QByteArray("1")   << printed;
+    QTest::newRow("--json, SIGPIPE default")  << "--json"            << "default" << QByteArray("141") << QByteArray();
+    QTest::newRow("--json, SIGPIPE ignored")  << "--json"            << "ignore"  << QByteArray("1")   << printed;
+    QTest::newRow("--output /dev/stdout, SIGPIPE default")
+                                              << "--output /dev/stdout" << "default" << QByteArray("1") << saved;
+    QTest::newRow("--output /dev/stdout, SIGPIPE ignored")
+                                              << "--output /dev/stdout" << "ignore"  << QByteArray("1") << saved;
+    // clang-format on
+}
+
+// A reader that has gone before the first byte: printing follows cat's rule (with SIGPIPE at its
+// default the program dies of it, silently; ignored, one line and exit 1), while --output, which the
+// dialog shares, never dies of it. The pipe's read end is closed before the program starts: a
+// FIFO opened for reading and writing lends a reader while the writing end is opened, then goes.
+void OutputsTest::readerGone()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, disposition);
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, err);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const Finished finished = runShell(
+        QStringLiteral(
+            "mkfifo p && exec 4<>p 5>p 4<&- && rm p && env --%1-signal=PIPE \"$0\" %2 >&5; echo $?")
+            .arg(disposition, options),
+        folder.path());
+    QVERIFY(finished.ended);
+    QCOMPARE(finished.out, status + "\n");
+    QCOMPARE(finished.err, err);
+}
+
+void OutputsTest::outputThroughParentFolders_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("error"); // 0: saved
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("nosuchdir/../x.txt") << QStringLiteral("nosuchdir/../x.txt") << ENOENT << QString();
+    QTest::newRow("a.txt/../x.txt") << QStringLiteral("a.txt/../x.txt") << ENOTDIR << QString();
+    QTest::newRow("link/../x.txt") << QStringLiteral("link/../x.txt") << 0 << QStringLiteral("real/x.txt");
+}
+
+// ".." is resolved by the file system, as the shell's own redirection resolves it: past a name that
+// does not exist or is no folder it fails with the kernel's reason, and after a link it is the
+// parent of the link's target.
+void OutputsTest::outputThroughParentFolders()
+{
+    QFETCH(QString, output);
+    QFETCH(int, error);
+    QFETCH(QString, written);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray letter = printedLetter(folder.path());
+    const Finished finished = runShell(
+        QStringLiteral(
+            "mkdir -p real/inner && echo text > a.txt && ln -s real/inner link && exec \"$0\" --output %1")
+            .arg(output),
+        folder.path());
+    QVERIFY(finished.ended);
+    QCOMPARE(finished.out, QByteArray());
+    if (error != 0) {
+        QCOMPARE(finished.exitCode, 1);
+        QCOMPARE(finished.err,
+            QStringLiteral("kyrtessra-report: the letter could not be saved to %1: %2\n")
+                .arg(output, QString::fromLocal8Bit(std::strerror(error)))
+                .toLocal8Bit());
+        // The shell's redirection fails there too.
+        const Finished shell
+            = runShell(QStringLiteral("mkdir -p real/inner && : > %1").arg(output), folder.path());
+        QVERIFY(shell.exitCode != 0);
+    } else {
+        QCOMPARE(finished.err, QByteArray());
+        QCOMPARE(finished.exitCode, 0);
+        QCOMPARE(fileBytes(folder.filePath(written)), savedForm(letter));
+    }
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("x.txt"))));
 }
 
 // A FIFO with a reader gets the letter; one without is an error at once, never a hang, and stays.

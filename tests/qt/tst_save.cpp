@@ -6,8 +6,8 @@
 #include "messagebox.h"
 #include "platform/platform.h"
 #include "platform/posixsystem.h"
-#include "testplatform.h"
 #include "testdialog.h"
+#include "testplatform.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -21,15 +21,19 @@
 #include <QTextEdit>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -197,6 +201,7 @@ private slots:
     void failedWriteKeepsEarlierFile_data();
     void failedWriteKeepsEarlierFile();
     void failedCommitKeepsEarlierFile();
+    void folderMovedWhileWriting();
     void editedTextIsSaved();
     void replacingKeepsOwner();
     void specialFiles_data();
@@ -205,6 +210,11 @@ private slots:
     void ownDescriptors();
     void plantedLinks_data();
     void plantedLinks();
+    void swappedOnTheWay_data();
+    void swappedOnTheWay();
+    void swappedInALoop();
+    void parentFolders_data();
+    void parentFolders();
     void nameThatIsNotUtf8();
 
 private:
@@ -697,6 +707,34 @@ void TestSave::failedWriteKeepsEarlierFile()
 
 void TestSave::failedCommitKeepsEarlierFile()
 {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    const QByteArray earlier("the earlier letter\r\n");
+    writeFile(path, earlier);
+
+    // The temporary file is taken away while the letter is written, as a cleaner sweeping the folder
+    // would: the writing works, the rename cannot put the file in place.
+    bool removed = false;
+    const WriteSeam seam([&](int descriptor, const void *data, std::size_t size) -> long {
+        for (const QByteArray &name : namesIn(dir.path())) {
+            if (name != "letter.txt")
+                removed = ::unlink(QByteArray(bytesOf(dir.path()) + '/' + name).constData()) == 0;
+        }
+        return long(::write(descriptor, data, size));
+    });
+    QString reason;
+    QVERIFY(
+        !LetterSaver::Save(path, QStringLiteral("new letter"), QTextCodec::codecForName("UTF-8"), reason));
+    QVERIFY(removed);
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    COMPARE_BYTES(readAll(path), earlier);
+    QCOMPARE(namesIn(dir.path()), QList<QByteArray> {QByteArray("letter.txt")});
+}
+
+// The folder is moved away, as when a share is renamed, while the letter is written: the letter goes
+// into the folder that was chosen and looked at, under its new name, and nothing appears at the old.
+void TestSave::folderMovedWhileWriting()
+{
     if (!TestPlatform::FoldersWithOpenFilesMove())
         QSKIP("this system refuses to move a folder that holds an open file");
     QTemporaryDir dir;
@@ -705,8 +743,6 @@ void TestSave::failedCommitKeepsEarlierFile()
     const QByteArray earlier("the earlier letter\r\n");
     writeFile(path, earlier);
 
-    // The folder is moved away, as when a share is renamed or a stick pulled, while the letter is
-    // written: the writing works, the rename cannot put the file in place.
     bool moved = false;
     const QString folder = dir.filePath(QStringLiteral("share"));
     const QString movedTo = dir.filePath(QStringLiteral("moved"));
@@ -716,14 +752,12 @@ void TestSave::failedCommitKeepsEarlierFile()
         return long(::write(descriptor, data, size));
     });
     QString reason;
-    QVERIFY(
-        !LetterSaver::Save(path, QStringLiteral("new letter"), QTextCodec::codecForName("UTF-8"), reason));
+    QVERIFY2(LetterSaver::Save(path, QStringLiteral("new letter"), QTextCodec::codecForName("UTF-8"), reason),
+        qPrintable(reason));
     QVERIFY(moved);
-    QVERIFY2(!reason.isEmpty(), "the commit's reason is missing");
-    QVERIFY(!QFileInfo::exists(path));
-    COMPARE_BYTES(readAll(dir.filePath(QStringLiteral("moved/letter.txt"))), earlier);
-    QCOMPARE(QDir(dir.filePath(QStringLiteral("moved"))).entryList(QDir::Files | QDir::Hidden),
-        QStringList(QStringLiteral("letter.txt")));
+    QVERIFY(!QFileInfo::exists(folder));
+    COMPARE_BYTES(readAll(dir.filePath(QStringLiteral("moved/letter.txt"))), QByteArray("new letter\r\n"));
+    QCOMPARE(namesIn(movedTo), QList<QByteArray> {QByteArray("letter.txt")});
 }
 
 void TestSave::editedTextIsSaved()
@@ -973,6 +1007,273 @@ void TestSave::plantedLinks()
         QCOMPARE(reason,
             QStringLiteral("It is reached through a symbolic link that another user owns in a shared "
                            "folder; such a link is not followed."));
+}
+
+void TestSave::swappedOnTheWay_data()
+{
+    QTest::addColumn<bool>("planted"); // the link belongs to another user, who also owns the folder
+    QTest::addColumn<QString>("swapAfter"); // the name after whose step the folder and link trade places
+    QTest::addColumn<QString>("lands"); // "walked folder", "link's target" or "nowhere"
+
+    // clang-format off
+    QTest::newRow("our own link, swapped in after the folder was entered")
+        << false << QStringLiteral("box")    << QStringLiteral("walked folder");
+    QTest::newRow("our own link, swapped in before the folder is reached")
+        << false << QStringLiteral("shared") << QStringLiteral("link's target");
+    QTest::newRow("planted link, swapped in after the folder was entered")
+        << true  << QStringLiteral("box")    << QStringLiteral("walked folder");
+    QTest::newRow("planted link, swapped in before the folder is reached")
+        << true  << QStringLiteral("shared") << QStringLiteral("nowhere");
+    // clang-format on
+}
+
+// A folder in a sticky shared folder trades places with a link to another folder between two steps
+// of the save, at a chosen step. The letter lands in the folder that was entered and judged, or goes
+// through the link only when the link was there to be judged, and a planted one never.
+void TestSave::swappedOnTheWay()
+{
+    QFETCH(bool, planted);
+    QFETCH(QString, swapAfter);
+    QFETCH(QString, lands);
+    if (planted && ::geteuid() != 0)
+        QSKIP(NeedsRoot);
+
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+    QVERIFY(QDir(shared).mkdir(QStringLiteral("box")));
+    const QByteArray box = bytesOf(shared + QStringLiteral("/box"));
+    const QByteArray trap = bytesOf(shared + QStringLiteral("/trap"));
+    QCOMPARE(::chmod(bytesOf(shared).constData(), 01777), 0);
+    QCOMPARE(::chmod(box.constData(), 0777), 0);
+    QCOMPARE(::symlink(bytesOf(elsewhere).constData(), trap.constData()), 0);
+    if (::renameat2(AT_FDCWD, box.constData(), AT_FDCWD, trap.constData(), RENAME_EXCHANGE) != 0)
+        QSKIP(qPrintable(QStringLiteral("this file system cannot exchange two names (renameat2: %1)")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    QCOMPARE(::renameat2(AT_FDCWD, box.constData(), AT_FDCWD, trap.constData(), RENAME_EXCHANGE), 0);
+    if (planted) {
+        QCOMPARE(::chown(box.constData(), 65534, 65534), 0);
+        QCOMPARE(::lchown(trap.constData(), 65534, 65534), 0);
+    }
+    struct stat walked;
+    QCOMPARE(::stat(box.constData(), &walked), 0);
+
+    bool swapped = false;
+    platform::posix::SetSaveStepForTesting([&](const std::string &name) {
+        if (!swapped && QString::fromStdString(name) == swapAfter)
+            swapped
+                = ::renameat2(AT_FDCWD, box.constData(), AT_FDCWD, trap.constData(), RENAME_EXCHANGE) == 0;
+    });
+    QString reason;
+    const bool saved = LetterSaver::Save(shared + QStringLiteral("/box/letter.txt"), QStringLiteral("letter"),
+        QTextCodec::codecForName("UTF-8"), reason);
+    platform::posix::SetSaveStepForTesting({});
+    // The names back to root, so the folder can be removed without CAP_FOWNER.
+    ::chown(box.constData(), 0, 0);
+    ::lchown(box.constData(), 0, 0);
+    ::chown(trap.constData(), 0, 0);
+    ::lchown(trap.constData(), 0, 0);
+
+    QVERIFY2(swapped, "the folder and the link did not trade places during the save");
+    // The folder that was box now has the link's name.
+    struct stat moved;
+    QCOMPARE(::lstat(trap.constData(), &moved), 0);
+    QCOMPARE(moved.st_ino, walked.st_ino);
+    const QList<QByteArray> inWalked = namesIn(shared + QStringLiteral("/trap"));
+    const QList<QByteArray> inTarget = namesIn(elsewhere);
+    const QList<QByteArray> letter {QByteArray("letter.txt")};
+    if (lands == QLatin1String("nowhere")) {
+        QVERIFY(!saved);
+        QCOMPARE(reason,
+            QStringLiteral("It is reached through a symbolic link that another user owns in a shared "
+                           "folder; such a link is not followed."));
+        QCOMPARE(inWalked, QList<QByteArray>());
+        QCOMPARE(inTarget, QList<QByteArray>());
+    } else {
+        QVERIFY2(saved, qPrintable(reason));
+        QCOMPARE(inWalked, lands == QLatin1String("walked folder") ? letter : QList<QByteArray>());
+        QCOMPARE(inTarget, lands == QLatin1String("link's target") ? letter : QList<QByteArray>());
+    }
+}
+
+namespace {
+
+// A child process, as another user, that swaps two names of a folder for ever; killed and reaped
+// when this goes.
+class Swapper
+{
+public:
+    Swapper(const QByteArray &first, const QByteArray &second, uid_t user)
+    {
+        int report[2];
+        if (::pipe2(report, O_CLOEXEC) != 0) {
+            m_problem = QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Only calls that are safe after fork() in a program with threads.
+            int error = 0;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+                error = errno;
+            else if (::renameat2(AT_FDCWD, first.constData(), AT_FDCWD, second.constData(), RENAME_EXCHANGE)
+                != 0)
+                error = errno;
+            const ssize_t written = ::write(report[1], &error, sizeof error);
+            static_cast<void>(written);
+            if (error != 0)
+                ::_exit(1);
+            for (;;)
+                ::renameat2(AT_FDCWD, first.constData(), AT_FDCWD, second.constData(), RENAME_EXCHANGE);
+        }
+        ::close(report[1]);
+        int error = 0;
+        if (m_child < 0)
+            m_problem = QString::fromLocal8Bit(std::strerror(errno));
+        else if (::read(report[0], &error, sizeof error) != ssize_t(sizeof error))
+            m_problem = QStringLiteral("the swapping process ended before it began");
+        else if (error != 0)
+            m_problem = QString::fromLocal8Bit(std::strerror(error));
+        ::close(report[0]);
+    }
+    ~Swapper()
+    {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+    }
+    Swapper(const Swapper &) = delete;
+    Swapper &operator=(const Swapper &) = delete;
+
+    QString problem() const { return m_problem; } // empty when it swaps
+
+private:
+    pid_t m_child = -1;
+    QString m_problem;
+};
+
+} // namespace
+
+// Another user swaps a folder of theirs in root's sticky shared folder, as fast as it can, with a
+// link of theirs to a folder only root may write. Root saves into that folder 200 times: each save
+// lands in the user's folder or is refused, and not one letter reaches the root-only folder.
+void TestSave::swappedInALoop()
+{
+    if (::geteuid() != 0)
+        QSKIP("a second user must swap the names while root saves, which needs root: CI runs it as root");
+    const uid_t user = 65534;
+    QTemporaryDir dir;
+    // The other user must reach the shared folder.
+    QCOMPARE(::chmod(bytesOf(dir.path()).constData(), 0755), 0);
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString rootOnly = dir.filePath(QStringLiteral("root-only"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("root-only")));
+    QCOMPARE(::chmod(bytesOf(shared).constData(), 01777), 0);
+    QCOMPARE(::chmod(bytesOf(rootOnly).constData(), 0755), 0);
+    QVERIFY(QDir(shared).mkdir(QStringLiteral("box")));
+    const QByteArray box = bytesOf(shared + QStringLiteral("/box"));
+    const QByteArray trap = bytesOf(shared + QStringLiteral("/trap"));
+    QCOMPARE(::chmod(box.constData(), 0777), 0);
+    QCOMPARE(::chown(box.constData(), user, user), 0);
+    QCOMPARE(::symlink(bytesOf(rootOnly).constData(), trap.constData()), 0);
+    QCOMPARE(::lchown(trap.constData(), user, user), 0);
+    // The user's folder itself, whichever name it has at the moment.
+    const int walked = ::open(box.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(walked >= 0);
+    const std::unique_ptr<int, void (*)(int *)> closeWalked(new int(walked), [](int *fd) {
+        ::close(*fd);
+        delete fd;
+    });
+
+    int saved = 0;
+    int refused = 0;
+    {
+        const Swapper swapper(box, trap, user);
+        if (!swapper.problem().isEmpty())
+            QSKIP(qPrintable(QStringLiteral("the names cannot be swapped by a second user here (%1)")
+                                 .arg(swapper.problem())));
+        const QString planted
+            = QStringLiteral("It is reached through a symbolic link that another user owns in a shared "
+                             "folder; such a link is not followed.");
+        for (int i = 0; i < 200; ++i) {
+            QString reason;
+            if (LetterSaver::Save(shared + QStringLiteral("/box/letter.txt"), QStringLiteral("letter"),
+                    QTextCodec::codecForName("UTF-8"), reason)) {
+                ++saved;
+                // Where it landed: taken away again, so the next save starts as this one did.
+                QVERIFY2(::unlinkat(walked, "letter.txt", 0) == 0,
+                    qPrintable(QStringLiteral("save %1 said it was saved, but not into the user's folder")
+                                   .arg(i + 1)));
+            } else {
+                QVERIFY2(reason == planted, qPrintable(QStringLiteral("save %1: %2").arg(i + 1).arg(reason)));
+                ++refused;
+            }
+            QVERIFY2(namesIn(rootOnly).isEmpty(),
+                qPrintable(QStringLiteral("save %1 wrote into the root-only folder").arg(i + 1)));
+        }
+    }
+    qInfo("200 saves while the names were swapped: %d into the user's folder, %d refused", saved, refused);
+    QCOMPARE(namesIn(box).size() + namesIn(trap).size(), 0);
+    ::chown(box.constData(), 0, 0);
+    ::lchown(box.constData(), 0, 0);
+    ::chown(trap.constData(), 0, 0);
+    ::lchown(trap.constData(), 0, 0);
+}
+
+void TestSave::parentFolders_data()
+{
+    QTest::addColumn<QString>("chosen"); // below the temporary folder
+    QTest::addColumn<QString>("written"); // where the letter lands; empty: nowhere
+    QTest::addColumn<int>("error"); // when nothing is written
+
+    // clang-format off
+    QTest::newRow("a missing folder, then ..")   << "nosuchdir/../x.txt" << QString()          << ENOENT;
+    QTest::newRow("a file, then ..")             << "a.txt/../x.txt"     << QString()          << ENOTDIR;
+    QTest::newRow("a link to a folder, then ..") << "link/../x.txt"      << "real/x.txt"       << 0;
+    QTest::newRow("a folder, then ..")           << "real/../x.txt"      << "x.txt"            << 0;
+    QTest::newRow(".. of the root is the root")  << "/../TMP/x.txt"      << "x.txt"            << 0;
+    // clang-format on
+}
+
+// ".." is the parent of what is really there, as the kernel resolves it: a name that does not exist
+// or is no folder cannot be left by "..", and a link's ".." is its target's parent.
+void TestSave::parentFolders()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("real/inner")));
+    writeFile(dir.filePath(QStringLiteral("a.txt")), "not a folder\n");
+    QCOMPARE(::symlink("real/inner", bytesOf(dir.filePath(QStringLiteral("link"))).constData()), 0);
+    // An absolute path: TMP stands for the temporary folder.
+    const QString path = chosen.startsWith(QLatin1Char('/'))
+        ? QString(chosen).replace(QLatin1String("TMP"), QDir::cleanPath(dir.path()).mid(1))
+        : dir.filePath(chosen);
+    const QStringList before
+        = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QString reason;
+    const bool saved
+        = LetterSaver::Save(path, QStringLiteral("letter"), QTextCodec::codecForName("UTF-8"), reason);
+    if (written.isEmpty()) {
+        QVERIFY(!saved);
+        QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(error)));
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            before);
+    } else {
+        QVERIFY2(saved, qPrintable(reason));
+        COMPARE_BYTES(readAll(dir.filePath(written)), QByteArray("letter\r\n"));
+        QVERIFY(
+            written == QLatin1String("x.txt") || !QFileInfo::exists(dir.filePath(QStringLiteral("x.txt"))));
+    }
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("real/inner/x.txt"))));
 }
 
 // A name that is not UTF-8 keeps its bytes from the system's argument to the file made.
