@@ -446,37 +446,41 @@ console_text() {
 }
 
 # A console window: `script` gives the program a terminal, which Wine makes its console. The text must
-# arrive as it is (WriteConsoleW), not as bytes of the ANSI code page read in the console's OEM one.
-# Redirected, the letter is in the ANSI code page exactly as --output writes it, and --json is UTF-8.
+# arrive as it is (WriteConsoleW), not as bytes of the ANSI code page: a product whose name the ANSI
+# code page cannot hold (Omega) shows whether it does, since Wine's C runtime already passes the
+# page's own characters to a console intact. Redirected, the letter is in the ANSI code page exactly
+# as --output writes it, and --json is UTF-8.
 check_console_output() {
-    local raw=$work/console.raw text=$work/console.txt
-    (cd "$installed" && LC_ALL=C.UTF-8 timeout 120 script -qec "'$wine' kyrtessra-report.exe" /dev/null) \
-        </dev/null >"$raw" 2>&1
-    console_text "$raw" >"$text"
-    local product_line
-    product_line=$(grep -F "$product_name" "$work/report.txt" | head -n 1)
-    if [ -n "$product_line" ] && grep -qxF "$product_line" "$text"; then
-        pass "kyrtessra-report.exe on a console window printed '$product_line' as it is"
+    local raw=$work/console.raw text=$work/console.txt products=$products_dir/VarnelProducts.xml
+    local wide_name="Ωmega Prüfstand"
+    cp "$products" "$work/products.saved"
+    sed -i "s|</VarnelProducts>|  <Product displayName=\"$wide_name\" version=\"3\"/>\n</VarnelProducts>|" "$products"
+    console_run() {
+        (cd "$installed" && LC_ALL=C.UTF-8 timeout 120 script -qec "'$wine' kyrtessra-report.exe $1" /dev/null) \
+            </dev/null >"$raw" 2>&1
+        console_text "$raw" >"$text"
+    }
+
+    console_run ""
+    if grep -qxF "$wide_name 3" "$text" && grep -qxF "$product_name 2.1" "$text"; then
+        pass "kyrtessra-report.exe on a console window printed '$wide_name 3' and '$product_name 2.1' as they are"
     else
-        fail "kyrtessra-report.exe on a console window did not print '$product_line' as it is"
+        fail "kyrtessra-report.exe on a console window did not print '$wide_name 3' and '$product_name 2.1' as they are"
         grep -a -i 'stand' "$text" | head -5 | sed 's/^/        /'
     fi
-    (cd "$installed" && LC_ALL=C.UTF-8 timeout 120 script -qec "'$wine' kyrtessra-report.exe --json" /dev/null) \
-        </dev/null >"$raw" 2>&1
-    console_text "$raw" >"$text"
-    if grep -qF "\"name\": \"$product_name\"" "$text"; then
-        pass "kyrtessra-report.exe --json on a console window printed '$product_name' as it is"
+    console_run --json
+    if grep -qF "\"name\": \"$wide_name\"" "$text"; then
+        pass "kyrtessra-report.exe --json on a console window printed '$wide_name' as it is"
     else
-        fail "kyrtessra-report.exe --json on a console window did not print '$product_name' as it is"
+        fail "kyrtessra-report.exe --json on a console window did not print '$wide_name' as it is"
+        grep -a -i 'stand' "$text" | head -5 | sed 's/^/        /'
     fi
     # Standard error too: the complaint names the option as it was given.
-    (cd "$installed" && LC_ALL=C.UTF-8 timeout 120 script -qec "'$wine' kyrtessra-report.exe --Prüfstand" /dev/null) \
-        </dev/null >"$raw" 2>&1
-    console_text "$raw" >"$text"
-    if grep -qF "Unknown option 'Prüfstand'." "$text"; then
-        pass "kyrtessra-report.exe's usage error on a console window named 'Prüfstand' as it is"
+    console_run "--Ωmega-Prüfstand"
+    if grep -qF "Unknown option 'Ωmega-Prüfstand'." "$text"; then
+        pass "kyrtessra-report.exe's usage error on a console window named 'Ωmega-Prüfstand' as it is"
     else
-        fail "kyrtessra-report.exe's usage error on a console window did not name 'Prüfstand' as it is"
+        fail "kyrtessra-report.exe's usage error on a console window did not name 'Ωmega-Prüfstand' as it is"
         head -3 "$text" | sed 's/^/        /'
     fi
 
@@ -503,11 +507,12 @@ check_console_output() {
         fail "kyrtessra-report.exe's standard error redirected to a file is not in code page $acp"
     fi
     (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --json) >"$work/redirected.json" 2>/dev/null
-    if [ "$(jq -r '.products[0].name' "$work/redirected.json" 2>/dev/null)" = "$product_name" ]; then
-        pass "kyrtessra-report.exe --json redirected to a file is UTF-8"
+    if jq -r '.products[].name' "$work/redirected.json" 2>/dev/null | grep -qxF "$wide_name"; then
+        pass "kyrtessra-report.exe --json redirected to a file is UTF-8, '$wide_name' in it"
     else
-        fail "kyrtessra-report.exe --json redirected to a file is not UTF-8 with '$product_name'"
+        fail "kyrtessra-report.exe --json redirected to a file is not UTF-8 with '$wide_name'"
     fi
+    cp "$work/products.saved" "$products"
 }
 
 # --- The operating system lines on Windows 7, 8.1, 10 and 11 ---------------------------------------
