@@ -11,6 +11,12 @@
 #      out of the text box through the clipboard) equals what kyrtessra-report.exe prints; Save
 #      through the native Save dialog writes the letter with CR LF; E-mail reaches the recording
 #      MAPI32.DLL in system32; Esc ends it with exit code 0. A screenshot is kept.
+#   3. The installed kyrtessra-report.exe on a console window (a terminal from `script`, which Wine
+#      makes the program's console) prints the letter, --json and a usage error with every character
+#      as it is; redirected to a file, the letter is the same bytes as its --output file (the ANSI
+#      code page) and --json is UTF-8.
+#   4. The letter's two operating system lines and --json's, with the prefix set to Windows 7, 8.1,
+#      10 and 11 in turn (Wine's presets, with the values real Windows 10 and 11 have).
 #
 # The products file holds a name outside ASCII. Builds the programs and the installer first with
 # scripts/build-windows.sh (Qt for Windows too, once per machine), and the recording MAPI32.DLL in
@@ -431,6 +437,146 @@ else
     fi
 fi
 note "Screenshot of the dialog: $screenshot"
+
+# --- The console and redirected output of kyrtessra-report.exe -------------------------------------
+
+# Strips what Wine's console writes to a terminal besides the text: escape sequences and CRs.
+console_text() {
+    perl -pe 's/\e\[[0-9;?]*[A-Za-z]//g; s/\e\][^\a]*\a//g; s/\e[()][0-9A-Za-z]//g; s/\r//g' "$1"
+}
+
+# A console window: `script` gives the program a terminal, which Wine makes its console. The text must
+# arrive as it is (WriteConsoleW), not as bytes of the ANSI code page: a product whose name the ANSI
+# code page cannot hold (Omega) shows whether it does, since Wine's C runtime already passes the
+# page's own characters to a console intact. Redirected, the letter is in the ANSI code page exactly
+# as --output writes it, and --json is UTF-8.
+check_console_output() {
+    local raw=$work/console.raw text=$work/console.txt products=$products_dir/VarnelProducts.xml
+    local wide_name="Ωmega Prüfstand"
+    cp "$products" "$work/products.saved"
+    sed -i "s|</VarnelProducts>|  <Product displayName=\"$wide_name\" version=\"3\"/>\n</VarnelProducts>|" "$products"
+    console_run() {
+        (cd "$installed" && LC_ALL=C.UTF-8 timeout 120 script -qec "'$wine' kyrtessra-report.exe $1" /dev/null) \
+            </dev/null >"$raw" 2>&1
+        console_text "$raw" >"$text"
+    }
+
+    console_run ""
+    if grep -qxF "$wide_name 3" "$text" && grep -qxF "$product_name 2.1" "$text"; then
+        pass "kyrtessra-report.exe on a console window printed '$wide_name 3' and '$product_name 2.1' as they are"
+    else
+        fail "kyrtessra-report.exe on a console window did not print '$wide_name 3' and '$product_name 2.1' as they are"
+        grep -a -i 'stand' "$text" | head -5 | sed 's/^/        /'
+    fi
+    console_run --json
+    if grep -qF "\"name\": \"$wide_name\"" "$text"; then
+        pass "kyrtessra-report.exe --json on a console window printed '$wide_name' as it is"
+    else
+        fail "kyrtessra-report.exe --json on a console window did not print '$wide_name' as it is"
+        grep -a -i 'stand' "$text" | head -5 | sed 's/^/        /'
+    fi
+    # Standard error too: the complaint names the option as it was given.
+    console_run "--Ωmega-Prüfstand"
+    if grep -qF "Unknown option 'Ωmega-Prüfstand'." "$text"; then
+        pass "kyrtessra-report.exe's usage error on a console window named 'Ωmega-Prüfstand' as it is"
+    else
+        fail "kyrtessra-report.exe's usage error on a console window did not name 'Ωmega-Prüfstand' as it is"
+        head -3 "$text" | sed 's/^/        /'
+    fi
+
+    # Redirected: the same bytes as the file --output writes, in the ANSI code page.
+    local out_win
+    out_win=$(winpath "$work/output-letter.txt")
+    rm -f "$work/output-letter.txt"
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe) >"$work/redirected.txt" 2>/dev/null
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --output "$out_win") >/dev/null 2>&1
+    if [ ! -s "$work/output-letter.txt" ]; then
+        fail "kyrtessra-report.exe --output wrote no file"
+    elif ! cmp -s "$work/redirected.txt" "$work/output-letter.txt"; then
+        fail "kyrtessra-report.exe redirected to a file differs from its --output file"
+        cmp "$work/redirected.txt" "$work/output-letter.txt" | sed 's/^/        /'
+    elif ! iconv -f "CP$acp" -t UTF-8 "$work/redirected.txt" | grep -qF "$product_name"; then
+        fail "kyrtessra-report.exe redirected to a file: no '$product_name' in code page $acp"
+    else
+        pass "kyrtessra-report.exe redirected to a file wrote what --output writes, in code page $acp"
+    fi
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --Prüfstand) >/dev/null 2>"$work/redirected.err"
+    if iconv -f "CP$acp" -t UTF-8 "$work/redirected.err" 2>/dev/null | grep -qF "Unknown option 'Prüfstand'."; then
+        pass "kyrtessra-report.exe's standard error redirected to a file is in code page $acp"
+    else
+        fail "kyrtessra-report.exe's standard error redirected to a file is not in code page $acp"
+    fi
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --json) >"$work/redirected.json" 2>/dev/null
+    if jq -r '.products[].name' "$work/redirected.json" 2>/dev/null | grep -qxF "$wide_name"; then
+        pass "kyrtessra-report.exe --json redirected to a file is UTF-8, '$wide_name' in it"
+    else
+        fail "kyrtessra-report.exe --json redirected to a file is not UTF-8 with '$wide_name'"
+    fi
+    cp "$work/products.saved" "$products"
+}
+
+# --- The operating system lines on Windows 7, 8.1, 10 and 11 ---------------------------------------
+
+os_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion'
+set_os_value() { "$wine" reg add "$os_key" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1; }
+os_value() { "$wine" reg query "$os_key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v v="$1" '$1 == v {print $3}'; }
+
+# The letter's two lines and --json's texts against what the row expects.
+check_os_row() {
+    local label=$1 name=$2 version=$3 letter_name letter_version json_name json_version
+    report_letter "$work/os.txt" || { fail "$label: kyrtessra-report.exe printed no letter"; return; }
+    letter_name=$(sed -n 's/^Operating system name         //p' "$work/os.txt")
+    letter_version=$(sed -n 's/^Operating system version      //p' "$work/os.txt")
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --json) >"$work/os.json" 2>/dev/null
+    json_name=$(jq -r '.operatingSystem.name' "$work/os.json" 2>/dev/null)
+    json_version=$(jq -r '.operatingSystem.version' "$work/os.json" 2>/dev/null)
+    if [ "$letter_name" = "$name" ] && [ "$letter_version" = "$version" ] &&
+        [ "$json_name" = "$name" ] && [ "$json_version" = "$version" ]; then
+        pass "$label: the letter and --json say '$name', '$version'"
+    else
+        fail "$label: expected '$name', '$version'; the letter says '$letter_name', '$letter_version'; --json '$json_name', '$json_version'"
+    fi
+}
+
+# Wine's presets, with the values real Windows keeps that they lack; all in this prefix, in turn.
+check_os_rows() {
+    "$wine" winecfg -v win7 >/dev/null 2>&1
+    "$wine" reg delete "$os_key" /v CurrentMajorVersionNumber /f >/dev/null 2>&1
+    "$wine" reg delete "$os_key" /v CurrentMinorVersionNumber /f >/dev/null 2>&1
+    check_os_row "Windows 7 SP1" "Microsoft Windows 7" "6.11"
+
+    "$wine" winecfg -v win81 >/dev/null 2>&1
+    # The preset writes major version 6: the value decides, not its presence.
+    if [ "$(os_value CurrentMajorVersionNumber)" = 0x6 ]; then
+        check_os_row "Windows 8.1" "Microsoft Windows 8.1" "6.30"
+    else
+        fail "Windows 8.1: the preset left CurrentMajorVersionNumber '$(os_value CurrentMajorVersionNumber)', not 0x6"
+    fi
+
+    # Real Windows 10 and 11 keep CurrentVersion at 6.3 and have a UBR.
+    "$wine" winecfg -v win10 >/dev/null 2>&1
+    set_os_value CurrentVersion REG_SZ 6.3
+    set_os_value UBR REG_DWORD 1256
+    check_os_row "Windows 10 1903" "Microsoft Windows 10" "6.30 (10.0.$(os_value CurrentBuild).1256)"
+
+    # Windows 11 23H2 as it names itself.
+    set_os_value CurrentBuild REG_SZ 22631
+    set_os_value CurrentBuildNumber REG_SZ 22631
+    set_os_value UBR REG_DWORD 4602
+    set_os_value ProductName REG_SZ "Windows 10 Pro"
+    check_os_row "Windows 11 23H2" "Windows 11 Pro" "6.30 (10.0.22631.4602)"
+    # A UBR of another type is missing.
+    "$wine" reg delete "$os_key" /v UBR /f >/dev/null 2>&1
+    set_os_value UBR REG_SZ 4602
+    check_os_row "Windows 11, UBR a string" "Windows 11 Pro" "6.30 (10.0.22631)"
+
+    "$wine" winecfg -v win7 >/dev/null 2>&1
+}
+
+note "== kyrtessra-report.exe on a console window and redirected"
+check_console_output
+note "== The operating system lines on Windows 7, 8.1, 10 and 11"
+check_os_rows
 
 uninstall || fail "msiexec /x /qn (second uninstall) ended with $?"
 [ -e "$installed" ] && fail "the second uninstall left $installed_win"

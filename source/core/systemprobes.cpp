@@ -84,15 +84,20 @@ void SystemProbes::GetOperatingSystem(QString &osName, QString &osVersion)
 {
     osName = unknownText();
     osVersion = unknownText();
+    const platform::WindowsReleaseValues release = PlatformOperatingSystemRelease();
     std::u16string text;
     if (PlatformOperatingSystemName(text))
-        osName = QString::fromStdU16String(text);
+        osName = QString::fromStdU16String(platform::WindowsProductName(text, release));
     if (PlatformOperatingSystemVersion(text))
         osVersion = QString::fromStdU16String(text);
     // Appended directly: 6.1 with service pack 1 reads 6.11.
     const int servicePack = PlatformServicePackMajor();
     if (servicePack >= 0)
         osVersion += QString::number(servicePack);
+    // The text above stays as desks know it; Windows 10 and 11 all read "6.30" there.
+    const std::u16string realVersion = platform::WindowsRealVersion(release);
+    if (!realVersion.empty())
+        osVersion += QStringLiteral(" (%1)").arg(QString::fromStdU16String(realVersion));
 }
 
 void SystemProbes::GetInstalledProducts(InstalledProducts &products)
@@ -148,6 +153,11 @@ bool SystemProbes::PlatformOperatingSystemName(std::u16string &name)
 bool SystemProbes::PlatformOperatingSystemVersion(std::u16string &version)
 {
     return platform::OperatingSystemVersion(version);
+}
+
+platform::WindowsReleaseValues SystemProbes::PlatformOperatingSystemRelease()
+{
+    return platform::OperatingSystemRelease();
 }
 
 int SystemProbes::PlatformServicePackMajor()

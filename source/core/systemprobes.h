@@ -18,6 +18,8 @@ public:
     // of that adapter come first.
     virtual bool GetIpAddresses(QString &ipv4, QString &ipv6, const QString &adapterAddress);
     virtual void GetArchitecture(QString &archText, bool &is64Bit);
+    // The product name and "CurrentVersion" with its service pack; from Windows 10 on, the real
+    // version follows in parentheses ("6.30 (10.0.22631.4602)"), and Windows 11 is named so.
     virtual void GetOperatingSystem(QString &osName, QString &osVersion);
     // The products file's entries as it holds them (not sorted, not normalised), or its error.
     virtual void GetInstalledProducts(InstalledProducts &products);
@@ -34,6 +36,7 @@ protected:
     virtual unsigned PlatformProcessorArchitecture();
     virtual bool PlatformOperatingSystemName(std::u16string &name);
     virtual bool PlatformOperatingSystemVersion(std::u16string &version);
+    virtual platform::WindowsReleaseValues PlatformOperatingSystemRelease();
     virtual int PlatformServicePackMajor();
     virtual std::u16string PlatformProductsFilePath(bool is64Bit);
 };

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/windowsrelease.h"
+
 namespace platform {
 
 // --- Resources -------------------------------------------------------------------------------------
 
 // Loads string resource id of the running executable into text, cut to 159 UTF-16 units as a
-// 160-unit buffer holds it. Returns false when the resource does not exist (text is then untouched).
+// 160-unit buffer holds it; an empty string gives an empty text. Returns false when the resource
+// does not exist (text is then untouched). On Windows an id of the same block of sixteen as an
+// existing string reads as empty, since the resource format cannot tell it from an empty string.
 bool LoadResourceString(unsigned id, std::u16string &text);
 
 // Full, long-name path of the running executable; empty when it cannot be obtained. On POSIX
@@ -75,6 +79,15 @@ unsigned OpenClosedStandardDescriptors();
 // Writes all of size bytes to descriptor (1 standard output, 2 standard error) directly, with no
 // buffer between. False, with the system's reason in errorText, when any byte is not written.
 bool WriteDescriptor(int descriptor, const char *data, std::size_t size, std::u16string &errorText);
+
+// Whether descriptor (1 standard output, 2 standard error) is a console window, whose own code page
+// is not the locale's: text goes to it as UTF-16 through WriteConsoleText. Never on POSIX systems,
+// where a terminal takes the locale's bytes.
+bool IsConsole(int descriptor);
+
+// Writes text as it is to the console window on descriptor. False, with the system's reason in
+// errorText, when any of it is not written or the descriptor is no console.
+bool WriteConsoleText(int descriptor, const std::u16string &text, std::u16string &errorText);
 
 // The program's arguments, its name first. On POSIX systems each is argv's bytes through
 // posix::PathFromBytes, so a file name that is not UTF-8 reaches SaveFile unchanged; on Windows the
@@ -160,9 +173,16 @@ enum class RegistryRoot
 bool ReadRegistryString(RegistryRoot root, const std::u16string &subKey, const std::u16string &valueName,
     std::u16string &valueText);
 
+// One REG_DWORD value. False, and value untouched, when the key or value is missing or of another
+// type (REG_QWORD, REG_DWORD_BIG_ENDIAN, a text of digits). Always false where there is no registry.
+bool ReadRegistryDword(
+    RegistryRoot root, const std::u16string &subKey, const std::u16string &valueName, uint32_t &value);
+
 // Operating system name and version text; each false (output untouched) when unknown.
 bool OperatingSystemName(std::u16string &name);
 bool OperatingSystemVersion(std::u16string &version);
+// The release values beside them (Windows); all empty where the system has none.
+WindowsReleaseValues OperatingSystemRelease();
 // Service pack major number 0 to 19, or -1 when none matches or the system has none.
 int ServicePackMajor();
 

@@ -919,6 +919,17 @@ bool WriteDescriptor(int descriptor, const char *data, size_t size, std::u16stri
     return error == 0;
 }
 
+bool IsConsole(int)
+{
+    return false;
+}
+
+bool WriteConsoleText(int, const std::u16string &, std::u16string &errorText)
+{
+    errorText = u"not a console";
+    return false;
+}
+
 std::vector<std::u16string> CommandLineArguments(int argc, char **argv)
 {
     std::vector<std::u16string> arguments;
@@ -1121,6 +1132,11 @@ bool ReadRegistryString(RegistryRoot, const std::u16string &, const std::u16stri
     return false;
 }
 
+bool ReadRegistryDword(RegistryRoot, const std::u16string &, const std::u16string &, uint32_t &)
+{
+    return false;
+}
+
 bool OperatingSystemName(std::u16string &name)
 {
     posix::OsRelease fields;
@@ -1139,6 +1155,11 @@ bool OperatingSystemVersion(std::u16string &version)
         return false;
     version = posix::FromUtf8(text);
     return true;
+}
+
+WindowsReleaseValues OperatingSystemRelease()
+{
+    return {};
 }
 
 int ServicePackMajor()

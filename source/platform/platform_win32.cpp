@@ -56,11 +56,20 @@ static_assert(sizeof(OSVERSIONINFOEXW) == 284, "version record size");
 
 bool LoadResourceString(unsigned id, std::u16string &text)
 {
+    const HMODULE module = GetModuleHandleW(nullptr);
     wchar_t buffer[160];
-    const int length = LoadStringW(GetModuleHandleW(nullptr), id, buffer, 160);
-    if (length <= 0)
+    const int length = LoadStringW(module, id, buffer, 160);
+    if (length > 0) {
+        text = fromWide(buffer, static_cast<size_t>(length));
+        return true;
+    }
+    // LoadStringW gives 0 for an empty string too. Strings are stored sixteen to a block, each
+    // with its length, so an empty one is a length of 0 in a block that exists; a string whose
+    // block is absent is missing.
+    if (FindResourceW(module, MAKEINTRESOURCEW((id >> 4) + 1), MAKEINTRESOURCEW(6) /* RT_STRING */)
+        == nullptr)
         return false;
-    text = fromWide(buffer, static_cast<size_t>(length));
+    text.clear();
     return true;
 }
 
@@ -279,6 +288,52 @@ bool WriteDescriptor(int descriptor, const char *data, std::size_t size, std::u1
     return true;
 }
 
+namespace {
+
+HANDLE consoleHandle(int descriptor)
+{
+    const intptr_t handle = _get_osfhandle(descriptor);
+    DWORD mode = 0;
+    if (handle == -1 || handle == -2 || !GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode))
+        return nullptr;
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+} // namespace
+
+bool IsConsole(int descriptor)
+{
+    return consoleHandle(descriptor) != nullptr;
+}
+
+bool WriteConsoleText(int descriptor, const std::u16string &text, std::u16string &errorText)
+{
+    const HANDLE console = consoleHandle(descriptor);
+    if (console == nullptr) {
+        errorText = systemErrorText(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    // In pieces a console takes at once, never splitting a surrogate pair.
+    std::size_t done = 0;
+    while (done < text.size()) {
+        std::size_t chunk = std::min<std::size_t>(text.size() - done, 8192);
+        if (done + chunk < text.size() && chunk > 1 && text[done + chunk - 1] >= 0xD800
+            && text[done + chunk - 1] <= 0xDBFF)
+            --chunk;
+        DWORD written = 0;
+        if (!WriteConsoleW(console, wide(text) + done, static_cast<DWORD>(chunk), &written, nullptr)) {
+            errorText = systemErrorText(GetLastError());
+            return false;
+        }
+        if (written == 0) {
+            errorText = systemErrorText(ERROR_WRITE_FAULT);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
 std::vector<std::u16string> CommandLineArguments(int, char **)
 {
     // The command line's own UTF-16 text, not argv's ANSI copy.
@@ -405,6 +460,24 @@ bool ReadRegistryString(RegistryRoot root, const std::u16string &subKey, const s
     return ok;
 }
 
+bool ReadRegistryDword(
+    RegistryRoot root, const std::u16string &subKey, const std::u16string &valueName, uint32_t &value)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(rootKey(root), wide(subKey), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD data = 0;
+    DWORD type = 0;
+    DWORD size = sizeof data;
+    const LONG status
+        = RegQueryValueExW(key, wide(valueName), nullptr, &type, reinterpret_cast<BYTE *>(&data), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_DWORD || size != sizeof data)
+        return false;
+    value = data;
+    return true;
+}
+
 bool OperatingSystemName(std::u16string &name)
 {
     return ReadRegistryString(RegistryRoot::LocalMachine, fromWide(OperatingSystemKey), u"ProductName", name);
@@ -414,6 +487,23 @@ bool OperatingSystemVersion(std::u16string &version)
 {
     return ReadRegistryString(
         RegistryRoot::LocalMachine, fromWide(OperatingSystemKey), u"CurrentVersion", version);
+}
+
+WindowsReleaseValues OperatingSystemRelease()
+{
+    const std::u16string key = fromWide(OperatingSystemKey);
+    WindowsReleaseValues values;
+    uint32_t number = 0;
+    if (ReadRegistryDword(RegistryRoot::LocalMachine, key, u"CurrentMajorVersionNumber", number))
+        values.majorVersion = number;
+    if (ReadRegistryDword(RegistryRoot::LocalMachine, key, u"CurrentMinorVersionNumber", number))
+        values.minorVersion = number;
+    if (ReadRegistryDword(RegistryRoot::LocalMachine, key, u"UBR", number))
+        values.updateRevision = number;
+    std::u16string build;
+    if (ReadRegistryString(RegistryRoot::LocalMachine, key, u"CurrentBuild", build))
+        values.build = build;
+    return values;
 }
 
 int ServicePackMajor()

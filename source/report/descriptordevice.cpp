@@ -5,8 +5,24 @@
 DescriptorDevice::DescriptorDevice(int descriptor, bool closed)
     : m_descriptor(descriptor)
     , m_closed(closed)
+    , m_console(!closed && platform::IsConsole(descriptor))
 {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool DescriptorDevice::isConsole() const
+{
+    return m_console;
+}
+
+bool DescriptorDevice::writeText(const QString &text)
+{
+    std::u16string reason;
+    if (!platform::WriteConsoleText(m_descriptor, text.toStdU16String(), reason)) {
+        setErrorString(QString::fromStdU16String(reason));
+        return false;
+    }
+    return true;
 }
 
 qint64 DescriptorDevice::readData(char *, qint64)

@@ -1,16 +1,25 @@
 // Standard output or standard error as a device that writes the descriptor directly: no buffer sits
 // between, so every write's failure (a full disk, a closed pipe, a descriptor that was closed when
-// the program started) is seen where it happens and reported by write() and errorString().
+// the program started) is seen where it happens and reported by write() and errorString(). A
+// console window on Windows takes text as it is (writeText) rather than bytes in a code page.
 #pragma once
 
 #include <QIODevice>
 
 class DescriptorDevice : public QIODevice
 {
+    Q_OBJECT
+
 public:
     // closed: the descriptor was closed when the program started (the null device stands in for
     // it), so nothing written to it reaches anyone and every write fails.
     DescriptorDevice(int descriptor, bool closed);
+
+    // Whether the descriptor is a console window; a terminal, file or pipe is not.
+    virtual bool isConsole() const;
+    // Writes text to the console window as UTF-16, so every character shows whatever the console's
+    // code page; false, with errorString(), when not all of it was written.
+    virtual bool writeText(const QString &text);
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
@@ -19,4 +28,5 @@ protected:
 private:
     int m_descriptor;
     bool m_closed;
+    bool m_console;
 };

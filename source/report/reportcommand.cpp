@@ -2,6 +2,7 @@
 
 #include "candidatecodes.h"
 #include "comparereport.h"
+#include "descriptordevice.h"
 #include "explainfacts.h"
 #include "explainreport.h"
 #include "kyrtessraconfig.h"
@@ -42,10 +43,29 @@ bool writeAll(QIODevice &device, const QByteArray &bytes)
     return true;
 }
 
-// Text for a terminal: the locale's code page, as the letter would be typed there.
+DescriptorDevice *console(QIODevice &device)
+{
+    auto *descriptor = qobject_cast<DescriptorDevice *>(&device);
+    return descriptor && descriptor->isConsole() ? descriptor : nullptr;
+}
+
+// Text for a terminal, file or pipe: the locale's code page, as the letter would be typed there and
+// as --output writes it. A console window takes the text as it is, since its own code page (the
+// OEM one) is not the locale's.
 bool print(QIODevice &device, const QString &text)
 {
+    if (DescriptorDevice *window = console(device))
+        return window->writeText(text);
     return writeAll(device, QTextCodec::codecForLocale()->fromUnicode(text));
+}
+
+// JSON is UTF-8 wherever it goes but to a console window, which takes it as text.
+bool printJson(QIODevice &device, const QJsonDocument &document)
+{
+    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
+    if (DescriptorDevice *window = console(device))
+        return window->writeText(QString::fromUtf8(bytes));
+    return writeAll(device, bytes);
 }
 
 // One line, whatever line ends the text brings.
@@ -270,9 +290,8 @@ int RunReportCommand(
             return usageError(err, QStringLiteral("--explain and --output cannot be used together."), help);
         const ExplainFacts facts = ExplainFacts::Gather(
             services.component ? *services.component : *MachineIdentification::system());
-        const bool written = json
-            ? writeAll(out, QJsonDocument(ExplainReport::Json(facts)).toJson(QJsonDocument::Indented))
-            : print(out, ExplainReport::Text(facts));
+        const bool written = json ? printJson(out, QJsonDocument(ExplainReport::Json(facts)))
+                                  : print(out, ExplainReport::Text(facts));
         return written
             ? 0
             : outputError(err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
@@ -297,7 +316,7 @@ int RunReportCommand(
 
     if (json) {
         const QJsonDocument document(ReportJson::Build(prepared.facts));
-        if (!writeAll(out, document.toJson(QJsonDocument::Indented)))
+        if (!printJson(out, document))
             return outputError(
                 err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
         return 0;

@@ -93,8 +93,9 @@ TEST(StringTableIds, SymbolicIdsMatchTheSettings)
 
 TEST(StringTableIds, MissingIdReturnsFalseAndLeavesText)
 {
+    // Outside the block of sixteen (992 to 1007) that holds the defaults.
     std::u16string text = u"untouched";
-    EXPECT_FALSE(platform::LoadResourceString(999, text));
+    EXPECT_FALSE(platform::LoadResourceString(991, text));
     EXPECT_FALSE(platform::LoadResourceString(1008, text));
     EXPECT_EQ(text, u"untouched");
 }

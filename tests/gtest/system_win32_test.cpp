@@ -14,7 +14,10 @@
 #include "platform/platform.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -156,6 +159,39 @@ TEST_F(RegistryStrings, RootsAreKeptApart)
     EXPECT_EQ(text, u"Unknown");
 }
 
+TEST_F(RegistryStrings, DwordIsRead)
+{
+    const DWORD ten = 10;
+    setValue(L"Major", REG_DWORD, &ten, sizeof ten);
+    const DWORD large = 0xFFFFFFFFu;
+    setValue(L"Large", REG_DWORD, &large, sizeof large);
+    uint32_t value = 7;
+    EXPECT_TRUE(platform::ReadRegistryDword(
+        platform::RegistryRoot::CurrentUser, fromWide(m_subKey), u"Major", value));
+    EXPECT_EQ(value, 10u);
+    EXPECT_TRUE(platform::ReadRegistryDword(
+        platform::RegistryRoot::CurrentUser, fromWide(m_subKey), u"Large", value));
+    EXPECT_EQ(value, 0xFFFFFFFFu);
+}
+
+// A value of another type is missing, even one that reads as the number.
+TEST_F(RegistryStrings, DwordOfAnotherTypeIsRefused)
+{
+    setText(L"Text", REG_SZ, L"10");
+    const unsigned long long quad = 10;
+    setValue(L"Quad", REG_QWORD, &quad, sizeof quad);
+    const DWORD ten = 10;
+    setValue(L"Binary", REG_BINARY, &ten, sizeof ten);
+    const unsigned char bigEndian[4] = {0, 0, 0, 10};
+    setValue(L"BigEndian", REG_DWORD_BIG_ENDIAN, bigEndian, sizeof bigEndian);
+    for (const char16_t *name : {u"Text", u"Quad", u"Binary", u"BigEndian", u"Missing"}) {
+        uint32_t value = 7;
+        EXPECT_FALSE(platform::ReadRegistryDword(
+            platform::RegistryRoot::CurrentUser, fromWide(m_subKey), name, value));
+        EXPECT_EQ(value, 7u);
+    }
+}
+
 // Wine's default prefix presents itself as Windows 7 with service pack 1.
 TEST(OperatingSystem, WinesDefaultWindows7)
 {
@@ -166,6 +202,22 @@ TEST(OperatingSystem, WinesDefaultWindows7)
     EXPECT_EQ(name, u"Microsoft Windows 7");
     EXPECT_EQ(version, u"6.1");
     EXPECT_EQ(platform::ServicePackMajor(), 1);
+}
+
+// The release values agree with the version record: the real version only from Windows 10 on.
+TEST(OperatingSystem, ReleaseValuesAgreeWithTheVersionRecord)
+{
+    OSVERSIONINFOEXW info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW *>(&info)));
+    const platform::WindowsReleaseValues values = platform::OperatingSystemRelease();
+    ASSERT_TRUE(values.build.has_value());
+    EXPECT_EQ(*values.build, fromWide(std::to_wstring(info.dwBuildNumber)));
+    if (values.majorVersion) {
+        EXPECT_EQ(*values.majorVersion, info.dwMajorVersion);
+    }
+    EXPECT_EQ(
+        platform::WindowsRealVersion(values).empty(), !values.majorVersion || *values.majorVersion < 10);
 }
 
 TEST(OperatingSystem, ServicePackAgreesWithTheVersionRecord)
@@ -356,6 +408,30 @@ TEST_F(RegularFile, TakesTheBoundAndNotOneByteMore)
     write(path(L"big.bin"), "head", platform::MaxReadFileBytes + 1);
     EXPECT_FALSE(platform::ReadRegularFile(fromWide(path(L"big.bin")), content));
     EXPECT_TRUE(content.empty());
+}
+
+// A file or pipe is no console window, and text is refused there; the console itself is met by
+// scripts/test-windows-program.sh, under a terminal of its own.
+TEST(Console, FileAndPipeAreNoConsole)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+    const std::wstring path
+        = std::wstring(temp) + L"kyrtessra-console-" + std::to_wstring(GetCurrentProcessId());
+    const int file = _wopen(path.c_str(), _O_CREAT | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    ASSERT_GE(file, 0);
+    int pipe[2] = {-1, -1};
+    ASSERT_EQ(_pipe(pipe, 256, _O_BINARY), 0);
+    for (const int descriptor : {file, pipe[1]}) {
+        EXPECT_FALSE(platform::IsConsole(descriptor)) << descriptor;
+        std::u16string reason;
+        EXPECT_FALSE(platform::WriteConsoleText(descriptor, u"Pr\u00fcfstand", reason)) << descriptor;
+        EXPECT_FALSE(reason.empty());
+    }
+    _close(pipe[0]);
+    _close(pipe[1]);
+    _close(file);
+    DeleteFileW(path.c_str());
 }
 
 TEST(CodePage, IsTheAnsiCodePage)

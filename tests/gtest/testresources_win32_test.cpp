@@ -39,8 +39,26 @@ TEST(TestResources, TextIsReturnedAsStored)
 TEST(TestResources, MissingStringLeavesTextUntouched)
 {
     std::u16string text = u"before";
-    // 1000 to 1007 belong to the program's script, which this test program does not carry.
+    // 1000 to 1007 belong to the program's script, which this test program does not carry; 2016
+    // starts the block after the one that holds 2000 to 2015.
     EXPECT_FALSE(platform::LoadResourceString(1000, text));
-    EXPECT_FALSE(platform::LoadResourceString(2003, text));
+    EXPECT_FALSE(platform::LoadResourceString(2016, text));
+    EXPECT_FALSE(platform::LoadResourceString(1999, text));
     EXPECT_EQ(text, u"before");
+}
+
+TEST(TestResources, EmptyStringGivesEmptyText)
+{
+    // LoadStringW answers 0 for it, as for a missing one; the loader still gives the empty text.
+    std::u16string text = u"before";
+    ASSERT_TRUE(platform::LoadResourceString(2004, text));
+    EXPECT_EQ(text, u"");
+    // An id without a string of its own in the block of 2000 to 2015 cannot be told from an empty
+    // string: the block stores a length of 0 for both.
+    text = u"before";
+    ASSERT_TRUE(platform::LoadResourceString(2003, text));
+    EXPECT_EQ(text, u"");
+    // A text after an empty one is read whole, so the empty one did not shift the block.
+    ASSERT_TRUE(platform::LoadResourceString(2001, text));
+    EXPECT_EQ(text, u"no");
 }

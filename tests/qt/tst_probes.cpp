@@ -33,6 +33,7 @@ public:
     bool hasOsVersion = true;
     std::u16string osVersion = u"6.1";
     int servicePack = -1;
+    platform::WindowsReleaseValues release;
     std::u16string productsPath;
 
     QList<bool> productsPathRequests;
@@ -70,6 +71,7 @@ protected:
         return hasOsVersion;
     }
     int PlatformServicePackMajor() override { return servicePack; }
+    platform::WindowsReleaseValues PlatformOperatingSystemRelease() override { return release; }
     std::u16string PlatformProductsFilePath(bool is64Bit) override
     {
         productsPathRequests << is64Bit;
@@ -117,6 +119,8 @@ private slots:
     void architecture();
     void operatingSystem_data();
     void operatingSystem();
+    void operatingSystemRelease_data();
+    void operatingSystemRelease();
     void ipAddresses_data();
     void ipAddresses();
     void interfaceAddresses_data();
@@ -198,6 +202,83 @@ void TestProbes::operatingSystem()
     probes.hasOsVersion = hasVersion;
     probes.osVersion = version.toStdU16String();
     probes.servicePack = servicePack;
+    QString osName = QStringLiteral("stale");
+    QString osVersion = QStringLiteral("stale");
+    probes.GetOperatingSystem(osName, osVersion);
+    QCOMPARE(osName, expectedName);
+    QCOMPARE(osVersion, expectedVersion);
+}
+
+void TestProbes::operatingSystemRelease_data()
+{
+    // The registry's values; -1 and a null text stand for a value that is missing.
+    QTest::addColumn<QString>("productName");
+    QTest::addColumn<QString>("currentVersion");
+    QTest::addColumn<int>("servicePack");
+    QTest::addColumn<qint64>("major");
+    QTest::addColumn<qint64>("minor");
+    QTest::addColumn<QString>("build");
+    QTest::addColumn<qint64>("ubr");
+    QTest::addColumn<QString>("expectedName");
+    QTest::addColumn<QString>("expectedVersion");
+
+    QTest::newRow("Windows 7 SP1") << "Windows 7 Professional"
+                                   << "6.1" << 1 << -1LL << -1LL << "7601" << -1LL << "Windows 7 Professional"
+                                   << "6.11";
+    QTest::newRow("Windows 8.1, major version 6")
+        << "Windows 8.1 Pro"
+        << "6.3" << 0 << 6LL << 3LL << "9600" << 20671LL << "Windows 8.1 Pro"
+        << "6.30";
+    QTest::newRow("Windows 10 22H2") << "Windows 10 Pro"
+                                     << "6.3" << 0 << 10LL << 0LL << "19045" << 5247LL << "Windows 10 Pro"
+                                     << "6.30 (10.0.19045.5247)";
+    QTest::newRow("Windows 11 23H2") << "Windows 10 Pro"
+                                     << "6.3" << 0 << 10LL << 0LL << "22631" << 4602LL << "Windows 11 Pro"
+                                     << "6.30 (10.0.22631.4602)";
+    QTest::newRow("Windows 11 without UBR")
+        << "Windows 10 Enterprise"
+        << "6.3" << 0 << 10LL << 0LL << "22631" << -1LL << "Windows 11 Enterprise"
+        << "6.30 (10.0.22631)";
+    QTest::newRow("no service pack found") << "Windows 10 Pro"
+                                           << "6.3" << -1 << 10LL << 0LL << "19045" << 1LL << "Windows 10 Pro"
+                                           << "6.3 (10.0.19045.1)";
+    QTest::newRow("no CurrentVersion")
+        << "Windows 10 Pro" << QString() << 0 << 10LL << 0LL << "22631" << 4602LL << "Windows 11 Pro"
+        << "Unknown0 (10.0.22631.4602)";
+    QTest::newRow("no ProductName") << QString() << "6.3" << 0 << 10LL << 0LL << "22631" << 4602LL
+                                    << "Unknown"
+                                    << "6.30 (10.0.22631.4602)";
+    QTest::newRow("no minor version") << "Windows 10 Pro"
+                                      << "6.3" << 0 << 10LL << -1LL << "22631" << 4602LL << "Windows 11 Pro"
+                                      << "6.30";
+}
+
+void TestProbes::operatingSystemRelease()
+{
+    QFETCH(QString, productName);
+    QFETCH(QString, currentVersion);
+    QFETCH(int, servicePack);
+    QFETCH(qint64, major);
+    QFETCH(qint64, minor);
+    QFETCH(QString, build);
+    QFETCH(qint64, ubr);
+    QFETCH(QString, expectedName);
+    QFETCH(QString, expectedVersion);
+
+    PlatformStandIn probes;
+    probes.hasName = !productName.isNull();
+    probes.name = productName.toStdU16String();
+    probes.hasOsVersion = !currentVersion.isNull();
+    probes.osVersion = currentVersion.toStdU16String();
+    probes.servicePack = servicePack;
+    if (major >= 0)
+        probes.release.majorVersion = uint32_t(major);
+    if (minor >= 0)
+        probes.release.minorVersion = uint32_t(minor);
+    if (!build.isNull())
+        probes.release.build = build.toStdU16String();
+    if (ubr >= 0)
+        probes.release.updateRevision = uint32_t(ubr);
     QString osName = QStringLiteral("stale");
     QString osVersion = QStringLiteral("stale");
     probes.GetOperatingSystem(osName, osVersion);

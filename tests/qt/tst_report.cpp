@@ -1,6 +1,7 @@
 // The companion's command line run in the process: its letter against the dialog's for the same
 // stand-in services, the file it writes, its JSON object, its refusals and its usage errors. Every
 // case checks the exit code, standard output and standard error.
+#include "descriptordevice.h"
 #include "filedialog.h"
 #include "kyrtessra.h"
 #include "kyrtessraconfig.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTextEdit>
 #include <QtTest>
 #include <functional>
@@ -58,6 +60,57 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 };
 
+// A console window as the companion meets it on Windows: it takes text, never bytes. Bytes written
+// to it are kept apart, so a test sees which way the program chose.
+class ConsoleStandIn : public DescriptorDevice
+{
+public:
+    explicit ConsoleStandIn(bool refuses = false)
+        : DescriptorDevice(-1, true)
+        , m_refuses(refuses)
+    { }
+    bool isConsole() const override { return true; }
+    bool writeText(const QString &text) override
+    {
+        if (m_refuses) {
+            setErrorString(QStringLiteral("The handle is invalid."));
+            return false;
+        }
+        this->text += text;
+        return true;
+    }
+
+    QString text;
+    QByteArray bytes;
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        bytes.append(data, int(size));
+        return size;
+    }
+
+private:
+    bool m_refuses;
+};
+
+// The locale's code page set to one that lacks characters of the test's letter; put back when it goes.
+class CodecForLocale
+{
+public:
+    explicit CodecForLocale(const char *name)
+        : m_saved(QTextCodec::codecForLocale())
+    {
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(name));
+    }
+    ~CodecForLocale() { QTextCodec::setCodecForLocale(m_saved); }
+    CodecForLocale(const CodecForLocale &) = delete;
+    CodecForLocale &operator=(const CodecForLocale &) = delete;
+
+private:
+    QTextCodec *m_saved;
+};
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -98,6 +151,9 @@ private slots:
     void outputFileCodePageLoss();
     void standardOutputError_data();
     void standardOutputError();
+    void consoleTakesText_data();
+    void consoleTakesText();
+    void consoleRefusesText();
     void json_data();
     void json();
     void refusals_data();
@@ -302,6 +358,60 @@ void ReportTest::standardOutputError()
     QCOMPARE(exitCode, 1);
     QCOMPARE(err.data(),
         QByteArray("kyrtessra-report: cannot write to standard output: No space left on device\n"));
+}
+
+void ReportTest::consoleTakesText_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("onStandardError");
+    QTest::newRow("letter") << QStringList() << 0 << false;
+    QTest::newRow("json") << QStringList {QStringLiteral("--json")} << 0 << false;
+    QTest::newRow("version") << QStringList {QStringLiteral("--version")} << 0 << false;
+    QTest::newRow("usage error") << QStringList {QStringLiteral("--bogus")} << 1 << true;
+}
+
+// On a console window every character arrives as it is, whatever the locale's code page holds:
+// what the program prints there is what it writes in UTF-8 to a file, decoded.
+void ReportTest::consoleTakesText()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(bool, onStandardError);
+    Machine machine;
+    // Characters outside the locale's code page below: Latin-1 has no Omega and no euro sign.
+    machine.probes.products.items.append(
+        {QStringLiteral("Pr\u00fcfstand \u03a9 \u20ac"), QStringLiteral("1.0")});
+    const Run inUtf8 = runCommand(machine, options);
+    QCOMPARE(inUtf8.exitCode, exitCode);
+
+    CodecForLocale latin1("ISO-8859-1");
+    ConsoleStandIn out;
+    ConsoleStandIn err;
+    QCOMPARE(RunReportCommand(
+                 QStringList {QStringLiteral("kyrtessra-report")} + options, out, err, machine.services()),
+        exitCode);
+    QCOMPARE(out.bytes, QByteArray());
+    QCOMPARE(err.bytes, QByteArray());
+    QCOMPARE(out.text, QString::fromUtf8(inUtf8.out));
+    QCOMPARE(err.text, QString::fromUtf8(inUtf8.err));
+    QVERIFY(!(onStandardError ? err.text : out.text).isEmpty());
+    if (options.isEmpty() || options.contains(QStringLiteral("--json")))
+        QVERIFY(out.text.contains(QStringLiteral("Pr\u00fcfstand \u03a9 \u20ac")));
+}
+
+void ReportTest::consoleRefusesText()
+{
+    Machine machine;
+    ConsoleStandIn out(true);
+    QBuffer err;
+    err.open(QIODevice::WriteOnly);
+    const int exitCode
+        = RunReportCommand(QStringList {QStringLiteral("kyrtessra-report")}, out, err, machine.services());
+    QCOMPARE(exitCode, 1);
+    QCOMPARE(out.bytes, QByteArray());
+    QCOMPARE(err.data(),
+        QByteArray("kyrtessra-report: cannot write to standard output: The handle is invalid.\n"));
 }
 
 void ReportTest::json_data()

@@ -263,7 +263,7 @@ void TestSettings::resourceStrings_data()
     QTest::addColumn<QString>("expected"); // null: no such string
 
     // clang-format off
-    QTest::newRow("999")  << 999u  << QString();
+    QTest::newRow("991")  << 991u  << QString();
     QTest::newRow("1000") << 1000u << QStringLiteral(KYRTESSRA_EXPECTED_LONG_LOCKINGCODES);
     QTest::newRow("1001") << 1001u << QStringLiteral(KYRTESSRA_EXPECTED_SHORT_LOCKINGCODES);
     QTest::newRow("1002") << 1002u << QStringLiteral(KYRTESSRA_EXPECTED_DISK_ID);
