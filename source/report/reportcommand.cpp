@@ -150,8 +150,7 @@ int RunReportCommand(
     }
 
     if (json) {
-        const QJsonDocument document(ReportJson::Build(prepared.facts));
-        if (!writeAll(out, document.toJson(QJsonDocument::Indented)))
+        if (!ReportJson::Write(prepared.facts, out))
             return outputError(
                 err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
         return 0;

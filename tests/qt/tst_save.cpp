@@ -6,19 +6,19 @@
 #include "messagebox.h"
 #include "platform/platform.h"
 #include "platform/posixsystem.h"
-#include "testplatform.h"
 #include "testdialog.h"
+#include "testplatform.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
-#include <QTextEdit>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -729,7 +729,7 @@ void TestSave::failedCommitKeepsEarlierFile()
 void TestSave::editedTextIsSaved()
 {
     TestDialog d;
-    QTextEdit *text = d.text();
+    QPlainTextEdit *text = d.text();
     const QString composed = text->toPlainText();
     QVERIFY(composed.contains(QLatin1Char('\n')));
 
