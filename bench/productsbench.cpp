@@ -186,9 +186,9 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     // As the programs read them: the pairs, normalised and in the letter's order.
-    const InstalledProducts found = ProductsList::readProducts(args.at(1));
+    InstalledProducts found = ProductsList::readProducts(args.at(1));
     ReportFacts facts;
-    facts.products = found.items;
+    facts.products = std::move(found.items);
     facts.productsError = found.error;
     facts.Normalise();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
