@@ -1,11 +1,17 @@
 // Products reader benchmark helper: writes the benchmark's products files from a seed, and reads one
-// as the program does, reporting the time taken and the peak memory the read added.
+// as the programs do (the pairs, normalised and sorted), reporting the time taken and the peak memory
+// the read added.
 //
 //   kyrtessra-productsbench realistic SEED BYTES FILE   products lines as an installer writes them
 //   kyrtessra-productsbench numbered COUNT FILE         COUNT short products, last number first
 //   kyrtessra-productsbench attributes COUNT FILE       one product with COUNT attributes
+//   kyrtessra-productsbench longnames COUNT LENGTH FILE one product with COUNT attributes whose names
+//                                                       share their first LENGTH characters
+//   kyrtessra-productsbench empty COUNT FILE            COUNT empty elements <p/>
+//   kyrtessra-productsbench repeated COUNT FILE         COUNT copies of one 32-byte product
 //   kyrtessra-productsbench read FILE                   "SECONDS CPU_SECONDS ADDED_KIB PEAK_KIB RESULT"
 #include "productslist.h"
+#include "reportfacts.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -127,11 +133,28 @@ QByteArray attributes(int count)
     return out + "/></r>";
 }
 
+// Names of one length, so that comparing two of them reads the whole shared part.
+QByteArray longNames(int count, int length)
+{
+    const QByteArray prefix(length, 'n');
+    const int digits = QByteArray::number(qMax(count - 1, 0)).size();
+    QByteArray out = "<r><p displayName=\"Long\" version=\"1\"";
+    for (int i = 0; i < count; ++i)
+        out += ' ' + prefix + QByteArray::number(i).rightJustified(digits, '0') + "=\"\"";
+    return out + "/></r>";
+}
+
+QByteArray repeated(int count, const QByteArray &element)
+{
+    return "<r>" + element.repeated(count) + "</r>";
+}
+
 int misused()
 {
     std::fprintf(stderr,
         "usage: kyrtessra-productsbench realistic SEED BYTES FILE | numbered COUNT FILE |"
-        " attributes COUNT FILE | read FILE\n");
+        " attributes COUNT FILE | longnames COUNT LENGTH FILE | empty COUNT FILE | repeated COUNT FILE |"
+        " read FILE\n");
     return 2;
 }
 
@@ -148,19 +171,31 @@ int main(int argc, char *argv[])
         return writeFile(args.at(2), numbered(args.at(1).toInt())) ? 0 : 1;
     if (command == QLatin1String("attributes") && args.size() == 3)
         return writeFile(args.at(2), attributes(args.at(1).toInt())) ? 0 : 1;
+    if (command == QLatin1String("longnames") && args.size() == 4)
+        return writeFile(args.at(3), longNames(args.at(1).toInt(), args.at(2).toInt())) ? 0 : 1;
+    if (command == QLatin1String("empty") && args.size() == 3)
+        return writeFile(args.at(2), repeated(args.at(1).toInt(), "<p/>")) ? 0 : 1;
+    if (command == QLatin1String("repeated") && args.size() == 3)
+        return writeFile(args.at(2), repeated(args.at(1).toInt(), "<p displayName=\"A\" version=\"1\"/>"))
+            ? 0
+            : 1;
     if (command != QLatin1String("read") || args.size() != 2)
         return misused();
 
     const Usage before = usage();
     QElapsedTimer timer;
     timer.start();
-    QStringList products;
-    ProductsList::readFile(args.at(1), products);
+    // As the programs read them: the pairs, normalised and in the letter's order.
+    InstalledProducts found = ProductsList::readProducts(args.at(1));
+    ReportFacts facts;
+    facts.products = std::move(found.items);
+    facts.productsError = found.error;
+    facts.Normalise();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const Usage after = usage();
-    const bool refused = products.size() == 1 && products.first() == ProductsList::errorItem();
     std::printf("%.3f %.3f %ld %ld %s\n", seconds, after.cpuSeconds - before.cpuSeconds,
         after.peakKib - before.peakKib, after.peakKib,
-        refused ? "refused" : qPrintable(QString::number(products.size()) + QStringLiteral(" products")));
+        found.error ? "refused"
+                    : qPrintable(QString::number(facts.products.size()) + QStringLiteral(" products")));
     return 0;
 }

@@ -1,9 +1,14 @@
 // Products file reader: any bytes give either the error item alone or product lines that each
-// begin with a line feed, in UTF-16 code-unit order. The reader must also never take unbounded
+// begin with a line feed, in UTF-16 code-unit order, and a JSON object, written a piece at a time,
+// that reads byte for byte as QJsonDocument writes it. The reader must also never take unbounded
 // time or memory on entity tricks; libFuzzer's time and memory limits catch that.
 #include "productslist.h"
+#include "reportfacts.h"
+#include "reportjson.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (i > 0 && codeUnitLess(products.at(i), products.at(i - 1)))
             fail("lines out of order", products.at(i));
+    }
+
+    ReportFacts facts;
+    const InstalledProducts found = ProductsList::readProducts(content);
+    facts.products = found.items;
+    facts.productsError = found.error;
+    facts.Normalise();
+    for (const QJsonDocument::JsonFormat format : {QJsonDocument::Indented, QJsonDocument::Compact}) {
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        if (!ReportJson::Write(facts, written, format))
+            fail("JSON not written", QString());
+        if (written.data() != QJsonDocument(ReportJson::Build(facts)).toJson(format))
+            fail("JSON not as QJsonDocument writes it", QString::fromUtf8(written.data()));
     }
     return 0;
 }

@@ -14,18 +14,25 @@ QString Normalise(const QString &text, LineFeeds lineFeeds)
 {
     QString result = text;
     const int size = result.size();
-    QChar *c = result.data();
+    const QChar *units = text.constData();
+    // Copied at the first change only: millions of product texts may need none.
+    QChar *changed = nullptr;
+    const auto change = [&](int i, QChar value) {
+        if (!changed)
+            changed = result.data();
+        changed[i] = value;
+    };
     for (int i = 0; i < size; ++i) {
-        const char16_t unit = c[i].unicode();
+        const char16_t unit = units[i].unicode();
         if (QChar::isHighSurrogate(unit)) {
-            if (i + 1 < size && QChar::isLowSurrogate(c[i + 1].unicode()))
+            if (i + 1 < size && QChar::isLowSurrogate(units[i + 1].unicode()))
                 ++i; // a whole pair: no character above U+FFFF is changed
             else
-                c[i] = QChar(QChar::ReplacementCharacter);
+                change(i, QChar(QChar::ReplacementCharacter));
         } else if (QChar::isLowSurrogate(unit)) {
-            c[i] = QChar(QChar::ReplacementCharacter);
+            change(i, QChar(QChar::ReplacementCharacter));
         } else if (BecomesBlank(unit) || (unit == u'\n' && lineFeeds == LineFeeds::Blanked)) {
-            c[i] = QLatin1Char(' ');
+            change(i, QLatin1Char(' '));
         }
     }
     return result;

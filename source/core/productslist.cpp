@@ -7,7 +7,9 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace ProductsList {
 
@@ -21,6 +23,9 @@ const int maxDepth = 256;
 // file within the size bound could push to minutes. A document whose count of such comparisons
 // would pass this bound is refused before the reader sees it; realistic files use a tiny part of it.
 const qint64 maxComparisons = 30000000;
+// The same checks compare names character by character: names that share a long beginning make
+// each comparison long. The characters they may read are bounded too.
+const qint64 maxCharacters = 1000000000;
 
 bool isXmlSpace(QChar c)
 {
@@ -155,57 +160,115 @@ bool decode(const QByteArray &content, QString &text)
     return true;
 }
 
-// Whether reading text keeps within maxComparisons. Counted from the characters alone, so that no
-// misreading of the document's structure can hide an element: '<' cannot stand inside a tag, so
-// the attributes of any start tag are at most the '=' signs outside quotes between its '<' and its
-// '>' (or the next '<'). A '<' inside a comment or a section counts as a tag too, which only errs
-// on the safe side. The attribute declarations of a document type are bounded the same way: each
-// needs either a '#' keyword or a quoted default inside its "<!ATTLIST".
+// What the stream reader's quadratic checks would cost on a text: the name comparisons, and the
+// characters those comparisons may read (a comparison reads at most the shorter of its two names).
+struct Cost
+{
+    qint64 comparisons = 0;
+    qint64 characters = 0;
+    bool within() const { return comparisons <= maxComparisons && characters <= maxCharacters; }
+};
+
+// Adds comparing every name with each other one, given upper bounds of their lengths.
+void addPairs(std::vector<qint64> &lengths, Cost &cost)
+{
+    const qint64 count = qint64(lengths.size());
+    cost.comparisons += count * (count - 1) / 2;
+    if (count < 2 || !cost.within())
+        return;
+    // In ascending order, the k-th name is the shorter one in its pairs with every later name.
+    std::sort(lengths.begin(), lengths.end());
+    for (qint64 k = 0; k < count; ++k)
+        cost.characters += lengths[size_t(k)] * (count - 1 - k);
+}
+
+// Whether reading text keeps within maxComparisons and maxCharacters. Counted from the characters
+// alone, so that no misreading of the document's structure can hide an element: '<' cannot stand
+// inside a tag, so the attributes of any start tag are at most the '=' signs outside quotes between
+// its '<' and its '>' (or the next '<'), and each name is no longer than the stretch before its '='
+// since the tag's start or the last closing quote. A '<' inside a comment or a section counts as a
+// tag too, which only errs on the safe side. The attribute declarations of a document type are
+// bounded the same way: each needs either a '#' keyword or a quoted default inside its "<!ATTLIST",
+// and its name and its element's name lie in the stretch before that and the declaration's first one.
 bool withinBounds(const QString &text)
 {
     const QChar *const begin = text.constData();
     const QChar *const end = begin + text.size();
-    qint64 comparisons = 0;
+    // More names than this in one tag, or declared, make more comparisons than the bound alone.
+    const size_t maxNames = 7746;
+    Cost cost;
     qint64 elementsAndAttributes = 0;
-    qint64 declared = 0;
+    qint64 nameCharacters = 0; // of the elements and attributes, bounded as above
+    std::vector<qint64> names; // of the tag at hand
+    std::vector<qint64> declared;
+    qint64 declaredCharacters = 0;
     const QLatin1String attlist("<!ATTLIST");
     for (const QChar *c = begin; c != end; ++c) {
         if (*c != QLatin1Char('<'))
             continue;
         const bool isDeclaration = text.midRef(int(c - begin), attlist.size()) == attlist;
         const QChar *const tag = c;
-        qint64 count = 0;
+        const QChar *stretch = tag; // where the next name's stretch begins
+        qint64 firstStretch = -1; // of a declaration: holds its element's name
+        names.clear();
+        // Adds the name that ends at c; false when its count alone breaks the bound.
+        const auto name = [&]() {
+            const qint64 length = qint64(c - stretch);
+            stretch = c + 1;
+            if (!isDeclaration) {
+                names.push_back(length);
+                return names.size() <= maxNames;
+            }
+            if (firstStretch < 0)
+                firstStretch = length;
+            declared.push_back(firstStretch + length);
+            declaredCharacters += firstStretch + length;
+            return declared.size() <= maxNames;
+        };
         QChar quote;
         for (++c; c != end && *c != QLatin1Char('<'); ++c) {
             if (!quote.isNull()) {
-                if (*c == quote)
+                if (*c == quote) {
                     quote = QChar();
+                    stretch = c + 1;
+                }
             } else if (*c == QLatin1Char('"') || *c == QLatin1Char('\'')) {
                 quote = *c;
-                if (isDeclaration)
-                    ++count;
+                if (isDeclaration && !name())
+                    return false;
             } else if (*c == QLatin1Char('>')) {
                 break;
             } else if (*c == (isDeclaration ? QLatin1Char('#') : QLatin1Char('='))) {
-                ++count;
+                if (!name())
+                    return false;
             }
         }
-        if (isDeclaration) {
-            declared += count;
-        } else if (tag + 1 != end && tag[1] != QLatin1Char('/') && tag[1] != QLatin1Char('!')
+        if (!isDeclaration && tag + 1 != end && tag[1] != QLatin1Char('/') && tag[1] != QLatin1Char('!')
             && tag[1] != QLatin1Char('?')) {
-            comparisons += count * (count - 1) / 2;
-            elementsAndAttributes += 1 + count;
+            const QChar *n = tag + 1;
+            while (n != c && !isXmlSpace(*n) && *n != QLatin1Char('/') && *n != QLatin1Char('>')
+                && *n != QLatin1Char('='))
+                ++n;
+            nameCharacters += qint64(n - tag - 1);
+            for (const qint64 length : names)
+                nameCharacters += length;
+            elementsAndAttributes += 1 + qint64(names.size());
+            addPairs(names, cost);
+            if (!cost.within())
+                return false;
         }
-        if (comparisons > maxComparisons)
-            return false;
         if (c == end)
             break;
         if (*c == QLatin1Char('<'))
             --c;
     }
-    comparisons += declared * (declared - 1) / 2 + declared * elementsAndAttributes;
-    return comparisons <= maxComparisons;
+    // Every element and attribute is compared with each declared attribute, its name with the
+    // declared name or element name: at most the shorter of the two characters each time.
+    const qint64 declaredCount = qint64(declared.size());
+    addPairs(declared, cost);
+    cost.comparisons += declaredCount * elementsAndAttributes;
+    cost.characters += qMin(declaredCount * nameCharacters, elementsAndAttributes * declaredCharacters);
+    return cost.within();
 }
 
 // XML's name characters. The stream reader checks the names of elements but takes any characters,
@@ -293,8 +356,8 @@ bool walk(QString text, QVector<InstalledProduct> &items)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY"))
-                || !isQualifiedName(reader.dtdName()) || !isXmlText(reader.text()))
+            if (!reader.entityDeclarations().isEmpty() || !isQualifiedName(reader.dtdName())
+                || !isXmlText(reader.text()))
                 return false;
             undeclared.outsideDeclarations = !reader.isStandaloneDocument()
                 && (!reader.dtdSystemId().isEmpty() || !reader.dtdPublicId().isEmpty());
@@ -316,7 +379,7 @@ bool walk(QString text, QVector<InstalledProduct> &items)
                         product.version = attribute.value().toString();
                 }
                 if (depth == 2)
-                    items.append(product);
+                    items.append(std::move(product));
             }
             break;
         case QXmlStreamReader::EndElement:
@@ -329,10 +392,14 @@ bool walk(QString text, QVector<InstalledProduct> &items)
     return !reader.hasError();
 }
 
-bool parse(const QByteArray &content, QVector<InstalledProduct> &items)
+InstalledProducts fromText(bool decoded, QString text)
 {
-    QString text;
-    return decode(content, text) && withinBounds(text) && walk(std::move(text), items);
+    InstalledProducts found;
+    if (!decoded || !withinBounds(text) || !walk(std::move(text), found.items)) {
+        found.items.clear();
+        found.error = true;
+    }
+    return found;
 }
 
 // The letter's lines for what the file holds: the one text rule of the letter (a line end or tab
@@ -355,12 +422,9 @@ QString errorItem()
 
 InstalledProducts readProducts(const QByteArray &content)
 {
-    InstalledProducts found;
-    if (!parse(content, found.items)) {
-        found.items.clear();
-        found.error = true;
-    }
-    return found;
+    QString text;
+    const bool decoded = decode(content, text);
+    return fromText(decoded, std::move(text));
 }
 
 InstalledProducts readProducts(const QString &path)
@@ -372,7 +436,11 @@ InstalledProducts readProducts(const QString &path)
         refused.error = true;
         return refused;
     }
-    return readProducts(QByteArray::fromRawData(content.data(), int(content.size())));
+    QString text;
+    const bool decoded = decode(QByteArray::fromRawData(content.data(), int(content.size())), text);
+    // The bytes are done with once decoded.
+    std::string().swap(content);
+    return fromText(decoded, std::move(text));
 }
 
 void read(const QByteArray &content, QStringList &products)

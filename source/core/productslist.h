@@ -14,6 +14,8 @@ struct InstalledProduct
     QString name; // the element's displayName attribute, exactly as the file holds it
     QString version; // the version attribute, whole ("2.0 SP1" stays one value)
 };
+// Millions of them may be read: a vector that grows moves them as bytes.
+Q_DECLARE_TYPEINFO(InstalledProduct, Q_MOVABLE_TYPE);
 
 // What a products file holds.
 struct InstalledProducts

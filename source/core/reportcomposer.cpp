@@ -48,7 +48,7 @@ QString composeFullLetter(const ReportFacts &facts)
 
     letter += QStringLiteral("Varnel Applications installed on this machine:");
     // Every line brings its own leading line feed.
-    letter += facts.ProductLines().join(QString());
+    facts.AppendProductLines(letter);
 
     letter += QStringLiteral("\n\n\nPlease send me the licenses for the following product(s):\n\n");
     letter += QStringLiteral("<PRODUCT NAME HERE>\n");

@@ -4,13 +4,81 @@
 #include "lockingcode.h"
 #include "systemprobes.h"
 
+#include <QStringView>
+
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
-QString productLine(const InstalledProduct &product)
+// Compares the lines "name version" of two products by UTF-16 code units, as QString's operator<
+// would compare them, without putting either line together: a sort makes millions of comparisons.
+int compareLines(const InstalledProduct &a, const InstalledProduct &b)
 {
-    return product.name + QLatin1Char(' ') + product.version;
+    const int shorter = qMin(a.name.size(), b.name.size());
+    const int names = QStringView(a.name).left(shorter).compare(QStringView(b.name).left(shorter));
+    if (names != 0)
+        return names;
+    // Names of one length match to their end, and so do the blanks after them.
+    if (a.name.size() == b.name.size())
+        return QStringView(a.version).compare(QStringView(b.version));
+    // One name begins the other: piece by piece from there.
+    const QStringView blank(u" ");
+    const QStringView left[] = {QStringView(a.name).mid(shorter), blank, a.version};
+    const QStringView right[] = {QStringView(b.name).mid(shorter), blank, b.version};
+    int l = 0, r = 0; // the pieces at hand
+    int lAt = 0, rAt = 0; // and the place in each
+    while (true) {
+        while (l < 3 && lAt == left[l].size()) {
+            ++l;
+            lAt = 0;
+        }
+        while (r < 3 && rAt == right[r].size()) {
+            ++r;
+            rAt = 0;
+        }
+        if (l == 3 || r == 3)
+            return int(l < 3) - int(r < 3); // the line that ends first comes first
+        const int count = int(qMin(left[l].size() - lAt, right[r].size() - rAt));
+        const int order = left[l].mid(lAt, count).compare(right[r].mid(rAt, count));
+        if (order != 0)
+            return order;
+        lAt += count;
+        rAt += count;
+    }
+}
+
+// Puts the products in the order of their lines; equal lines keep their order.
+void sortProducts(QVector<InstalledProduct> &products)
+{
+    const auto inOrder = [&products](int i, int j) {
+        const int order = compareLines(products.at(i), products.at(j));
+        return order < 0 || (order == 0 && i < j);
+    };
+    std::vector<int> order(size_t(products.size()));
+    std::iota(order.begin(), order.end(), 0);
+    // A file listed in order, or of one product many times over, needs no sort.
+    if (std::is_sorted(order.begin(), order.end(), inOrder))
+        return;
+    std::sort(order.begin(), order.end(), inOrder);
+    // order[k] is the product that belongs at k: move each cycle of places round once.
+    for (int start = 0; start < int(order.size()); ++start) {
+        if (order[size_t(start)] == start)
+            continue;
+        InstalledProduct held = std::move(products[start]);
+        int at = start;
+        while (true) {
+            const int from = order[size_t(at)];
+            order[size_t(at)] = at;
+            if (from == start) {
+                products[at] = std::move(held);
+                break;
+            }
+            products[at] = std::move(products[from]);
+            at = from;
+        }
+    }
 }
 
 void normalise(LockingCodeFacts &item)
@@ -52,7 +120,7 @@ ReportFacts ReportFacts::Gather(
         probes.GetInstalledProducts(installed);
         facts.productsError = installed.error;
         if (!installed.error)
-            facts.products = installed.items;
+            facts.products = std::move(installed.items);
     }
     facts.Normalise();
     return facts;
@@ -71,8 +139,7 @@ void ReportFacts::Normalise()
         product.version = LetterText::Normalise(product.version, LetterText::LineFeeds::Blanked);
     }
     // Code-unit order of the whole line, not the locale's collation; equal lines keep file order.
-    std::stable_sort(products.begin(), products.end(),
-        [](const InstalledProduct &a, const InstalledProduct &b) { return productLine(a) < productLine(b); });
+    sortProducts(products);
 }
 
 QStringList ReportFacts::ProductLines() const
@@ -82,8 +149,26 @@ QStringList ReportFacts::ProductLines() const
     QStringList lines;
     lines.reserve(products.size());
     for (const InstalledProduct &product : products)
-        lines << QLatin1Char('\n') + productLine(product);
+        lines << QLatin1Char('\n') + product.name + QLatin1Char(' ') + product.version;
     return lines;
+}
+
+void ReportFacts::AppendProductLines(QString &text) const
+{
+    if (productsError) {
+        text += ProductsErrorLine();
+        return;
+    }
+    qsizetype size = text.size();
+    for (const InstalledProduct &product : products)
+        size += 2 + product.name.size() + product.version.size();
+    text.reserve(int(size));
+    for (const InstalledProduct &product : products) {
+        text += QLatin1Char('\n');
+        text += product.name;
+        text += QLatin1Char(' ');
+        text += product.version;
+    }
 }
 
 QString ReportFacts::ProductsErrorLine()

@@ -64,6 +64,8 @@ struct ReportFacts
 
     // The letter's product lines: "\n<name> <version>" each, or the error line alone.
     QStringList ProductLines() const;
+    // The same lines appended to text, one after the other, with no string of their own.
+    void AppendProductLines(QString &text) const;
 
     // The line that stands for a products file that cannot be read.
     static QString ProductsErrorLine();

@@ -2,11 +2,14 @@
 
 #include "reportfacts.h"
 
+#include <QIODevice>
 #include <QJsonArray>
 
 namespace ReportJson {
 
 namespace {
+
+const QString ProductsKey = QStringLiteral("products");
 
 QJsonObject item(const LockingCodeFacts &facts)
 {
@@ -15,9 +18,13 @@ QJsonObject item(const LockingCodeFacts &facts)
         {QStringLiteral("found"), facts.found}};
 }
 
-} // namespace
+QJsonObject product(const InstalledProduct &product)
+{
+    return QJsonObject {{QStringLiteral("name"), product.name}, {QStringLiteral("version"), product.version}};
+}
 
-QJsonObject Build(const ReportFacts &facts)
+// Everything but the products, whose array stands empty.
+QJsonObject withoutProducts(const ReportFacts &facts)
 {
     QJsonObject report;
     report.insert(QStringLiteral("formatVersion"), FormatVersion);
@@ -36,16 +43,103 @@ QJsonObject Build(const ReportFacts &facts)
     report.insert(QStringLiteral("application"),
         QJsonObject {{QStringLiteral("name"), QStringLiteral("KYR Tessra")},
             {QStringLiteral("version"), facts.applicationVersion}});
-
-    QJsonArray products;
-    for (const InstalledProduct &product : facts.products)
-        products.append(QJsonObject {
-            {QStringLiteral("name"), product.name}, {QStringLiteral("version"), product.version}});
-    report.insert(QStringLiteral("products"), products);
+    report.insert(ProductsKey, QJsonArray());
     // The letter's error line, without its leading line feed.
     report.insert(QStringLiteral("productsError"),
         facts.productsError ? QJsonValue(ReportFacts::ProductsErrorLine().mid(1)) : QJsonValue());
     return report;
+}
+
+// Collects the text and hands it to the device in pieces of a bounded size.
+class PieceWriter
+{
+public:
+    explicit PieceWriter(QIODevice &device)
+        : m_device(device)
+    { }
+    void add(const QByteArray &bytes)
+    {
+        m_pending += bytes;
+        if (m_pending.size() >= PieceSize)
+            flush();
+    }
+    bool finish()
+    {
+        flush();
+        return m_ok;
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    static constexpr int PieceSize = 1 << 16;
+    void flush()
+    {
+        qint64 done = 0;
+        while (m_ok && done < m_pending.size()) {
+            const qint64 written = m_device.write(m_pending.constData() + done, m_pending.size() - done);
+            if (written <= 0)
+                m_ok = false;
+            else
+                done += written;
+        }
+        m_pending.clear();
+    }
+
+    QIODevice &m_device;
+    QByteArray m_pending;
+    bool m_ok = true;
+};
+
+} // namespace
+
+QJsonObject Build(const ReportFacts &facts)
+{
+    QJsonObject report = withoutProducts(facts);
+    QJsonArray products;
+    for (const InstalledProduct &installed : facts.products)
+        products.append(product(installed));
+    report.insert(ProductsKey, products);
+    return report;
+}
+
+bool Write(const ReportFacts &facts, QIODevice &device, QJsonDocument::JsonFormat format)
+{
+    const bool compact = format == QJsonDocument::Compact;
+    const QByteArray document = QJsonDocument(withoutProducts(facts)).toJson(format);
+    // A string value holds a quote only escaped, so this is the key and nothing else.
+    const QByteArray opening = compact ? "\"products\":[" : "\"products\": [";
+    const int products = document.indexOf(opening) + opening.size();
+    PieceWriter out(device);
+    out.add(document.left(products));
+    if (!facts.products.isEmpty()) {
+        // The array's items as QJsonDocument writes them: in the indented form a line each, two
+        // levels of four blanks deep, followed by the array's own closing line.
+        const QByteArray separator = compact ? "," : ",\n";
+        const QByteArray indent = compact ? "" : "        ";
+        if (!compact)
+            out.add("\n");
+        QByteArray text;
+        const InstalledProduct *previous = nullptr;
+        for (const InstalledProduct &installed : facts.products) {
+            if (!out.ok())
+                return false;
+            if (previous)
+                out.add(separator);
+            // Equal products stand side by side in the letter's order: one text serves them all.
+            if (!previous || installed.name != previous->name || installed.version != previous->version) {
+                text = QJsonDocument(product(installed)).toJson(format);
+                if (!compact) {
+                    text.chop(1);
+                    text.replace('\n', "\n" + indent);
+                }
+                text.prepend(indent);
+            }
+            out.add(text);
+            previous = &installed;
+        }
+    }
+    out.add(document.mid(products));
+    return out.finish();
 }
 
 } // namespace ReportJson

@@ -277,10 +277,19 @@ bool nonEmptyField(const posix::OsRelease &fields, const char *key, std::string 
     return true;
 }
 
-bool isFile(const std::string &path)
+// Whether ReadRegularFile would read the file: a regular one, within the size bound, that opens for
+// reading. Opened without blocking, in case a FIFO took its place since the stat.
+bool isReadableFile(const std::string &path)
 {
     struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)
+        || std::uintmax_t(status.st_size) > MaxReadFileBytes)
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 } // namespace
@@ -381,7 +390,7 @@ std::string ProductsFileUnder(const char *dataDirs, const std::string &root)
 
     for (const std::string &folder : folders) {
         const std::string path = root + folder + suffix;
-        if (isFile(path))
+        if (isReadableFile(path))
             return path;
     }
     return root + folders.front() + suffix;

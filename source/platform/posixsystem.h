@@ -78,8 +78,9 @@ unsigned ArchitectureFromMachine(const std::string &machine);
 
 // The vendor's products file under the system data folders. dataDirs is the value of
 // XDG_DATA_DIRS (null when unset); empty and relative entries are passed over, and when no usable
-// entry remains the default "/usr/local/share:/usr/share" applies. The first folder that holds the
-// file wins; when none does, the path under the first folder is given. root is put in front of
+// entry remains the default "/usr/local/share:/usr/share" applies. The first folder that holds a
+// file ReadRegularFile would read wins (a FIFO, a device, a folder or a file it cannot open or would
+// refuse as too large is passed over); when none does, the path under the first folder is given. root is put in front of
 // every folder ("" on a live system; a temporary tree in tests).
 std::string ProductsFileUnder(const char *dataDirs, const std::string &root = std::string());
 

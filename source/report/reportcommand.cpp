@@ -315,8 +315,11 @@ int RunReportCommand(
     }
 
     if (json) {
-        const QJsonDocument document(ReportJson::Build(prepared.facts));
-        if (!printJson(out, document))
+        // A console takes text, so it gets the whole document; elsewhere the object is streamed,
+        // which keeps a file of millions of products in little memory.
+        const bool written = console(out) ? printJson(out, QJsonDocument(ReportJson::Build(prepared.facts)))
+                                          : ReportJson::Write(prepared.facts, out);
+        if (!written)
             return outputError(
                 err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
         return 0;

@@ -5,9 +5,9 @@
 #include "kyrtessra.h"
 #include "testsupport.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextEdit>
 
 #include <memory>
 
@@ -32,7 +32,7 @@ struct TestDialog
         dialog = std::make_unique<KyrTessra>(showDialog, services);
     }
 
-    QTextEdit *text() const { return dialog->findChild<QTextEdit *>(QStringLiteral("m_text")); }
+    QPlainTextEdit *text() const { return dialog->findChild<QPlainTextEdit *>(QStringLiteral("m_text")); }
     void pressSave() const { dialog->findChild<QPushButton *>(QStringLiteral("m_savePB"))->click(); }
     void pressMail() const { dialog->findChild<QPushButton *>(QStringLiteral("m_copyTextPB"))->click(); }
 };

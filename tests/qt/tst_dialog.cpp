@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QResource>
@@ -22,10 +23,10 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -122,6 +123,7 @@ private slots:
     void maximisingMovesNothing();
     void accessibleNames_data();
     void accessibleNames();
+    void manyProducts();
 };
 
 void DialogTest::initTestCase()
@@ -598,7 +600,7 @@ void DialogTest::letterSurvivesTextBox()
 
     // Through the dialog's own text box, and through a fresh one.
     QCOMPARE(dialog->m_text->toPlainText(), letter);
-    QTextEdit box;
+    QPlainTextEdit box;
     box.setPlainText(letter);
     QCOMPARE(box.toPlainText(), letter);
 }
@@ -844,6 +846,32 @@ void DialogTest::accessibleNames()
         QCOMPARE(int(accessible->role()), role);
         QVERIFY(!accessible->state().invisible);
     }
+}
+
+// A letter of 200,000 products opens at once: the text box lays out the lines it shows, not the
+// whole letter, which took minutes. Processor time against the same dialog without products.
+void DialogTest::manyProducts()
+{
+    const auto open = [](int count, int &lines) {
+        Machine machine;
+        machine.probes.products.items
+            = QVector<InstalledProduct>(count, {QStringLiteral("Alpha Viewer"), QStringLiteral("4.1")});
+        const std::clock_t start = std::clock();
+        bool show = false;
+        auto dialog = machine.dialog(show);
+        dialog->show();
+        lines = QTest::qWaitForWindowExposed(dialog.get()) ? dialog->m_text->document()->blockCount() : -1;
+        QCoreApplication::processEvents();
+        return double(std::clock() - start) / CLOCKS_PER_SEC;
+    };
+    int none = 0;
+    int many = 0;
+    const double without = open(0, none);
+    const double with = open(200000, many);
+    qInfo("window shown after %.3f s of processor time, %.3f s without products", with, without);
+    QVERIFY(none > 0);
+    QCOMPARE(many, none + 200000);
+    QVERIFY2(with - without < 5, qPrintable(QStringLiteral("%1 s against %2 s").arg(with).arg(without)));
 }
 
 QTEST_MAIN(DialogTest)

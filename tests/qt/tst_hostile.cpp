@@ -20,11 +20,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
-#include <QTextEdit>
 
 #include <cerrno>
 #include <csignal>
@@ -207,7 +207,7 @@ struct Dialog
         };
     }
 
-    QTextEdit *text() const { return dialog->findChild<QTextEdit *>(QStringLiteral("m_text")); }
+    QPlainTextEdit *text() const { return dialog->findChild<QPlainTextEdit *>(QStringLiteral("m_text")); }
     void pressSave() const { dialog->findChild<QPushButton *>(QStringLiteral("m_savePB"))->click(); }
 };
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -22,7 +23,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -63,7 +63,7 @@ struct Dialog
 
     KyrTessraServices services;
 
-    QTextEdit *text() const { return dialog->findChild<QTextEdit *>(QStringLiteral("m_text")); }
+    QPlainTextEdit *text() const { return dialog->findChild<QPlainTextEdit *>(QStringLiteral("m_text")); }
     void pressMail() const { dialog->findChild<QPushButton *>(QStringLiteral("m_copyTextPB"))->click(); }
 };
 
@@ -618,7 +618,7 @@ void TestMail::editedTextIsSent()
 {
     installStandIn("exit 0");
     Dialog d;
-    QTextEdit *text = d.text();
+    QPlainTextEdit *text = d.text();
     const QString composed = text->toPlainText();
     text->moveCursor(QTextCursor::End);
     QTest::keyClicks(text, QStringLiteral("Products wanted: Beta & Gamma"));
@@ -638,7 +638,7 @@ void TestMail::trailingBlanksOnlyInTheMail()
 {
     installStandIn("exit 0");
     Dialog d;
-    d.text()->append(QStringLiteral("Alpha 2.0  \t\nBeta 1.1 "));
+    d.text()->appendPlainText(QStringLiteral("Alpha 2.0  \t\nBeta 1.1 "));
     const QString letter = d.text()->toPlainText();
     QVERIFY(letter.contains(QStringLiteral(". . . \n")));
     QVERIFY(letter.endsWith(QStringLiteral("Alpha 2.0  \t\nBeta 1.1 ")));

@@ -1,11 +1,22 @@
 // Reading the vendor's products file into sorted product lines, and the error item on every failure.
 #include "productslist.h"
+#include "reportfacts.h"
+#include "systemprobes.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <ctime>
+#include <random>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -69,6 +80,14 @@ private slots:
     void pairs_data();
     void pairs();
     void pairsFromFile();
+    void longNames_data();
+    void longNames();
+    void documentType_data();
+    void documentType();
+    void letterOrder();
+    void sortCost();
+    void laterDataFolder_data();
+    void laterDataFolder();
 };
 
 void TestProducts::readFile_data()
@@ -263,6 +282,184 @@ void TestProducts::pairsFromFile()
     QVERIFY(missing.error);
     QVERIFY(missing.items.isEmpty());
     QVERIFY(ProductsList::readProducts(QString()).error);
+}
+
+// The stream reader compares every attribute name of an element with each one before it, character
+// by character: names that share a long beginning make each comparison long.
+void TestProducts::longNames_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("shared");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("7,700 names sharing 2,100 characters (16.2 MB)") << 7700 << 2100 << true;
+    QTest::newRow("1,000 names sharing 16,000 characters") << 1000 << 16000 << true;
+    QTest::newRow("100 names sharing 2,100 characters") << 100 << 2100 << false;
+    QTest::newRow("7,700 names sharing 10 characters") << 7700 << 10 << false;
+}
+
+void TestProducts::longNames()
+{
+    QFETCH(int, count);
+    QFETCH(int, shared);
+    QFETCH(bool, refused);
+
+    const QByteArray prefix(shared, 'n');
+    QByteArray content = "<r><p displayName=\"Long\" version=\"1\"";
+    for (int i = 0; i < count; ++i)
+        content += ' ' + prefix + QByteArray::number(i).rightJustified(4, '0') + "=\"\"";
+    content += "/></r>";
+    QVERIFY(content.size() <= 16 * 1024 * 1024);
+
+    QStringList products;
+    ProductsList::read(content, products);
+    QCOMPARE(products, refused ? QStringList {errorText} : QStringList {QStringLiteral("\nLong 1")});
+}
+
+void TestProducts::documentType_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray products = "<r><p displayName=\"A\" version=\"1\"/></r>";
+    const QStringList read {QStringLiteral("\nA 1")};
+    const QStringList error {errorText};
+    // What the document type declares decides, not what its text mentions.
+    QTest::newRow("comment mentioning an entity declaration")
+        << "<!DOCTYPE r [<!-- no <!ENTITY x \"y\"> here -->]>" + products << read;
+    QTest::newRow("processing instruction mentioning one")
+        << "<!DOCTYPE r [<?note <!ENTITY x \"y\">?>]>" + products << read;
+    QTest::newRow("entity declared after such a comment")
+        << "<!DOCTYPE r [<!-- <!ENTITY -->\n<!ENTITY x \"y\">]>" + products << error;
+    QTest::newRow("entity declared, never used") << "<!DOCTYPE r [<!ENTITY x \"y\">]>" + products << error;
+}
+
+void TestProducts::documentType()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+
+    QStringList products;
+    ProductsList::read(content, products);
+    QCOMPARE(products, expected);
+}
+
+// The letter's order is that of QString's own comparison of the lines "name version"; equal lines
+// keep the order of their products in the file, which the JSON shows.
+void TestProducts::letterOrder()
+{
+    const QStringList pieces {QString(), QStringLiteral(" "), QStringLiteral("A"), QStringLiteral("a"),
+        QStringLiteral("!"), QStringLiteral("A "), QStringLiteral(" A"), QStringLiteral("\u00e9"),
+        QStringLiteral("\uff37"), QString::fromUcs4(U"\U0001F600"), QStringLiteral("AA")};
+    std::mt19937 random(20);
+    ReportFacts facts;
+    for (int i = 0; i < 3000; ++i) {
+        const auto piece = [&] { return pieces.at(int(random() % unsigned(pieces.size()))); };
+        facts.products.append({piece() + piece(), piece() + piece()});
+    }
+    QVector<InstalledProduct> expected = facts.products;
+    std::stable_sort(
+        expected.begin(), expected.end(), [](const InstalledProduct &a, const InstalledProduct &b) {
+            return a.name + QLatin1Char(' ') + a.version < b.name + QLatin1Char(' ') + b.version;
+        });
+
+    facts.Normalise();
+    QCOMPARE(facts.products.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(facts.products.at(i).name, expected.at(i).name);
+        QCOMPARE(facts.products.at(i).version, expected.at(i).version);
+    }
+}
+
+// The sort compares the lines without making them. A million products of one empty line, as a file
+// of empty elements <p/> gives them, take less processor time to sort than their lines take to be
+// made once and sorted; a comparison that made two strings each time takes several times as long.
+void TestProducts::sortCost()
+{
+    const auto seconds = [](std::clock_t from) { return double(std::clock() - from) / CLOCKS_PER_SEC; };
+    ReportFacts facts;
+    facts.products.resize(1000000);
+
+    std::clock_t start = std::clock();
+    QStringList lines = facts.ProductLines();
+    std::sort(lines.begin(), lines.end());
+    const double reference = seconds(start);
+    start = std::clock();
+    facts.Normalise();
+    const double sorting = seconds(start);
+    qInfo("making and sorting the lines: %.3f s; sorting the products: %.3f s", reference, sorting);
+    QCOMPARE(facts.ProductLines(), lines);
+    QVERIFY2(sorting < reference,
+        qPrintable(QStringLiteral("%1 s, against %2 s for the lines made once").arg(sorting).arg(reference)));
+}
+
+// The data folders are searched in order for a file the reader would read: one it would refuse
+// hides no file in a later folder.
+void TestProducts::laterDataFolder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a device") << "device";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("file past the size bound") << "large";
+    QTest::newRow("file that cannot be opened") << "unreadable";
+}
+
+void TestProducts::laterDataFolder()
+{
+#ifdef Q_OS_WIN
+    QSKIP("The data folders are where POSIX systems keep the products file; Windows has one folder.");
+#else
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("first/Varnel Shared"))
+        && root.mkpath(QStringLiteral("second/Varnel Shared")));
+    const QString suffix = QStringLiteral("/Varnel Shared/VarnelProducts.xml");
+    const QString earlier = root.filePath(QStringLiteral("first")) + suffix;
+    QFile later(root.filePath(QStringLiteral("second")) + suffix);
+    QVERIFY(later.open(QIODevice::WriteOnly));
+    later.write("<r><p displayName=\"Later\" version=\"2\"/></r>");
+    later.close();
+
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(earlier).constData(), 0644), 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), earlier));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(root.mkpath(earlier));
+    } else {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<r><p displayName=\"Earlier\" version=\"1\"/></r>");
+        if (kind == QLatin1String("large"))
+            QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+        file.close();
+        if (kind == QLatin1String("unreadable")) {
+            QVERIFY(QFile::setPermissions(earlier, QFile::WriteOwner));
+            if (::access(QFile::encodeName(earlier).constData(), R_OK) == 0)
+                QSKIP("This user reads files whatever their permissions (root without "
+                      "scripts/restricted.sh).");
+        }
+    }
+
+    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS",
+        QFile::encodeName(root.filePath(QStringLiteral("first")) + QLatin1Char(':')
+            + root.filePath(QStringLiteral("second"))));
+    InstalledProducts found;
+    SystemProbes::system()->GetInstalledProducts(found);
+    if (wasSet)
+        qputenv("XDG_DATA_DIRS", saved);
+    else
+        qunsetenv("XDG_DATA_DIRS");
+
+    QVERIFY(!found.error);
+    QCOMPARE(found.items.size(), 1);
+    QCOMPARE(found.items.first().name, QStringLiteral("Later"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestProducts)

@@ -6,18 +6,23 @@
 #include "kyrtessra.h"
 #include "kyrtessraconfig.h"
 #include "messagebox.h"
+#include "productslist.h"
 #include "reportcommand.h"
+#include "reportfacts.h"
+#include "reportjson.h"
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextCodec>
-#include <QTextEdit>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -111,6 +116,80 @@ private:
     QTextCodec *m_saved;
 };
 
+// Takes everything and keeps none of it: the bytes and the line feeds it was given, and the largest
+// single write.
+class CountingDevice : public QIODevice
+{
+public:
+    CountingDevice() { open(QIODevice::WriteOnly); }
+    qint64 bytes = 0;
+    qint64 lineFeeds = 0;
+    qint64 largestWrite = 0;
+    QByteArray kept; // when keep is set
+    bool keep = false;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        bytes += size;
+        lineFeeds += std::count(data, data + size, '\n');
+        largestWrite = qMax(largestWrite, size);
+        if (keep)
+            kept.append(data, int(size));
+        return size;
+    }
+};
+
+// Takes limit bytes, then fails.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 limit)
+        : m_left(limit)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        if (m_left <= 0)
+            return -1;
+        const qint64 taken = qMin(size, m_left);
+        m_left -= taken;
+        return taken;
+    }
+
+private:
+    qint64 m_left;
+};
+
+// Probes whose products come from a file's content, read as the system's probes read the file.
+class ReadingProbes : public FakeProbes
+{
+public:
+    QByteArray productsFile;
+    void GetInstalledProducts(InstalledProducts &list) override
+    {
+        list = ProductsList::readProducts(productsFile);
+    }
+};
+
+// The resident memory of this process in KiB, now or at its peak (Linux); -1 elsewhere.
+qint64 memoryKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -133,6 +212,8 @@ const QByteArray usageLine = "Usage: kyrtessra-report [options]\n";
 
 using Script = std::function<void(ScriptedComponent &, FakeProbes &)>;
 Q_DECLARE_METATYPE(Script)
+Q_DECLARE_METATYPE(QVector<InstalledProduct>)
+Q_DECLARE_METATYPE(QJsonDocument::JsonFormat)
 
 class ReportTest : public QObject
 {
@@ -156,6 +237,12 @@ private slots:
     void consoleRefusesText();
     void json_data();
     void json();
+    void jsonAsQtWritesIt_data();
+    void jsonAsQtWritesIt();
+    void jsonInPieces();
+    void jsonWriteFails();
+    void manyProducts_data();
+    void manyProducts();
     void refusals_data();
     void refusals();
     void helpAndVersion_data();
@@ -528,6 +615,141 @@ void ReportTest::json()
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     QCOMPARE(document.object().keys(), wanted.object().keys());
     QCOMPARE(QString::fromUtf8(document.toJson()), QString::fromUtf8(wanted.toJson()));
+    // Byte for byte as QJsonDocument writes it.
+    QCOMPARE(run.out, wanted.toJson(QJsonDocument::Indented));
+}
+
+// The JSON is written a piece at a time, and reads byte for byte as QJsonDocument writes the whole
+// object, in either form.
+void ReportTest::jsonAsQtWritesIt_data()
+{
+    QTest::addColumn<QVector<InstalledProduct>>("products");
+    QTest::addColumn<bool>("productsError");
+    QTest::addColumn<QJsonDocument::JsonFormat>("format");
+
+    const QString odd = QStringLiteral("\"products\": [\n\\ / </r> \x01\t") + QChar(0x2028)
+        + QString::fromUcs4(U"\U0001F511") + QChar(0xD800) + QStringLiteral("\u00e9");
+    const QVector<QPair<const char *, QVector<InstalledProduct>>> rows {
+        {"no products", {}},
+        {"one product", {{QStringLiteral("Alpha Viewer"), QStringLiteral("4.1")}}},
+        {"two products",
+            {{QStringLiteral("Alpha"), QStringLiteral("1")}, {QStringLiteral("Beta"), QString()}}},
+        {"one product three times, then others",
+            {{QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("A"), QStringLiteral("1")},
+                {QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("A"), QStringLiteral("2")},
+                {QStringLiteral("B"), QStringLiteral("1")}, {QStringLiteral("B"), QStringLiteral("1")}}},
+        {"empty texts", QVector<InstalledProduct>(3)},
+        {"texts to escape", {{odd, odd}, {QStringLiteral("\"products\":"), odd}}},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("%s, indented", row.first) << row.second << false << QJsonDocument::Indented;
+        QTest::addRow("%s, compact", row.first) << row.second << false << QJsonDocument::Compact;
+    }
+    QTest::newRow("products file unreadable")
+        << QVector<InstalledProduct>() << true << QJsonDocument::Indented;
+}
+
+void ReportTest::jsonAsQtWritesIt()
+{
+    QFETCH(QVector<InstalledProduct>, products);
+    QFETCH(bool, productsError);
+    QFETCH(QJsonDocument::JsonFormat, format);
+
+    ReportFacts facts;
+    facts.hostName = QStringLiteral("WS-0417");
+    facts.addressesKnown = true;
+    facts.ipv4 = QStringLiteral("192.0.2.10");
+    facts.products = products;
+    facts.productsError = productsError;
+    CountingDevice out;
+    out.keep = true;
+    QVERIFY(ReportJson::Write(facts, out, format));
+    QCOMPARE(out.kept, QJsonDocument(ReportJson::Build(facts)).toJson(format));
+}
+
+// A long list of products goes out in pieces, not as one document built in memory first.
+void ReportTest::jsonInPieces()
+{
+    Machine machine;
+    machine.probes.products.items.clear();
+    for (int i = 0; i < 100000; ++i)
+        machine.probes.products.items.append(
+            {QStringLiteral("Product %1").arg(i % 5000), QStringLiteral("1.%1").arg(i % 7)});
+    CountingDevice out;
+    out.keep = true;
+    QBuffer err;
+    err.open(QIODevice::WriteOnly);
+    const int exitCode = RunReportCommand(
+        {QStringLiteral("kyrtessra-report"), QStringLiteral("--json")}, out, err, machine.services());
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(err.data(), QByteArray());
+    QVERIFY2(out.largestWrite <= 256 * 1024,
+        qPrintable(QStringLiteral("one write of %1 bytes out of %2").arg(out.largestWrite).arg(out.bytes)));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(out.kept, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(document.object().value(QStringLiteral("products")).toArray().size(), 100000);
+    QCOMPARE(out.kept, document.toJson(QJsonDocument::Indented));
+}
+
+// A device that fails part of the way through: the write says so.
+void ReportTest::jsonWriteFails()
+{
+    ReportFacts facts;
+    facts.products = QVector<InstalledProduct>(50000, {QStringLiteral("A"), QStringLiteral("1")});
+    CountingDevice whole;
+    QVERIFY(ReportJson::Write(facts, whole));
+    for (const qint64 limit : {qint64(0), qint64(10), whole.bytes / 2, whole.bytes - 1}) {
+        FailingDevice device(limit);
+        QVERIFY2(!ReportJson::Write(facts, device), qPrintable(QString::number(limit)));
+    }
+    FailingDevice enough(whole.bytes);
+    QVERIFY(ReportJson::Write(facts, enough));
+}
+
+// A million empty elements <p/>, 4 MB, as the companion reads them: the letter and the JSON each
+// add less than 10 times the file's size to the resident memory.
+void ReportTest::manyProducts_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("letter") << QStringList();
+    QTest::newRow("json") << QStringList {QStringLiteral("--json")};
+}
+
+void ReportTest::manyProducts()
+{
+    QFETCH(QStringList, options);
+    Machine machine;
+    ReadingProbes probes;
+    const int count = 1000000;
+    probes.productsFile = "<r>" + QByteArray("<p/>").repeated(count) + "</r>";
+    ReportServices services = machine.services();
+    services.probes = &probes;
+    CountingDevice out;
+    QBuffer err;
+    err.open(QIODevice::WriteOnly);
+
+    // Restart the peak count at the present size.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    const bool measured = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    clear.close();
+    const qint64 start = memoryKiB("VmRSS:");
+    const int exitCode
+        = RunReportCommand(QStringList {QStringLiteral("kyrtessra-report")} + options, out, err, services);
+    const qint64 added = memoryKiB("VmHWM:") - start;
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(err.data(), QByteArray());
+    // A line per product in the letter, four in the JSON.
+    QVERIFY2(out.lineFeeds > (options.isEmpty() ? 1 : 4) * count, qPrintable(QString::number(out.lineFeeds)));
+
+    const qint64 bound = 10 * probes.productsFile.size() / 1024;
+    qInfo("resident memory peaked %lld KiB above its start; bound %lld KiB", added, bound);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps freed memory back and adds its own: resident memory says nothing here.");
+#endif
+    if (!measured || start < 0)
+        QSKIP("This system does not show a process's peak resident memory (/proc/self/clear_refs).");
+    QVERIFY2(added < bound, qPrintable(QStringLiteral("%1 KiB above its start").arg(added)));
 }
 
 void ReportTest::refusals_data()

@@ -12,13 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
-#include <QTextEdit>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -763,7 +763,7 @@ void TestSave::folderMovedWhileWriting()
 void TestSave::editedTextIsSaved()
 {
     TestDialog d;
-    QTextEdit *text = d.text();
+    QPlainTextEdit *text = d.text();
     const QString composed = text->toPlainText();
     QVERIFY(composed.contains(QLatin1Char('\n')));
 
