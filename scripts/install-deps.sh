@@ -15,6 +15,7 @@ packages=(
     libxcb1-dev binutils util-linux hostname
     dpkg-dev file lintian desktop-file-utils appstream man-db xclip jq
     msitools wixl
+    osslsigncode openssl softhsm2 libengine-pkcs11-openssl opensc
 )
 
 sudo=""
