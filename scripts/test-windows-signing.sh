@@ -74,6 +74,8 @@ die() {
     exit 1
 }
 
+# Each signing below names its own settings.
+unset "${!KYRTESSRA_SIGN_@}"
 command -v osslsigncode >/dev/null || die "osslsigncode is not installed (scripts/install-deps.sh)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
