@@ -299,6 +299,10 @@ kyrtessra_entries() {
 # The uninstall entry $1 shows the publisher, help link and contact of build folder $2's settings.
 check_vendor_values() {
     local key=$1 cache=$2/CMakeCache.txt ok=1 pair name setting expected value shown=()
+    if [ ! -f "$cache" ]; then
+        note "SKIP    the uninstall entry's vendor values: the installer comes from no build folder here ($2)"
+        return 0
+    fi
     for pair in Publisher:KYRTESSRA_COMPANY_NAME HelpLink:KYRTESSRA_SUPPORT_URL Contact:KYRTESSRA_SUPPORT_EMAIL; do
         name=${pair%%:*}
         setting=${pair#*:}
@@ -563,14 +567,14 @@ if [ -n "$msi_next" ]; then
         cat "$work/msiexec.log"
     else
         entries=$(kyrtessra_entries)
-        shown=$(reg_value "$next_key" DisplayVersion)
+        displayed=$(reg_value "$next_key" DisplayVersion)
         if [ "$(printf '%s' "$entries" | grep -c .)" -ne 1 ] || [ "$entries" != "HKEY_LOCAL_MACHINE${next_key#HKLM}" ] ||
-            [ "$shown" != "$next_version" ]; then
+            [ "$displayed" != "$next_version" ]; then
             fail "after the upgrade the uninstall entries named KYR Tessra are not just $next_code with version $next_version"
             printf '%s\n' "$entries" | sed 's/^/        /'
-            note "        its DisplayVersion: '$shown'"
+            note "        its DisplayVersion: '$displayed'"
         else
-            pass "after the upgrade one product is in the uninstall entries: $next_code, version $shown"
+            pass "after the upgrade one product is in the uninstall entries: $next_code, version $displayed"
         fi
         listed=$(cd "$installed" && find . ! -name . | LC_ALL=C sort | tr '\n' ' ')
         if [ "$listed" != "./KYRTessra.exe ./kyrtessra-report.exe " ]; then
