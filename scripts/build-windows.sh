@@ -3,7 +3,12 @@
 # kyrtessra-report.exe (the companion, a console program), both with Qt linked statically. Qt for
 # Windows is built first when this machine has none yet (scripts/build-qt-windows.sh, 30 to 60
 # minutes once; seconds afterwards), and the installer KYRTessra-<version>-x64.msi after them (wixl,
-# share/windows). Prints the paths of what it made, one a line, last.
+# share/windows). Prints the paths of what it hands out, one a line, last: the two programs as the
+# MSI carries them and the MSI, all three signed when the vendor gives a code-signing certificate
+# (scripts/sign-windows.sh names the settings); without one it says so in one line and goes on.
+#
+#   build-windows.sh [CMAKE-OPTION...]   e.g. -DKYRTESSRA_SUPPORT_URL=https://... (build settings,
+#                                        cmake/KyrTessraSettings.cmake); they stay in the build folder
 #
 # The build folder also configures the Windows Qt tests (scripts/test-windows-qt.sh builds and runs
 # them), so both share one build of the program's libraries.
@@ -20,21 +25,23 @@ die() {
     exit 1
 }
 
+# Settings that name a certificate but cannot sign fail here, before the long build.
+unsigned=$(bash "$root/scripts/sign-windows.sh" --check) || die "the signing settings are unusable"
+
 qt_prefix=$(bash "$root/scripts/build-qt-windows.sh" | tail -1) || die "Qt for Windows could not be built"
 [ -f "$qt_prefix/.complete" ] || die "no finished Qt for Windows at '$qt_prefix'"
 
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
     -DKYRTESSRA_QT_PREFIX="$qt_prefix" -DCMAKE_BUILD_TYPE=Release -DKYRTESSRA_WERROR=ON \
-    -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
+    -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s "$@" \
     >"$build/configure.log" 2>&1 || { tail -30 "$build/configure.log" >&2; die "configure failed (see $build/configure.log)"; }
 cmake --build "$build" -j"$jobs" --target kyrtessra kyrtessra-report msi >"$build/build.log" 2>&1 ||
-    { grep -E 'error|Error' "$build/build.log" | head -30 >&2; die "the build failed (see $build/build.log)"; }
+    { grep -E 'error|Error|sign-windows:' "$build/build.log" | head -30 >&2; die "the build failed (see $build/build.log)"; }
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-made=("$build/source/dialog/KYRTessra.exe" "$build/source/report/kyrtessra-report.exe"
-    "$build/KYRTessra-$version-x64.msi")
+mapfile -t made <"$build/windows-deliverables.txt"
 for file in "${made[@]}"; do
     [ -f "$file" ] || die "$file was not made"
 done
+[ -z "$unsigned" ] || echo "build-windows: $unsigned" >&2
 printf '%s\n' "${made[@]}"

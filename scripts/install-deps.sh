@@ -17,6 +17,7 @@ packages=(
     dpkg-dev file lintian desktop-file-utils appstream man-db xclip jq
     ansible
     msitools wixl
+    osslsigncode openssl softhsm2 libengine-pkcs11-openssl opensc
 )
 
 sudo=""

@@ -17,12 +17,22 @@
 #      code page) and --json is UTF-8.
 #   4. The letter's two operating system lines and --json's, with the prefix set to Windows 7, 8.1,
 #      10 and 11 in turn (Wine's presets, with the values real Windows 10 and 11 have).
+#   5. Signed: both programs and the installer are built signed with a throwaway code-signing
+#      certificate and checked by scripts/test-windows-signing.sh (they verify; one byte changed
+#      does not; a PKCS#11 token signs too). The uninstall entry shows the publisher, help link and
+#      contact of the build settings.
+#   6. Upgrade and downgrade: the installer built again as the next version (third field plus one)
+#      installs over this one, leaving one product in the uninstall entries and only the new
+#      programs; this one installed over the next is refused with the downgrade message and changes
+#      nothing in the prefix.
 #
 # The products file holds a name outside ASCII. Builds the programs and the installer first with
 # scripts/build-windows.sh (Qt for Windows too, once per machine), and the recording MAPI32.DLL in
 # the Qt-free cross build of scripts/test-windows.sh.
 #
-# Environment: KYRTESSRA_MSI (an installer to test instead of building one),
+# Environment: KYRTESSRA_MSI (an installer to test instead of building one; 5 and 6 need the build
+# and are then skipped), KYRTESSRA_WINQT_NEXT_BUILD_DIR (the next version's build folder, default
+# build-winqt-next),
 # KYRTESSRA_WIN64_BUILD_DIR (the Qt-free x86_64 build folder, default build-win64),
 # KYRTESSRA_SCREENSHOT (default: kyrtessra-wine-screenshot.png in the installer's folder).
 set -uo pipefail
@@ -45,6 +55,19 @@ die() {
     exit 1
 }
 
+# --- Signing: a throwaway certificate ---------------------------------------------------------------
+
+# The builds below are signed with it, as a vendor's are with theirs; the key and its password live
+# in a temporary folder only. Settings of the caller's own certificate are put aside.
+signing=$(mktemp -d)
+trap 'rm -rf "$signing"' EXIT
+unset "${!KYRTESSRA_SIGN_@}"
+if [ -z "${KYRTESSRA_MSI:-}" ]; then
+    note "== Making a throwaway CA and code-signing certificate"
+    bash "$root/scripts/test-windows-signing.sh" --make-ca "$signing" || die "making the throwaway CA"
+    export KYRTESSRA_SIGN_PKCS12=$signing/signer.p12 KYRTESSRA_SIGN_PASSWORD_FILE=$signing/password
+fi
+
 # --- Build ------------------------------------------------------------------------------------------
 
 msi=${KYRTESSRA_MSI:-}
@@ -57,6 +80,48 @@ fi
 [ -f "$msi" ] || die "no installer at '$msi'"
 msi=$(cd "$(dirname "$msi")" && pwd)/$(basename "$msi")
 screenshot=${KYRTESSRA_SCREENSHOT:-$(dirname "$msi")/kyrtessra-wine-screenshot.png}
+
+# The next version (third field plus one, the fields Windows Installer compares) in a build folder
+# of its own, with other vendor values, which its uninstall entry must show.
+IFS=. read -r v1 v2 v3 _ <<<"$version"
+next_version=$v1.$v2.$((v3 + 1)).0
+next_build=${KYRTESSRA_WINQT_NEXT_BUILD_DIR:-$root/build-winqt-next}
+msi_next=""
+if [ -z "${KYRTESSRA_MSI:-}" ]; then
+    note "== Building version $next_version in $next_build"
+    built_next=$(KYRTESSRA_WINQT_BUILD_DIR=$next_build bash "$root/scripts/build-windows.sh" \
+        -DKYRTESSRA_VERSION_OVERRIDE="$next_version" -DKYRTESSRA_COMPANY_NAME="Example Software & Sons Ltd." \
+        -DKYRTESSRA_SUPPORT_URL="https://support.example.org/kyr-tessra?from=msi&v=2" \
+        -DKYRTESSRA_SUPPORT_EMAIL="desk+msi@example.org") || die "scripts/build-windows.sh at version $next_version"
+    printf '%s\n' "$built_next"
+    # What each build hands out: the two programs and the installer.
+    mapfile -t made < <(printf '%s\n' "$built" | grep -E '\.(exe|msi)$' | tail -n 3)
+    mapfile -t made_next < <(printf '%s\n' "$built_next" | grep -E '\.(exe|msi)$' | tail -n 3)
+    msi_next=${made_next[2]:-}
+    [ -f "$msi_next" ] || die "no installer at '$msi_next'"
+
+    note "== Code signing of what the builds hand out (scripts/test-windows-signing.sh)"
+    url=$(sed -n 's/^KYRTESSRA_SUPPORT_URL:STRING=//p' "$(dirname "$msi")/CMakeCache.txt")
+    url_next=$(sed -n 's/^KYRTESSRA_SUPPORT_URL:STRING=//p' "$(dirname "$msi_next")/CMakeCache.txt")
+    signing_log=$(mktemp)
+    if bash "$root/scripts/test-windows-signing.sh" --url "$url" "$signing" "${made[@]}" >"$signing_log" 2>&1; then
+        grep -E '^(PASS|FAIL)' "$signing_log"
+        pass "version $version: both programs and the installer are signed, verified and tamper-evident"
+    else
+        cat "$signing_log"
+        fail "code signing of version $version (scripts/test-windows-signing.sh)"
+    fi
+    if bash "$root/scripts/test-windows-signing.sh" --url "$url_next" "$signing" "${made_next[@]}" \
+        >"$signing_log" 2>&1; then
+        pass "version $next_version: signed and verified too, with its own URL $url_next"
+    else
+        cat "$signing_log"
+        fail "code signing of version $next_version (scripts/test-windows-signing.sh)"
+    fi
+    rm -f "$signing_log"
+else
+    note "SKIP    signing, upgrade and downgrade: they need this script's own builds, and KYRTESSRA_MSI names an installer"
+fi
 
 note "== Building the recording MAPI32.DLL in $build64"
 mkdir -p "$build64"
@@ -88,7 +153,7 @@ cleanup() {
     [ -n "$dialog" ] && kill "$dialog" 2>/dev/null
     "$wineserver" -k >/dev/null 2>&1
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
+    rm -rf "$work" "$signing"
 }
 trap cleanup EXIT
 
@@ -215,6 +280,54 @@ uninstall() {
     timeout 300 "$wine" msiexec /x "$(winpath "$msi")" /qn >"$work/msiexec.log" 2>&1
 }
 
+# --- Upgrade, downgrade and the uninstall entry's vendor values: helpers ----------------------------
+
+uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+downgrade_message="A newer version of KYR Tessra is already installed."
+
+# msiexec /i /qn of installer $1, with Windows Installer's own log in $work/msiexec-verbose.log.
+install_msi() {
+    timeout 300 "$wine" msiexec /i "$(winpath "$1")" /qn /l*v "$(winpath "$work/msiexec-verbose.log")" \
+        >"$work/msiexec.log" 2>&1
+}
+
+# Value $2 of registry key $1 as reg prints it.
+reg_value() {
+    "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" | head -n 1
+}
+
+# The uninstall entries named "KYR Tessra", one key a line.
+kyrtessra_entries() {
+    "$wine" reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' |
+        awk '/^HKEY_/ {key = $0} /^ +DisplayName +REG_SZ +KYR Tessra$/ {print key}'
+}
+
+# The uninstall entry $1 shows the publisher, help link and contact of build folder $2's settings.
+check_vendor_values() {
+    local key=$1 cache=$2/CMakeCache.txt ok=1 pair name setting expected value shown=()
+    if [ ! -f "$cache" ]; then
+        note "SKIP    the uninstall entry's vendor values: the installer comes from no build folder here ($2)"
+        return 0
+    fi
+    for pair in Publisher:KYRTESSRA_COMPANY_NAME HelpLink:KYRTESSRA_SUPPORT_URL Contact:KYRTESSRA_SUPPORT_EMAIL; do
+        name=${pair%%:*}
+        setting=${pair#*:}
+        expected=$(sed -n "s/^$setting:STRING=//p" "$cache")
+        value=$(reg_value "$key" "$name")
+        if [ -z "$expected" ] || [ "$value" != "$expected" ]; then
+            fail "the uninstall entry's $name is '$value', the build setting $setting is '$expected'"
+            ok=0
+        fi
+        shown+=("$name '$value'")
+    done
+    [ $ok -eq 1 ] && pass "the uninstall entry shows the build settings: $(printf '%s, ' "${shown[@]}" | sed 's/, $//')"
+}
+
+# The product code an installer carries.
+product_code_of() {
+    msiinfo export "$1" Property 2>/dev/null | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" {print $2}'
+}
+
 check_install() {
     local ok=1 file shortcut="" value
     for file in KYRTessra.exe kyrtessra-report.exe; do
@@ -253,6 +366,7 @@ snapshot_files "$work/files.before"
 snapshot_registry "$work/registry.before" || die "exporting the registry (regedit /E)"
 if install; then
     check_install
+    check_vendor_values "$uninstall_key" "$(dirname "$msi")"
     if report_letter "$work/report.txt" && grep -qF "$product_name" "$work/report.txt"; then
         pass "the installed kyrtessra-report.exe printed the letter, with the product '$product_name'"
     else
@@ -580,6 +694,106 @@ check_os_rows
 
 uninstall || fail "msiexec /x /qn (second uninstall) ended with $?"
 [ -e "$installed" ] && fail "the second uninstall left $installed_win"
+
+# --- Upgrade and downgrade --------------------------------------------------------------------------
+
+# Windows Installer ends a refused install with 1603; Linux keeps an exit status's low byte only.
+refused_status=$((1603 % 256))
+if [ -n "$msi_next" ]; then
+    note "== Upgrade: version $next_version installed over $version"
+    next_code=$(product_code_of "$msi_next")
+    next_key="$uninstall_root\\$next_code"
+    if [ -z "$next_code" ] || [ "$next_code" = "$product_code" ]; then
+        fail "version $next_version has the product code '$next_code', version $version '$product_code'"
+    elif ! install_msi "$msi"; then
+        fail "msiexec /i /qn of version $version ended with $?"
+        cat "$work/msiexec.log"
+    elif ! install_msi "$msi_next"; then
+        fail "msiexec /i /qn of version $next_version over $version ended with $?"
+        cat "$work/msiexec.log"
+    else
+        entries=$(kyrtessra_entries)
+        displayed=$(reg_value "$next_key" DisplayVersion)
+        if [ "$(printf '%s' "$entries" | grep -c .)" -ne 1 ] || [ "$entries" != "HKEY_LOCAL_MACHINE${next_key#HKLM}" ] ||
+            [ "$displayed" != "$next_version" ]; then
+            fail "after the upgrade the uninstall entries named KYR Tessra are not just $next_code with version $next_version"
+            printf '%s\n' "$entries" | sed 's/^/        /'
+            note "        its DisplayVersion: '$displayed'"
+        else
+            pass "after the upgrade one product is in the uninstall entries: $next_code, version $displayed"
+        fi
+        listed=$(cd "$installed" && find . ! -name . | LC_ALL=C sort | tr '\n' ' ')
+        if [ "$listed" != "./KYRTessra.exe ./kyrtessra-report.exe " ]; then
+            fail "after the upgrade $installed_win holds: $listed"
+        elif cmp -s "${made[0]}" "${made_next[0]}" || cmp -s "${made[1]}" "${made_next[1]}"; then
+            fail "the programs of versions $version and $next_version are the same bytes; the upgrade cannot be told"
+        elif ! cmp -s "$installed/KYRTessra.exe" "${made_next[0]}" ||
+            ! cmp -s "$installed/kyrtessra-report.exe" "${made_next[1]}"; then
+            fail "after the upgrade the installed programs are not those of version $next_version"
+        else
+            pass "after the upgrade $installed_win holds exactly version $next_version's two programs"
+        fi
+        check_vendor_values "$next_key" "$(dirname "$msi_next")"
+    fi
+
+    note "== Downgrade: version $version installed over $next_version is refused"
+    snapshot_files "$work/files.upgraded"
+    snapshot_registry "$work/registry.upgraded" || die "exporting the registry (regedit /E)"
+    install_msi "$msi"
+    status=$?
+    if [ $status -eq $refused_status ]; then
+        pass "msiexec /i /qn of version $version over $next_version is refused (1603)"
+    else
+        fail "msiexec /i /qn of version $version over $next_version ended with $status, not 1603"
+        cat "$work/msiexec.log"
+    fi
+    # With a user interface the refusal shows its message in a message box; Wine's window trace
+    # gives the text the box was given.
+    (WINEDEBUG=-all,+win exec timeout 300 "$wine" msiexec /i "$(winpath "$msi")" /qb) \
+        >"$work/msiexec.log" 2>"$work/downgrade-trace.log" &
+    downgrade=$!
+    box=""
+    for _ in $(seq 1 300); do
+        kill -0 "$downgrade" 2>/dev/null || break
+        box=$(xdotool search --onlyvisible --name '^Install Failed$' 2>/dev/null | head -n 1) || true
+        [ -n "$box" ] && break
+        sleep 0.2
+    done
+    if [ -z "$box" ]; then
+        fail "msiexec /i /qb of version $version over $next_version showed no message box"
+    elif ! grep -qF "set_window_text L\"$downgrade_message\"" "$work/downgrade-trace.log"; then
+        fail "the downgrade's message box does not say \"$downgrade_message\""
+        grep -F 'set_window_text' "$work/downgrade-trace.log" | tail -5 | sed 's/^/        /'
+    else
+        pass "the refusal's message box says \"$downgrade_message\""
+    fi
+    for _ in $(seq 1 20); do
+        [ -n "$box" ] && kill -0 "$downgrade" 2>/dev/null || break
+        xdotool windowfocus --sync "$box" key Return 2>/dev/null
+        sleep 0.5
+    done
+    wait "$downgrade"
+    status=$?
+    [ $status -eq $refused_status ] || fail "msiexec /i /qb of version $version over $next_version ended with $status, not 1603"
+    snapshot_files "$work/files.refused"
+    snapshot_registry "$work/registry.refused" || die "exporting the registry (regedit /E)"
+    if cmp -s "$work/files.upgraded" "$work/files.refused" &&
+        cmp -s "$work/registry.upgraded" "$work/registry.refused"; then
+        pass "the refused downgrades changed no file of drive C and nothing in the registry"
+    else
+        fail "the refused downgrades changed the prefix"
+        diff "$work/files.upgraded" "$work/files.refused" | head -20 | sed 's/^/        /'
+        diff "$work/registry.upgraded" "$work/registry.refused" | head -20 | sed 's/^/        /'
+    fi
+
+    timeout 300 "$wine" msiexec /x "$(winpath "$msi_next")" /qn >"$work/msiexec.log" 2>&1 ||
+        fail "msiexec /x /qn of version $next_version ended with $?"
+    if [ -e "$installed" ] || [ -n "$(kyrtessra_entries)" ]; then
+        fail "removing version $next_version left $installed_win or an uninstall entry"
+    else
+        pass "msiexec /x /qn removed version $next_version and its uninstall entry"
+    fi
+fi
 
 note ""
 if [ "$failed" -ne 0 ]; then
