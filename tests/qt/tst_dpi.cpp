@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -336,8 +337,18 @@ void DpiTest::nativeStyle()
     const QString expected = TestPlatform::NativeStyle();
     if (expected.isEmpty())
         QSKIP("no native style to expect here: on Linux the desktop's theme picks one");
-    // Taken from the platform's theme, so a build without the style's plugin shows another.
-    QCOMPARE(QApplication::style()->objectName(), expected);
+    // The platform's theme asks for the native style, which a static build has only with its
+    // plugin linked in. The offscreen platform's theme asks for Fusion: there the style must at
+    // least be there to be made.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        QVERIFY2(QStyleFactory::keys().contains(expected, Qt::CaseInsensitive),
+            qPrintable(QStyleFactory::keys().join(QLatin1Char(' '))));
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(expected));
+        QVERIFY(style);
+        QCOMPARE(style->objectName(), expected);
+    } else {
+        QCOMPARE(QApplication::style()->objectName(), expected);
+    }
 }
 
 QTEST_MAIN(DpiTest)
