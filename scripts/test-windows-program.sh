@@ -25,6 +25,11 @@
 #      installs over this one, leaving one product in the uninstall entries and only the new
 #      programs; this one installed over the next is refused with the downgrade message and changes
 #      nothing in the prefix.
+#   7. Both installed executables keep ASLR with high-entropy addresses and DEP in their PE headers,
+#      and no section is both writable and executable.
+#   8. The installed KYRTessra.exe with the display at 96, 120, 144 and 192 DPI (100 % to 200 %):
+#      its window grows with the DPI, its letter through the clipboard is unchanged, and a
+#      screenshot of each is kept (kyrtessra-wine-<DPI>dpi.png beside the installer).
 #
 # The products file holds a name outside ASCII. Builds the programs and the installer first with
 # scripts/build-windows.sh (Qt for Windows too, once per machine), and the recording MAPI32.DLL in
@@ -34,7 +39,8 @@
 # and are then skipped), KYRTESSRA_WINQT_NEXT_BUILD_DIR (the next version's build folder, default
 # build-winqt-next),
 # KYRTESSRA_WIN64_BUILD_DIR (the Qt-free x86_64 build folder, default build-win64),
-# KYRTESSRA_SCREENSHOT (default: kyrtessra-wine-screenshot.png in the installer's folder).
+# KYRTESSRA_SCREENSHOT (default: kyrtessra-wine-screenshot.png in the installer's folder),
+# KYRTESSRA_SCREENSHOT_DIR (the folder for the screenshots at each DPI, default the installer's).
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -80,6 +86,7 @@ fi
 [ -f "$msi" ] || die "no installer at '$msi'"
 msi=$(cd "$(dirname "$msi")" && pwd)/$(basename "$msi")
 screenshot=${KYRTESSRA_SCREENSHOT:-$(dirname "$msi")/kyrtessra-wine-screenshot.png}
+screenshot_dir=${KYRTESSRA_SCREENSHOT_DIR:-$(dirname "$msi")}
 
 # The next version (third field plus one, the fields Windows Installer compares) in a build folder
 # of its own, with other vendor values, which its uninstall entry must show.
@@ -157,8 +164,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display itself and writes its number once it accepts clients. The screen holds
+# the dialog at 200 %.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 2560x1600x24 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 until [ -s "$work/display" ]; do
     kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log"; die "Xvfb did not start"; }
@@ -260,6 +268,44 @@ compare_registry() {
     fi
     return $status
 }
+
+# --- PE headers -------------------------------------------------------------------------------------
+
+# What a PE executable lacks of ASLR with high-entropy addresses and of DEP, and each section that
+# is both writable and executable, one a line; nothing for a sound one.
+pe_weaknesses() {
+    local exe=$1 headers sections flag
+    headers=$(x86_64-w64-mingw32-objdump -p "$exe" 2>/dev/null) || {
+        echo "objdump -p cannot read it"
+        return
+    }
+    for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+        grep -qw "$flag" <<<"$headers" || echo "no $flag"
+    done
+    sections=$(x86_64-w64-mingw32-objdump -h "$exe" 2>/dev/null) || {
+        echo "objdump -h cannot read it"
+        return
+    }
+    # objdump -h gives each section's flags on the line under its name: CODE is executable, and a
+    # loaded section without READONLY is writable.
+    awk '/^ *[0-9]+ / { name = $2; next }
+        name != "" && /ALLOC/ && /CODE/ && !/READONLY/ { print "section " name " is writable and executable" }
+        { name = "" }' <<<"$sections"
+}
+
+# The check finds each weakness in a program linked without them and with a writable code section.
+printf 'int main(void) { return 0; }\n' >"$work/weak.c"
+printf '.section .wx,"wx"\n.byte 0xc3\n' >"$work/wx.s"
+if ! x86_64-w64-mingw32-gcc "$work/weak.c" "$work/wx.s" -o "$work/weak.exe" \
+    -Wl,--disable-high-entropy-va,--disable-dynamicbase,--disable-nxcompat >"$work/weak.log" 2>&1; then
+    fail "linking a program without ASLR and DEP for the PE check (see below)"
+    cat "$work/weak.log"
+elif [ "$(pe_weaknesses "$work/weak.exe" | paste -sd ';')" = \
+    "no HIGH_ENTROPY_VA;no DYNAMIC_BASE;no NX_COMPAT;section .wx is writable and executable" ]; then
+    pass "the PE check finds a program without ASLR and DEP and with a writable code section"
+else
+    fail "the PE check missed a weakness of a program linked without them: $(pe_weaknesses "$work/weak.exe" | paste -sd ';')"
+fi
 
 # --- Install, run, uninstall ------------------------------------------------------------------------
 
@@ -367,6 +413,14 @@ snapshot_registry "$work/registry.before" || die "exporting the registry (regedi
 if install; then
     check_install
     check_vendor_values "$uninstall_key" "$(dirname "$msi")"
+    for file in KYRTessra.exe kyrtessra-report.exe; do
+        weaknesses=$(pe_weaknesses "$installed/$file")
+        if [ -n "$weaknesses" ]; then
+            fail "$file's PE headers: $(printf '%s\n' "$weaknesses" | paste -sd ';' | sed 's/;/; /g')"
+        else
+            pass "$file: HIGH_ENTROPY_VA, DYNAMIC_BASE and NX_COMPAT, no section both writable and executable"
+        fi
+    done
     if report_letter "$work/report.txt" && grep -qF "$product_name" "$work/report.txt"; then
         pass "the installed kyrtessra-report.exe printed the letter, with the product '$product_name'"
     else
@@ -438,7 +492,7 @@ text_box=(300 180)
 save_button=($((WIDTH - 216)) $((HEIGHT - 23)))
 mail_button=($((WIDTH - 135)) $((HEIGHT - 23)))
 sleep 1
-import -window root "$screenshot" 2>/dev/null || fail "no screenshot could be taken"
+import -window "$window" "$screenshot" 2>/dev/null || fail "no screenshot could be taken"
 
 # 2. The letter through the clipboard. Xvfb has no window manager: the click gives the focus, and
 # the keys go to whichever window has it.
@@ -691,6 +745,89 @@ note "== kyrtessra-report.exe on a console window and redirected"
 check_console_output
 note "== The operating system lines on Windows 7, 8.1, 10 and 11"
 check_os_rows
+
+# --- The installed dialog at 100 %, 125 %, 150 % and 200 % -----------------------------------------
+
+# Wine takes the display's DPI from LogPixels, which each new process reads. The window must grow
+# with it (Qt scales the form: the program is DPI aware), its letter must stay what it was, and the
+# screenshots show it whole.
+note "== The installed KYRTessra.exe at 96, 120, 144 and 192 DPI"
+declare -A widths heights
+for dpi in 96 120 144 192; do
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 ||
+        { fail "setting LogPixels to $dpi"; continue; }
+    "$wineserver" -w
+    (cd "$installed" && exec "$wine" KYRTessra.exe) >"$work/dialog-$dpi.log" 2>&1 &
+    dialog=$!
+    window=""
+    for _ in $(seq 1 300); do
+        kill -0 "$dialog" 2>/dev/null || break
+        window=$(xdotool search --onlyvisible --name '^KYRTessra$' 2>/dev/null | head -n 1) || true
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    if [ -z "$window" ]; then
+        cat "$work/dialog-$dpi.log"
+        fail "at $dpi DPI no window titled KYRTessra appeared"
+        continue
+    fi
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    widths[$dpi]=$WIDTH
+    heights[$dpi]=$HEIGHT
+    shot="$screenshot_dir/kyrtessra-wine-${dpi}dpi.png"
+    import -window "$window" "$shot" 2>/dev/null || fail "at $dpi DPI no screenshot could be taken"
+    note "At $dpi DPI the window is ${WIDTH}x${HEIGHT}: $shot"
+
+    # The text box's middle, wherever the scale puts it.
+    : >"$work/dialog-$dpi.txt"
+    for _ in $(seq 1 10); do
+        click_at $((300 * dpi / 96)) $((180 * dpi / 96))
+        xdotool key ctrl+a ctrl+c
+        sleep 0.5
+        xclip -o -selection clipboard 2>/dev/null | tr -d '\r' >"$work/dialog-$dpi.txt"
+        [ -s "$work/dialog-$dpi.txt" ] && break
+    done
+    [ -s "$work/dialog-$dpi.txt" ] && [ -n "$(tail -c 1 "$work/dialog-$dpi.txt")" ] && printf '\n' >>"$work/dialog-$dpi.txt"
+    if cmp -s "$work/dialog-$dpi.txt" "$work/report.txt"; then
+        pass "at $dpi DPI the dialog's letter equals kyrtessra-report.exe's"
+    else
+        fail "at $dpi DPI the dialog's letter differs from kyrtessra-report.exe's"
+        diff "$work/report.txt" "$work/dialog-$dpi.txt" | head -10 | sed 's/^/        /'
+    fi
+
+    for _ in $(seq 1 20); do
+        click_at $((300 * dpi / 96)) $((180 * dpi / 96))
+        xdotool key Escape
+        sleep 0.5
+        kill -0 "$dialog" 2>/dev/null || break
+    done
+    if kill -0 "$dialog" 2>/dev/null; then
+        fail "at $dpi DPI Esc did not end KYRTessra.exe"
+        kill "$dialog" 2>/dev/null
+        wait "$dialog" 2>/dev/null
+    else
+        wait "$dialog" || fail "at $dpi DPI KYRTessra.exe ended with exit code $?"
+    fi
+    dialog=""
+done
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+
+# Each size grows with the DPI, to at least its share less a tenth (1.4 times at 144 DPI).
+if [ -n "${widths[96]:-}" ]; then
+    previous=96
+    for dpi in 120 144 192; do
+        [ -n "${widths[$dpi]:-}" ] || continue
+        if awk -v w="${widths[$dpi]}" -v h="${heights[$dpi]}" -v w0="${widths[96]}" -v h0="${heights[96]}" \
+            -v pw="${widths[$previous]}" -v ph="${heights[$previous]}" -v dpi="$dpi" \
+            'BEGIN { least = dpi / 96 - 0.1; exit !(w > pw && h > ph && w >= least * w0 && h >= least * h0) }'; then
+            pass "at $dpi DPI the window is ${widths[$dpi]}x${heights[$dpi]}, ${widths[96]}x${heights[96]} at 96 DPI"
+        else
+            fail "at $dpi DPI the window is ${widths[$dpi]}x${heights[$dpi]}: it did not grow from ${widths[$previous]}x${heights[$previous]} ($previous DPI) by the DPI's share of ${widths[96]}x${heights[96]}"
+        fi
+        previous=$dpi
+    done
+fi
 
 uninstall || fail "msiexec /x /qn (second uninstall) ended with $?"
 [ -e "$installed" ] && fail "the second uninstall left $installed_win"

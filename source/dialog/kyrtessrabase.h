@@ -14,6 +14,9 @@ public:
     explicit KYRTessraBase(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~KYRTessraBase() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public slots:
     virtual void OnMailText() = 0;
     virtual void OnSaveText() = 0;

@@ -14,6 +14,7 @@ int main(int argc, char *argv[])
     // names the window's class.
     int toolkitArgc = argc > 0 && argv[0] ? 1 : 0;
     char *toolkitArgv[] = {toolkitArgc ? argv[0] : nullptr, nullptr};
+    prepareHighDpiScaling();
     auto *application = new QApplication(toolkitArgc, toolkitArgc ? toolkitArgv : nullptr);
     QApplication::setApplicationName(QStringLiteral("kyrtessra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kyrtessra.KyrTessra"));

@@ -4,6 +4,13 @@
 
 #include <QApplication>
 
+void prepareHighDpiScaling()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
 int runReportDialog(QApplication &application, const KyrTessraServices &services)
 {
     bool showDialog = false;

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -190,7 +192,8 @@ TEST(IconGroup, EightImagesInEnglishUs)
     }
 }
 
-TEST(Manifest, AsInvokerWithoutUiAccess)
+// The manifest is embedded as written: tests/qt/tst_manifest.cpp checks the file, element by element.
+TEST(Manifest, EmbeddedAsWritten)
 {
     const HMODULE module = GetModuleHandleW(nullptr);
     const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
@@ -198,8 +201,9 @@ TEST(Manifest, AsInvokerWithoutUiAccess)
     const auto *data = static_cast<const char *>(LockResource(LoadResource(module, resource)));
     ASSERT_NE(data, nullptr);
     const std::string manifest(data, SizeofResource(module, resource));
-    EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
-    EXPECT_NE(manifest.find("uiAccess=\"false\""), std::string::npos);
-    EXPECT_EQ(manifest.find("dependency"), std::string::npos);
-    EXPECT_EQ(manifest.find("compatibility"), std::string::npos);
+    std::ifstream file(KYRTESSRA_MANIFEST_FILE, std::ios::binary);
+    ASSERT_TRUE(file.is_open()) << KYRTESSRA_MANIFEST_FILE;
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(manifest, written);
+    EXPECT_NE(manifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos);
 }

@@ -28,6 +28,10 @@ bool FoldersWithOpenFilesMove();
 // and blanks.
 QString StoredName(const QString &name);
 
+// The widget style the platform's theme gives the program (QStyle::objectName()), empty where the
+// desktop decides.
+QString NativeStyle();
+
 // The identification component's system side on a machine of the test's making: no adapter, no
 // USB device and, where the platform lets a test say so, no disk. Restored when it goes.
 class SystemMachine

@@ -32,6 +32,11 @@ QString StoredName(const QString &name)
     return name;
 }
 
+QString NativeStyle()
+{
+    return QString();
+}
+
 SystemMachine::SystemMachine()
 {
     // A tree that names its host and has no disk, adapter or USB bus.

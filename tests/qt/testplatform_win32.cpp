@@ -46,6 +46,11 @@ QString StoredName(const QString &name)
     return stored;
 }
 
+QString NativeStyle()
+{
+    return QStringLiteral("windowsvista");
+}
+
 SystemMachine::SystemMachine()
 {
     // No adapter and no USB device through the component's seam. Windows names the host itself,

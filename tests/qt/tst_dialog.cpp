@@ -430,7 +430,8 @@ void DialogTest::images()
 
     // Stored as they are, not compressed.
     for (const QString &path :
-        {QStringLiteral(":/Icons/images/KyrTessra.png"), QStringLiteral(":/Images/images/VarnelLogo.png")}) {
+        {QStringLiteral(":/Icons/images/KyrTessra.png"), QStringLiteral(":/Images/images/VarnelLogo.png"),
+            QStringLiteral(":/Images/images/VarnelLogo@2x.png")}) {
         const QResource resource(path);
         QVERIFY2(resource.isValid(), qPrintable(path));
         QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
@@ -438,7 +439,12 @@ void DialogTest::images()
     QCOMPARE(QDir(QStringLiteral(":/Icons")).entryList(), QStringList {"images"});
     QCOMPARE(QDir(QStringLiteral(":/Icons/images")).entryList(), QStringList {"KyrTessra.png"});
     QCOMPARE(QDir(QStringLiteral(":/Images")).entryList(), QStringList {"images"});
-    QCOMPARE(QDir(QStringLiteral(":/Images/images")).entryList(), QStringList {"VarnelLogo.png"});
+    // The logo also at twice the resolution, for screens scaled above 100 %.
+    QCOMPARE(QDir(QStringLiteral(":/Images/images")).entryList(),
+        (QStringList {"VarnelLogo.png", "VarnelLogo@2x.png"}));
+    const QImage logo2x(QStringLiteral(":/Images/images/VarnelLogo@2x.png"));
+    QCOMPARE(logo2x.size(), QSize(240, 172));
+    QVERIFY(logo2x.hasAlphaChannel());
 }
 
 void DialogTest::hiddenWidgets_data()
