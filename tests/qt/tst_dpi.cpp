@@ -112,8 +112,11 @@ void DpiTest::initTestCase()
     // QTEST_MAIN fixes the font DPI at 96; the program does not.
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
     // The offscreen platform's font has 12 points, more than any desktop gives: the dialog's font
-    // at 9 points, as Windows gives it (Segoe UI 9) and Linux desktops about.
+    // at 9 points, as Windows gives it (Segoe UI 9) and Linux desktops about. One family on both
+    // platforms: built for Windows, the offscreen platform reads only the fonts the test names in
+    // QT_QPA_FONTDIR and would otherwise fall back to whichever of them it finds first.
     QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("DejaVu Sans"));
     font.setPointSize(9);
     QApplication::setFont(font);
 }
