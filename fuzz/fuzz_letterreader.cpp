@@ -296,8 +296,15 @@ QByteArray mangled(FuzzedDataProvider &input, QString text, bool collapse)
     switch (input.ConsumeIntegralInRange<int>(0, 3)) {
     case 0: {
         QTextCodec *cp1252 = QTextCodec::codecForName("windows-1252");
-        if (cp1252 && cp1252->canEncode(text))
-            return LetterSaver::Encode(text, cp1252);
+        if (cp1252 && cp1252->canEncode(text)) {
+            // Code-page bytes that are also valid UTF-8 ("ß€" is DF 80) are read as UTF-8, as any
+            // reader must take them: such a letter cannot tell which it is.
+            const QByteArray bytes = LetterSaver::Encode(text, cp1252);
+            QTextCodec::ConverterState state;
+            QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+            if (state.invalidChars > 0 || state.remainingChars > 0)
+                return bytes;
+        }
         return text.toUtf8();
     }
     case 1: {
