@@ -9,7 +9,7 @@
 #
 #   tests/ansible/playbook_test.sh KYRTESSRA_REPORT PLAYBOOK
 #
-# Exit code 77 (reported by ctest as skipped) when ansible-playbook is not installed;
+# Exit code 77 (which CTest reports as skipped) when ansible-playbook is not installed;
 # scripts/install-deps.sh installs Debian's ansible package, which CI always has.
 set -euo pipefail
 
