@@ -5,6 +5,7 @@
 #include "preparereport.h"
 #include "reportcomposer.h"
 #include "reportfacts.h"
+#include "systemmachineidentification.h"
 #include "systemprobes.h"
 
 #include <QByteArray>
@@ -28,28 +29,9 @@ inline const char PermissionsNotRefused[] = "file permissions do not hold for th
                                             "run the test through scripts/restricted.sh";
 
 // A component whose candidate listing fails; everything else is the component's own.
-class FailingListing : public MachineIdentification
+class FailingListing : public SystemMachineIdentification
 {
 public:
-    int PrepareRecord(IdentificationRecord *record) override { return ::PrepareRecord(record); }
-    int QueryItems(uint32_t mask, IdentificationRecord *record, uint32_t *found) override
-    {
-        return ::QueryItems(mask, record, found);
-    }
-    int NumericCode(IdentificationRecord *record, uint32_t selector, uint32_t *value) override
-    {
-        return ::NumericCode(record, selector, value);
-    }
-    int TextCode(IdentificationRecord *record, uint32_t selector, char *buffer, uint32_t length,
-        void *reserved) override
-    {
-        return ::TextCode(record, selector, buffer, length, reserved);
-    }
-    int EnumerateKeys(uint32_t selector, IdentificationRecord *record, uint32_t *out, uint32_t mode,
-        uint32_t index, uint32_t reserved) override
-    {
-        return ::EnumerateKeys(selector, record, out, mode, index, reserved);
-    }
     int EnumerateCandidates(uint32_t, MachineIdCandidate *, uint32_t, uint32_t *) override
     {
         return MID_ERROR_CRYPTO;
