@@ -10,7 +10,8 @@
 #
 # Options: -t SECONDS per target, -r RUNS per target (with -t: whichever comes first), -b BUILD_DIR
 # (default build-fuzz in the source tree), -n to skip building. KYRTESSRA_FUZZ_SECONDS sets the
-# seconds per target when -t is not given. The targets run through scripts/restricted.sh.
+# seconds per target when -t is not given; KYRTESSRA_FUZZ_JOBS how many targets run at once
+# (default: one per processor). The targets run through scripts/restricted.sh.
 set -eu
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +20,7 @@ seconds=${KYRTESSRA_FUZZ_SECONDS:-60}
 runs=""
 time_given=0
 build=1
+jobs=${KYRTESSRA_FUZZ_JOBS:-$(nproc)}
 
 while getopts "t:r:b:n" option; do
     case $option in
@@ -55,16 +57,15 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-status=0
-failures=""
-for target in $targets; do
+# Runs one target; its verdict goes to a file beside its log, read once its batch has ended.
+run_target() {
+    target=$1
     seeds="$source_dir/fuzz/corpus/$target"
     # New inputs go into the build folder; the committed seeds stay as they are.
     work="$build_dir/fuzz-corpus/$target"
     artifacts="$build_dir/fuzz-artifacts/$target"
-    mkdir -p "$work" "$artifacts"
+    mkdir -p "$work" "$artifacts" "$build_dir/fuzz-logs"
     log="$build_dir/fuzz-logs/$target.log"
-    mkdir -p "$(dirname "$log")"
 
     if [ -n "$runs" ] && [ "$time_given" -eq 1 ]; then
         limit="-runs=$runs -max_total_time=$seconds"
@@ -80,19 +81,49 @@ for target in $targets; do
         dictionary="-dict=$source_dir/fuzz/$target.dict"
     fi
 
-    echo "== $target ($limit)"
-    # shellcheck disable=SC2086
-    if nice -n 19 bash "$source_dir/scripts/restricted.sh" "$build_dir/fuzz/$target" $limit $dictionary -timeout=30 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds" >"$log" 2>&1; then
-        executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-        echo "   ok, ${executed:-?} executions (log: $log)"
-    else
-        echo "   FAILED (log: $log, inputs: $artifacts)"
-        grep -E "ERROR|SUMMARY|mismatch|differs|carriage|Assertion|runtime error" "$log" | head -n 20 || true
-        status=1
-        failures="$failures $target"
+    {
+        echo "== $target ($limit)"
+        # shellcheck disable=SC2086
+        if nice -n 19 bash "$source_dir/scripts/restricted.sh" "$build_dir/fuzz/$target" $limit $dictionary -timeout=30 \
+            -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds" >"$log" 2>&1; then
+            executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+            echo "   ok, ${executed:-?} executions (log: $log)"
+        else
+            echo "   FAILED (log: $log, inputs: $artifacts)"
+            grep -E "ERROR|SUMMARY|mismatch|differs|carriage|Assertion|runtime error" "$log" | head -n 20 || true
+            echo failed >"$log.verdict"
+        fi
+    } >"$log.summary"
+}
+
+# One target per processor at a time: each is a single process, and the time limit is per target.
+status=0
+failures=""
+batch=""
+finish_batch() {
+    wait
+    for done_target in $batch; do
+        log="$build_dir/fuzz-logs/$done_target.log"
+        cat "$log.summary"
+        if [ -f "$log.verdict" ]; then
+            status=1
+            failures="$failures $done_target"
+        fi
+    done
+    batch=""
+}
+count=0
+for target in $targets; do
+    rm -f "$build_dir/fuzz-logs/$target.log.verdict"
+    run_target "$target" &
+    batch="$batch $target"
+    count=$((count + 1))
+    if [ "$count" -ge "$jobs" ]; then
+        finish_batch
+        count=0
     fi
 done
+finish_batch
 if [ "$status" -ne 0 ]; then
     echo "FAILED: fuzz targets:$failures"
 else
