@@ -35,7 +35,9 @@ run_suite() {
     doing="build $dir"
     cmake --build "$dir" -j"$jobs" || return 1
     doing="tests in $dir"
-    ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$jobs" || return 1
+    # Two more than the processors: several tests spend most of their time waiting for a program
+    # or a display, not computing.
+    ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$((jobs + 2))" || return 1
 }
 
 native() { run_suite build-test; }
