@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
@@ -278,6 +279,13 @@ bool WriteDescriptor(int descriptor, const char *data, std::size_t size, std::u1
         const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size - done, 1u << 30));
         const int written = _write(descriptor, data + done, chunk);
         if (written <= 0) {
+            // The C runtime has no error number for a pipe whose reader has gone and says "Invalid
+            // argument"; the system's own error says what happened.
+            const DWORD systemError = written < 0 ? static_cast<DWORD>(_doserrno) : ERROR_SUCCESS;
+            if (systemError == ERROR_NO_DATA || systemError == ERROR_BROKEN_PIPE) {
+                errorText = systemErrorText(systemError);
+                return false;
+            }
             const int error = written < 0 ? errno : ENOSPC;
             const char *text = std::strerror(error);
             errorText.assign(text, text + std::strlen(text));

@@ -13,6 +13,8 @@
 #include "platform/addressselection.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -432,6 +434,21 @@ TEST(Console, FileAndPipeAreNoConsole)
     _close(pipe[1]);
     _close(file);
     DeleteFileW(path.c_str());
+}
+
+// Windows sends no signal when a pipe's reader goes: the write fails, and the reason says so.
+TEST(Descriptor, PipeWithoutReaderSaysSo)
+{
+    int pipe[2] = {-1, -1};
+    ASSERT_EQ(_pipe(pipe, 256, _O_BINARY), 0);
+    _close(pipe[0]);
+    std::u16string reason;
+    EXPECT_FALSE(platform::WriteDescriptor(pipe[1], "letter", 6, reason));
+    std::string text(reason.begin(), reason.end());
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return char(std::tolower(c)); });
+    EXPECT_NE(text.find("pipe"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Invalid argument"), std::string::npos) << text;
+    _close(pipe[1]);
 }
 
 TEST(CodePage, IsTheAnsiCodePage)
