@@ -7,6 +7,7 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
+#include <limits>
 #include <memory>
 
 namespace ProductsList {
@@ -133,6 +134,8 @@ public:
                 const bool other = *c == QLatin1Char('/') || *c == QLatin1Char('!') || *c == QLatin1Char('?');
                 m_tag = other ? Tag::Other : Tag::Element;
                 m_elementName = m_tag == Tag::Element;
+                if (m_elementName)
+                    ++m_elements;
             }
             if (m_tag == Tag::Other && m_matched >= 0) {
                 static const QLatin1String attlist("!ATTLIST");
@@ -165,6 +168,9 @@ public:
         }
         return within();
     }
+
+    // At least as many as the text's elements.
+    qint64 elements() const { return m_elements; }
 
     // False when the whole text passes the budget.
     bool finish()
@@ -232,6 +238,7 @@ private:
     qint64 m_comparisons = 0;
     qint64 m_characters = 0;
 
+    qint64 m_elements = 0; // start tags
     qint64 m_at = 0; // the position of the character at hand in the whole text
     Tag m_tag = Tag::None;
     qint64 m_tagAt = 0; // where the tag at hand begins
@@ -271,8 +278,9 @@ bool wholeSurrogates(const QStringRef &piece, bool &pendingHigh)
 // codec it names, or names one this system lacks, is refused too. A version of the 1 family is
 // given as 1.0: the stream reader knows 1.0 alone, and 1.x documents are read the same way. The text
 // is counted by cost as it is decoded: a document past the budget is refused at once.
-bool decode(const QByteArray &content, QString &text)
+bool decode(const QByteArray &content, QString &text, qint64 &elements)
 {
+    elements = 0;
     text.clear();
     if (content.size() < 4)
         return false;
@@ -351,6 +359,7 @@ bool decode(const QByteArray &content, QString &text)
         if (decoder->hasFailure())
             return false;
     }
+    elements = cost.elements();
     return !pendingHigh && cost.finish();
 }
 
@@ -423,8 +432,11 @@ public:
 // One pass of the stream reader over text. Entity declarations are refused: the products file has no
 // use for them, and their expansion has no useful bound. The document type is not examined
 // otherwise, so attribute defaults it declares are not taken.
-bool walk(QString text, QVector<InstalledProduct> &items)
+bool walk(QString text, qint64 elements, QVector<InstalledProduct> &items)
 {
+    // Room for every element at once: growing a vector of millions copies it again and again.
+    items.reserve(
+        int(qMin<qint64>(elements, std::numeric_limits<int>::max() / int(sizeof(InstalledProduct)))));
     const QString displayName = QStringLiteral("displayName");
     const QString version = QStringLiteral("version");
     QXmlStreamReader reader(text);
@@ -475,10 +487,10 @@ bool walk(QString text, QVector<InstalledProduct> &items)
     return !reader.hasError();
 }
 
-InstalledProducts fromText(bool decoded, QString text)
+InstalledProducts fromText(bool decoded, QString text, qint64 elements)
 {
     InstalledProducts found;
-    if (!decoded || !walk(std::move(text), found.items)) {
+    if (!decoded || !walk(std::move(text), elements, found.items)) {
         found.items.clear();
         found.error = true;
     }
@@ -506,8 +518,9 @@ QString errorItem()
 InstalledProducts readProducts(const QByteArray &content)
 {
     QString text;
-    const bool decoded = decode(content, text);
-    return fromText(decoded, std::move(text));
+    qint64 elements = 0;
+    const bool decoded = decode(content, text, elements);
+    return fromText(decoded, std::move(text), elements);
 }
 
 InstalledProducts readProducts(const QString &path)
@@ -520,10 +533,11 @@ InstalledProducts readProducts(const QString &path)
         return refused;
     }
     QString text;
-    const bool decoded = decode(QByteArray::fromRawData(content.data(), int(content.size())), text);
+    qint64 elements = 0;
+    const bool decoded = decode(QByteArray::fromRawData(content.data(), int(content.size())), text, elements);
     // The bytes are done with once decoded.
     std::string().swap(content);
-    return fromText(decoded, std::move(text));
+    return fromText(decoded, std::move(text), elements);
 }
 
 void read(const QByteArray &content, QStringList &products)
