@@ -3,8 +3,9 @@
 # the same files, three ways: the reader alone, `kyrtessra-report` (the letter) and
 # `kyrtessra-report --json`; and the time until the dialog's window is mapped. The files, written
 # from a seed where they are random: 100,000 short products, a realistic 16 MiB file, one product
-# with 64,000 attributes, one with 7,700 attributes whose names share 2,100 characters, 4,194,302
-# empty elements <p/> and 524,286 products of 32 bytes (the last three fill the 16 MiB bound).
+# with 64,000 attributes, one with 7,700 short attribute names, one with 7,700 attributes whose names
+# share 2,100 characters, 4,194,302 empty elements <p/> and 524,286 products of 32 bytes (the last
+# three fill the 16 MiB bound).
 #
 #   bench/products.sh [-n ROUNDS] [-s SEED] [-p READER] [-b BUILD] [-D]
 #
@@ -36,7 +37,7 @@ while getopts "n:s:p:b:D" option; do
     p) reader="$(realpath "$OPTARG")" ;;
     b) build="$(realpath "$OPTARG")" ;;
     D) dialog=0 ;;
-    *) sed -n '9,14p' "$self" >&2; exit 2 ;;
+    *) sed -n '10,15p' "$self" >&2; exit 2 ;;
     esac
 done
 
@@ -75,10 +76,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-names=(products-100000 realistic-16MiB attributes-64000 long-names-7700 empty-4194302 repeated-524286)
+names=(products-100000 realistic-16MiB attributes-64000 short-names-7700 long-names-7700 empty-4194302
+    repeated-524286)
 "$reader" numbered 100000 "$work/products-100000.xml"
 "$reader" realistic "$seed" $((16 * 1024 * 1024)) "$work/realistic-16MiB.xml"
 "$reader" attributes 64000 "$work/attributes-64000.xml"
+"$reader" attributes 7700 "$work/short-names-7700.xml"
 "$reader" longnames 7700 2100 "$work/long-names-7700.xml"
 "$reader" empty 4194302 "$work/empty-4194302.xml"
 "$reader" repeated 524286 "$work/repeated-524286.xml"
@@ -171,6 +174,8 @@ window() {
     done
 }
 echo
+echo "dialog:   time until the window is mapped, on the clock and in processor time (goal: at most 2000 ms more"
+echo "          than without products); a long letter's rest goes in after that"
 window "$work/dialog-none.out" "$work/none"
 none_ms="$(column "$work/dialog-none.out" 1)"
 printf '%-18s window after %8s ms (processor %s ms)\n' "no products" "$none_ms" "$(column "$work/dialog-none.out" 4)"

@@ -7,9 +7,8 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
-#include <algorithm>
+#include <limits>
 #include <memory>
-#include <vector>
 
 namespace ProductsList {
 
@@ -21,11 +20,19 @@ const int maxDepth = 256;
 // The stream reader compares every attribute of an element with each one before it, and every
 // element and attribute with each attribute the document type declares: quadratic time that a
 // file within the size bound could push to minutes. A document whose count of such comparisons
-// would pass this bound is refused before the reader sees it; realistic files use a tiny part of it.
-const qint64 maxComparisons = 30000000;
+// would pass a budget is refused before the reader sees it. The budget grows with the file, as the
+// time any reader needs for it does: one comparison per byte, and a million for any file. Realistic
+// files use a small part of it (a 16 MiB file of 70,000 products with six attributes each uses one
+// in sixteen).
+const qint64 comparisonsPerByte = 1;
+const qint64 minComparisons = 1000000;
 // The same checks compare names character by character: names that share a long beginning make
 // each comparison long. The characters they may read are bounded too.
-const qint64 maxCharacters = 1000000000;
+const qint64 charactersPerComparison = 32;
+
+// The file is decoded and its cost counted a piece at a time, so that a refused file is given up
+// without decoding the rest.
+const int pieceBytes = 256 * 1024;
 
 bool isXmlSpace(QChar c)
 {
@@ -84,31 +91,197 @@ Declaration readDeclaration(const QString &text)
     }
 }
 
+// Counts what the stream reader's quadratic checks will cost on a text, read piece by piece ahead
+// of the reader, and says when the budget is passed: the name comparisons, and the characters those
+// comparisons may read (a comparison reads at most the shorter of its two names). Counted from the
+// characters alone, so that no misreading of the document's structure can hide an element: '<'
+// cannot stand inside a tag, so the attributes of any start tag are at most the '=' signs outside
+// quotes between its '<' and its '>' (or the next '<'), and each name is no longer than the stretch
+// before its '=' since the tag's start or the last closing quote. A '<' inside a comment or a
+// section counts as a tag too, which only errs on the safe side. The attribute declarations of a
+// document type are bounded the same way: each needs either a '#' keyword or a quoted default
+// inside its "<!ATTLIST", and its name and its element's name lie in the stretch before that and
+// the declaration's first one. Each name is counted against every name before it in its tag and
+// every attribute declared before it, at most its own length times their number and at most their
+// lengths together.
+class CostCounter
+{
+public:
+    explicit CostCounter(qint64 bytes)
+        : m_maxComparisons(qMax(minComparisons, bytes * comparisonsPerByte))
+        , m_maxCharacters(m_maxComparisons * charactersPerComparison)
+    { }
+
+    // False once the text so far passes the budget.
+    bool add(const QChar *c, const QChar *end)
+    {
+        for (; c != end; ++c, ++m_at) {
+            if (*c == QLatin1Char('<')) {
+                endTag();
+                m_tag = Tag::Opened;
+                m_tagAt = m_at;
+                m_stretch = m_at;
+                m_matched = 0;
+                m_quote = QChar();
+                m_firstStretch = -1;
+                m_names = 0;
+                m_nameCharacters = 0;
+                continue;
+            }
+            if (m_tag == Tag::None)
+                continue;
+            if (m_tag == Tag::Opened) {
+                const bool other = *c == QLatin1Char('/') || *c == QLatin1Char('!') || *c == QLatin1Char('?');
+                m_tag = other ? Tag::Other : Tag::Element;
+                m_elementName = m_tag == Tag::Element;
+                if (m_elementName)
+                    ++m_elements;
+            }
+            if (m_tag == Tag::Other && m_matched >= 0) {
+                static const QLatin1String attlist("!ATTLIST");
+                m_matched = *c == QLatin1Char(attlist.at(m_matched)) ? m_matched + 1 : -1;
+                if (m_matched == attlist.size()) {
+                    m_tag = Tag::Declaration;
+                    continue;
+                }
+            }
+            if (m_elementName
+                && (isXmlSpace(*c) || *c == QLatin1Char('/') || *c == QLatin1Char('>')
+                    || *c == QLatin1Char('=')))
+                endElementName();
+            if (!m_quote.isNull()) {
+                if (*c == m_quote) {
+                    m_quote = QChar();
+                    m_stretch = m_at + 1;
+                }
+            } else if (*c == QLatin1Char('"') || *c == QLatin1Char('\'')) {
+                m_quote = *c;
+                if (m_tag == Tag::Declaration)
+                    name();
+            } else if (*c == QLatin1Char('>')) {
+                endTag();
+            } else if (*c == (m_tag == Tag::Declaration ? QLatin1Char('#') : QLatin1Char('='))) {
+                name();
+            }
+            if (!within())
+                return false;
+        }
+        return within();
+    }
+
+    // At least as many as the text's elements.
+    qint64 elements() const { return m_elements; }
+
+    // False when the whole text passes the budget.
+    bool finish()
+    {
+        endTag();
+        return within();
+    }
+
+private:
+    bool within() const { return m_comparisons <= m_maxComparisons && m_characters <= m_maxCharacters; }
+
+    enum class Tag
+    {
+        None, // outside any tag
+        Opened, // just after its '<'
+        Element, // a start tag (or an empty-element tag)
+        Other, // an end tag, a comment, a section, a processing instruction, a declaration
+        Declaration // an attribute list declaration
+    };
+
+    // A name the reader compares with every attribute declared so far.
+    void againstDeclared(qint64 length)
+    {
+        m_comparisons += m_declared;
+        m_characters += qMin(length * m_declared, m_declaredCharacters);
+    }
+
+    void endElementName()
+    {
+        m_elementName = false;
+        againstDeclared(m_at - m_tagAt - 1);
+    }
+
+    void endTag()
+    {
+        if (m_elementName)
+            endElementName();
+        m_tag = Tag::None;
+    }
+
+    // The name that ends where the text stands.
+    void name()
+    {
+        const qint64 length = m_at - m_stretch;
+        m_stretch = m_at + 1;
+        if (m_tag == Tag::Element) {
+            m_comparisons += m_names;
+            m_characters += qMin(length * m_names, m_nameCharacters);
+            ++m_names;
+            m_nameCharacters += length;
+            againstDeclared(length);
+        } else if (m_tag == Tag::Declaration) {
+            if (m_firstStretch < 0)
+                m_firstStretch = length;
+            const qint64 declared = m_firstStretch + length;
+            m_comparisons += m_declared;
+            m_characters += qMin(declared * m_declared, m_declaredCharacters);
+            ++m_declared;
+            m_declaredCharacters += declared;
+        }
+    }
+
+    const qint64 m_maxComparisons;
+    const qint64 m_maxCharacters;
+    qint64 m_comparisons = 0;
+    qint64 m_characters = 0;
+
+    qint64 m_elements = 0; // start tags
+    qint64 m_at = 0; // the position of the character at hand in the whole text
+    Tag m_tag = Tag::None;
+    qint64 m_tagAt = 0; // where the tag at hand begins
+    int m_matched = 0; // characters of "!ATTLIST" after the tag's '<', or -1 when it is none
+    bool m_elementName = false; // within the name of a start tag's element
+    QChar m_quote; // the quote that opened the value at hand
+    qint64 m_stretch = 0; // where the next name's stretch begins
+    qint64 m_firstStretch = -1; // of a declaration: holds its element's name
+    qint64 m_names = 0; // of the start tag at hand
+    qint64 m_nameCharacters = 0;
+    qint64 m_declared = 0; // attributes declared
+    qint64 m_declaredCharacters = 0;
+};
+
+// Whether a piece of text holds only whole surrogate pairs, given whether the text before it ended
+// with half of one; afterwards, whether the piece does.
+bool wholeSurrogates(const QStringRef &piece, bool &pendingHigh)
+{
+    for (const QChar c : piece) {
+        if (pendingHigh) {
+            if (!c.isLowSurrogate())
+                return false;
+            pendingHigh = false;
+        } else if (c.isHighSurrogate()) {
+            pendingHigh = true;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Decodes content into text as the stream reader does when it reads bytes: UTF-32 or UTF-16 when
 // the first bytes say so, UTF-8 otherwise, and then the codec the declaration names. Content that
 // is not valid in its encoding is refused, as the reader refuses it; so is half of a surrogate pair,
 // which a UTF-16 file may hold, for it is no character. A declaration that reads differently in the
 // codec it names, or names one this system lacks, is refused too. A version of the 1 family is
-// given as 1.0: the stream reader knows 1.0 alone, and 1.x documents are read the same way.
-bool decodeWith(QTextCodec *codec, const QByteArray &content, QString &text)
+// given as 1.0: the stream reader knows 1.0 alone, and 1.x documents are read the same way. The text
+// is counted by cost as it is decoded: a document past the budget is refused at once.
+bool decode(const QByteArray &content, QString &text, qint64 &elements)
 {
-    const std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
-    text = decoder->toUnicode(content);
-    if (decoder->hasFailure())
-        return false;
-    const QChar *c = text.constData();
-    for (const QChar *end = c + text.size(); c != end; ++c) {
-        if (!c->isSurrogate())
-            continue;
-        if (!c->isHighSurrogate() || c + 1 == end || !(c + 1)->isLowSurrogate())
-            return false;
-        ++c;
-    }
-    return true;
-}
-
-bool decode(const QByteArray &content, QString &text)
-{
+    elements = 0;
+    text.clear();
     if (content.size() < 4)
         return false;
     const auto byte = [&content](int i) { return uchar(content.at(i)); };
@@ -129,25 +302,40 @@ bool decode(const QByteArray &content, QString &text)
     QTextCodec *codec = QTextCodec::codecForMib(mib);
     if (!codec)
         return false;
-    // Valid or not in this codec, the text shows which codec the declaration names.
-    const bool valid = decodeWith(codec, content, text);
+    std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
+    text.reserve(content.size());
 
-    Declaration declaration = readDeclaration(text);
+    // The beginning, up to the end of the declaration if there is one. Valid or not in this codec,
+    // it shows which codec the declaration names.
+    int done = 0;
+    const auto decodePiece = [&](QString &into) {
+        const int size = qMin(pieceBytes, content.size() - done);
+        into += decoder->toUnicode(content.constData() + done, size);
+        done += size;
+    };
+    while (done < content.size()) {
+        decodePiece(text);
+        if (text.size() >= 6 && !text.startsWith(QLatin1String("<?xml")))
+            break;
+        if (text.indexOf(QLatin1String("?>")) >= 0)
+            break;
+    }
+    const Declaration declaration = readDeclaration(text);
     if (!declaration.encoding.isEmpty()) {
         QTextCodec *named = QTextCodec::codecForName(declaration.encoding.toLatin1());
         if (!named)
             return false;
         if (named != codec) {
-            QString again;
-            if (!decodeWith(named, content, again) || !again.startsWith(text.leftRef(declaration.end)))
+            decoder.reset(named->makeDecoder());
+            QString again = decoder->toUnicode(content.constData(), done);
+            if (!again.startsWith(text.leftRef(declaration.end)))
                 return false;
             text.swap(again);
-        } else if (!valid) {
-            return false;
+            text.reserve(content.size());
         }
-    } else if (!valid) {
-        return false;
     }
+    if (decoder->hasFailure())
+        return false;
     if (declaration.versionFrom >= 0) {
         const QStringRef version = text.midRef(declaration.versionFrom, declaration.versionLength);
         bool digits = version.size() > 2 && version.startsWith(QLatin1String("1."));
@@ -157,118 +345,22 @@ bool decode(const QByteArray &content, QString &text)
             text.replace(declaration.versionFrom, declaration.versionLength, QStringLiteral("1.0"));
     }
 
-    return true;
-}
-
-// What the stream reader's quadratic checks would cost on a text: the name comparisons, and the
-// characters those comparisons may read (a comparison reads at most the shorter of its two names).
-struct Cost
-{
-    qint64 comparisons = 0;
-    qint64 characters = 0;
-    bool within() const { return comparisons <= maxComparisons && characters <= maxCharacters; }
-};
-
-// Adds comparing every name with each other one, given upper bounds of their lengths.
-void addPairs(std::vector<qint64> &lengths, Cost &cost)
-{
-    const qint64 count = qint64(lengths.size());
-    cost.comparisons += count * (count - 1) / 2;
-    if (count < 2 || !cost.within())
-        return;
-    // In ascending order, the k-th name is the shorter one in its pairs with every later name.
-    std::sort(lengths.begin(), lengths.end());
-    for (qint64 k = 0; k < count; ++k)
-        cost.characters += lengths[size_t(k)] * (count - 1 - k);
-}
-
-// Whether reading text keeps within maxComparisons and maxCharacters. Counted from the characters
-// alone, so that no misreading of the document's structure can hide an element: '<' cannot stand
-// inside a tag, so the attributes of any start tag are at most the '=' signs outside quotes between
-// its '<' and its '>' (or the next '<'), and each name is no longer than the stretch before its '='
-// since the tag's start or the last closing quote. A '<' inside a comment or a section counts as a
-// tag too, which only errs on the safe side. The attribute declarations of a document type are
-// bounded the same way: each needs either a '#' keyword or a quoted default inside its "<!ATTLIST",
-// and its name and its element's name lie in the stretch before that and the declaration's first one.
-bool withinBounds(const QString &text)
-{
-    const QChar *const begin = text.constData();
-    const QChar *const end = begin + text.size();
-    // More names than this in one tag, or declared, make more comparisons than the bound alone.
-    const size_t maxNames = 7746;
-    Cost cost;
-    qint64 elementsAndAttributes = 0;
-    qint64 nameCharacters = 0; // of the elements and attributes, bounded as above
-    std::vector<qint64> names; // of the tag at hand
-    std::vector<qint64> declared;
-    qint64 declaredCharacters = 0;
-    const QLatin1String attlist("<!ATTLIST");
-    for (const QChar *c = begin; c != end; ++c) {
-        if (*c != QLatin1Char('<'))
-            continue;
-        const bool isDeclaration = text.midRef(int(c - begin), attlist.size()) == attlist;
-        const QChar *const tag = c;
-        const QChar *stretch = tag; // where the next name's stretch begins
-        qint64 firstStretch = -1; // of a declaration: holds its element's name
-        names.clear();
-        // Adds the name that ends at c; false when its count alone breaks the bound.
-        const auto name = [&]() {
-            const qint64 length = qint64(c - stretch);
-            stretch = c + 1;
-            if (!isDeclaration) {
-                names.push_back(length);
-                return names.size() <= maxNames;
-            }
-            if (firstStretch < 0)
-                firstStretch = length;
-            declared.push_back(firstStretch + length);
-            declaredCharacters += firstStretch + length;
-            return declared.size() <= maxNames;
-        };
-        QChar quote;
-        for (++c; c != end && *c != QLatin1Char('<'); ++c) {
-            if (!quote.isNull()) {
-                if (*c == quote) {
-                    quote = QChar();
-                    stretch = c + 1;
-                }
-            } else if (*c == QLatin1Char('"') || *c == QLatin1Char('\'')) {
-                quote = *c;
-                if (isDeclaration && !name())
-                    return false;
-            } else if (*c == QLatin1Char('>')) {
-                break;
-            } else if (*c == (isDeclaration ? QLatin1Char('#') : QLatin1Char('='))) {
-                if (!name())
-                    return false;
-            }
-        }
-        if (!isDeclaration && tag + 1 != end && tag[1] != QLatin1Char('/') && tag[1] != QLatin1Char('!')
-            && tag[1] != QLatin1Char('?')) {
-            const QChar *n = tag + 1;
-            while (n != c && !isXmlSpace(*n) && *n != QLatin1Char('/') && *n != QLatin1Char('>')
-                && *n != QLatin1Char('='))
-                ++n;
-            nameCharacters += qint64(n - tag - 1);
-            for (const qint64 length : names)
-                nameCharacters += length;
-            elementsAndAttributes += 1 + qint64(names.size());
-            addPairs(names, cost);
-            if (!cost.within())
-                return false;
-        }
-        if (c == end)
+    CostCounter cost(content.size());
+    bool pendingHigh = false;
+    int checked = 0;
+    while (true) {
+        if (!wholeSurrogates(text.midRef(checked), pendingHigh)
+            || !cost.add(text.constData() + checked, text.constData() + text.size()))
+            return false;
+        checked = text.size();
+        if (done == content.size())
             break;
-        if (*c == QLatin1Char('<'))
-            --c;
+        decodePiece(text);
+        if (decoder->hasFailure())
+            return false;
     }
-    // Every element and attribute is compared with each declared attribute, its name with the
-    // declared name or element name: at most the shorter of the two characters each time.
-    const qint64 declaredCount = qint64(declared.size());
-    addPairs(declared, cost);
-    cost.comparisons += declaredCount * elementsAndAttributes;
-    cost.characters += qMin(declaredCount * nameCharacters, elementsAndAttributes * declaredCharacters);
-    return cost.within();
+    elements = cost.elements();
+    return !pendingHigh && cost.finish();
 }
 
 // XML's name characters. The stream reader checks the names of elements but takes any characters,
@@ -340,8 +432,11 @@ public:
 // One pass of the stream reader over text. Entity declarations are refused: the products file has no
 // use for them, and their expansion has no useful bound. The document type is not examined
 // otherwise, so attribute defaults it declares are not taken.
-bool walk(QString text, QVector<InstalledProduct> &items)
+bool walk(QString text, qint64 elements, QVector<InstalledProduct> &items)
 {
+    // Room for every element at once: growing a vector of millions copies it again and again.
+    items.reserve(
+        int(qMin<qint64>(elements, std::numeric_limits<int>::max() / int(sizeof(InstalledProduct)))));
     const QString displayName = QStringLiteral("displayName");
     const QString version = QStringLiteral("version");
     QXmlStreamReader reader(text);
@@ -392,10 +487,10 @@ bool walk(QString text, QVector<InstalledProduct> &items)
     return !reader.hasError();
 }
 
-InstalledProducts fromText(bool decoded, QString text)
+InstalledProducts fromText(bool decoded, QString text, qint64 elements)
 {
     InstalledProducts found;
-    if (!decoded || !withinBounds(text) || !walk(std::move(text), found.items)) {
+    if (!decoded || !walk(std::move(text), elements, found.items)) {
         found.items.clear();
         found.error = true;
     }
@@ -423,8 +518,9 @@ QString errorItem()
 InstalledProducts readProducts(const QByteArray &content)
 {
     QString text;
-    const bool decoded = decode(content, text);
-    return fromText(decoded, std::move(text));
+    qint64 elements = 0;
+    const bool decoded = decode(content, text, elements);
+    return fromText(decoded, std::move(text), elements);
 }
 
 InstalledProducts readProducts(const QString &path)
@@ -437,10 +533,11 @@ InstalledProducts readProducts(const QString &path)
         return refused;
     }
     QString text;
-    const bool decoded = decode(QByteArray::fromRawData(content.data(), int(content.size())), text);
+    qint64 elements = 0;
+    const bool decoded = decode(QByteArray::fromRawData(content.data(), int(content.size())), text, elements);
     // The bytes are done with once decoded.
     std::string().swap(content);
-    return fromText(decoded, std::move(text));
+    return fromText(decoded, std::move(text), elements);
 }
 
 void read(const QByteArray &content, QStringList &products)

@@ -21,6 +21,7 @@ KyrTessra::KyrTessra(
     : KYRTessraBase(parent, flags | DialogFlags)
     , m_lockingCode(services.component)
     , m_services(services)
+    , m_fill(m_text)
 {
     // The steps the companion takes too; the form follows the settings before the codes are asked.
     const Report::Prepared prepared = Report::Prepare(
@@ -60,10 +61,16 @@ KyrTessra::KyrTessra(
         }
     }
     m_text->setFont(font);
-    m_text->setPlainText(prepared.letter);
+    m_fill.start(prepared.letter);
 }
 
 KyrTessra::~KyrTessra() = default;
+
+QString KyrTessra::LetterText()
+{
+    m_fill.complete();
+    return m_text->toPlainText();
+}
 
 void KyrTessra::AdaptFormToSettings()
 {
@@ -89,7 +96,7 @@ void KyrTessra::OnSaveText()
                QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target.fileName()))
             != QMessageBox::Yes)
         return;
-    const QString text = m_text->toPlainText();
+    const QString text = LetterText();
     QString reason;
     if (!LetterSaver::Save(path, text, reason)) {
         // A failed save must not pass for one that worked.
@@ -111,7 +118,7 @@ void KyrTessra::OnMailText()
     // the mail program gets no message.
     MapiClient client;
     client.SendMail(m_settings.mailTo, QStringLiteral("Locking code for %1").arg(m_facts.hostName),
-        m_text->toPlainText(), QString(), this, [this] {
+        LetterText(), QString(), this, [this] {
             MessageBox::warning(this, QStringLiteral("KYR Tessra"),
                 QStringLiteral("The letter could not be handed to a mail program.\n"
                                "Save writes it to a file that you can attach to an e-mail."));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kyrtessrabase.h"
+#include "letterfill.h"
 #include "lockingcode.h"
 #include "preparereport.h"
 #include "reportsettings.h"
@@ -24,6 +25,11 @@ public:
     const ReportSettings &settings() const { return m_settings; }
     const LockingCode &lockingCode() const { return m_lockingCode; }
 
+    // The text box's content as it stands, the whole letter in it: what Save and E-mail take. A long
+    // letter goes into the text box in steps after the window shows; this completes it first.
+    QString LetterText();
+    bool LetterComplete() const { return m_fill.isComplete(); }
+
     // Window flags the dialog always adds: title bar, system menu, minimise, maximise and close
     // buttons, no resizing frame.
     static constexpr Qt::WindowFlags DialogFlags = Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -39,4 +45,5 @@ private:
 
     KyrTessraServices m_services;
     ReportFacts m_facts; // what the letter was composed from
+    LetterFill m_fill;
 };

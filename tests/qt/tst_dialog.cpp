@@ -1,12 +1,14 @@
 // The report dialog offscreen: its form, what the settings hide, the start-up paths and how it closes.
 #include "kyrtessra.h"
 #include "kyrtessraconfig.h"
+#include "letterfill.h"
 #include "messagebox.h"
 #include "rundialog.h"
 #include "testsupport.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -79,9 +81,20 @@ int runAndAct(Machine &machine, const std::function<void(KYRTessraBase *)> &act)
     return runReportDialog(*qApp, machine.services());
 }
 
+// Products of names and versions that sort apart from their order here.
+QVector<InstalledProduct> numberedProducts(int count)
+{
+    QVector<InstalledProduct> products;
+    products.reserve(count);
+    for (int i = count; i > 0; --i)
+        products.append({QStringLiteral("Product \u00e9 %1").arg(i), QStringLiteral("1.%1").arg(i % 7)});
+    return products;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::function<void(ScriptedComponent &)>)
+Q_DECLARE_METATYPE(std::function<void(QPlainTextEdit *)>)
 Q_DECLARE_METATYPE(std::function<void(KYRTessraBase *)>)
 
 class DialogTest : public QObject
@@ -124,6 +137,9 @@ private slots:
     void accessibleNames_data();
     void accessibleNames();
     void manyProducts();
+    void longLetterInSteps();
+    void inputDuringFill_data();
+    void inputDuringFill();
 };
 
 void DialogTest::initTestCase()
@@ -866,9 +882,14 @@ void DialogTest::manyProducts()
         bool show = false;
         auto dialog = machine.dialog(show);
         dialog->show();
-        lines = QTest::qWaitForWindowExposed(dialog.get()) ? dialog->m_text->document()->blockCount() : -1;
+        const bool exposed = QTest::qWaitForWindowExposed(dialog.get());
         QCoreApplication::processEvents();
-        return double(std::clock() - start) / CLOCKS_PER_SEC;
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        // The rest of the letter follows while the window is shown.
+        lines = exposed && QTest::qWaitFor([&] { return dialog->LetterComplete(); }, 120000)
+            ? dialog->m_text->document()->blockCount()
+            : -1;
+        return seconds;
     };
     int none = 0;
     int many = 0;
@@ -878,6 +899,96 @@ void DialogTest::manyProducts()
     QVERIFY(none > 0);
     QCOMPARE(many, none + 200000);
     QVERIFY2(with - without < 5, qPrintable(QStringLiteral("%1 s against %2 s").arg(with).arg(without)));
+}
+
+// A long letter goes into the text box in steps once the window shows: its first lines at once, the
+// rest while the event loop is idle. Then the text box holds the letter as composed, and undoing
+// stops there.
+void DialogTest::longLetterInSteps()
+{
+    Machine machine;
+    machine.probes.products.items = numberedProducts(30000);
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    QVERIFY(show);
+    const QString letter = ComposeFor(dialog->settings(), dialog->lockingCode(), machine.probes);
+    QVERIFY(letter.count(QLatin1Char('\n')) > 30000);
+
+    QTextDocument *document = dialog->m_text->document();
+    QVERIFY(!dialog->LetterComplete());
+    QCOMPARE(document->blockCount(), LetterFill::FirstLines);
+    QVERIFY(letter.startsWith(dialog->m_text->toPlainText() + QLatin1Char('\n')));
+    // Hidden, the text box waits.
+    QTest::qWait(50);
+    QCOMPARE(document->blockCount(), LetterFill::FirstLines);
+
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->LetterComplete(), 120000);
+    QCOMPARE(dialog->m_text->toPlainText(), letter);
+    QCOMPARE(document->blockCount(), letter.count(QLatin1Char('\n')) + 1);
+    QCOMPARE(dialog->m_text->textCursor().position(), 0);
+    QVERIFY(!document->isUndoAvailable());
+    QTest::keyClicks(dialog->m_text, "X");
+    QCOMPARE(dialog->m_text->toPlainText(), QLatin1Char('X') + letter);
+    dialog->m_text->undo();
+    QCOMPARE(dialog->m_text->toPlainText(), letter);
+    QVERIFY(!document->isUndoAvailable());
+}
+
+void DialogTest::inputDuringFill_data()
+{
+    using Action = std::function<void(QPlainTextEdit *)>;
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("before"); // what stands before the letter afterwards
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<bool>("completed");
+
+    QTest::newRow("typing") << Action([](QPlainTextEdit *box) { QTest::keyClicks(box, "Dear "); }) << "Dear "
+                            << false << true;
+    QTest::newRow("Enter") << Action([](QPlainTextEdit *box) { QTest::keyClick(box, Qt::Key_Return); })
+                           << "\n"
+                           << false << true;
+    QTest::newRow("select all, copy") << Action([](QPlainTextEdit *box) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    }) << "" << true << true;
+    QTest::newRow("to the end, select to the start, copy") << Action([](QPlainTextEdit *box) {
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    }) << "" << true << true;
+    QTest::newRow("mouse press") << Action([](QPlainTextEdit *box) {
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    }) << "" << false << true;
+    QTest::newRow("Esc closes without waiting")
+        << Action([](QPlainTextEdit *box) { QTest::keyClick(box, Qt::Key_Escape); }) << "" << false << false;
+}
+
+// Input that reaches the text box while the letter is still going in completes it first: an edit, a
+// selection or a copy takes the whole letter.
+void DialogTest::inputDuringFill()
+{
+    using Action = std::function<void(QPlainTextEdit *)>;
+    QFETCH(Action, action);
+    QFETCH(QString, before);
+    QFETCH(bool, copied);
+    QFETCH(bool, completed);
+
+    Machine machine;
+    machine.probes.products.items = numberedProducts(3000);
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    const QString letter = ComposeFor(dialog->settings(), dialog->lockingCode(), machine.probes);
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    QVERIFY(!dialog->LetterComplete());
+
+    action(dialog->m_text);
+    QCOMPARE(dialog->LetterComplete(), completed);
+    if (completed)
+        QCOMPARE(dialog->m_text->toPlainText(), before + letter);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied ? letter : QStringLiteral("earlier"));
+    QCOMPARE(dialog->LetterText(), before + letter);
 }
 
 QTEST_MAIN(DialogTest)

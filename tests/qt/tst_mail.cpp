@@ -134,6 +134,7 @@ private slots:
     void attachmentNotCarried();
     void sendsMessage_data();
     void sendsMessage();
+    void sendsWholeLongLetter();
     void handOffOutcome_data();
     void handOffOutcome();
     void dialogNotBlocked_data();
@@ -439,6 +440,28 @@ void TestMail::sendsMessage()
         QCOMPARE(decoded.body, mailBody(letter));
     QVERIFY(MessageBox::recorded().isEmpty());
     QCOMPARE(d.text()->toPlainText(), body);
+}
+
+// A long letter goes into the text box in steps after the window shows; E-mail pressed before the
+// rest is in still sends all of it.
+void TestMail::sendsWholeLongLetter()
+{
+    installStandIn("exit 0");
+    Dialog d;
+    d.probes.products.items.clear();
+    for (int i = 0; i < 1500; ++i)
+        d.probes.products.items.append({QStringLiteral("Product %1").arg(i), QStringLiteral("2.%1").arg(i)});
+    d.dialog = std::make_unique<KyrTessra>(d.showDialog, d.services);
+    QVERIFY(d.showDialog);
+    QVERIFY(!d.dialog->LetterComplete());
+    const QString letter = ComposeFor(d.dialog->settings(), d.dialog->lockingCode(), d.probes);
+    QVERIFY(letter.count(QLatin1Char('\n')) > 1500);
+
+    d.pressMail();
+    QVERIFY(waitForHandOffs());
+    QCOMPARE(calls(), 1);
+    QCOMPARE(decodeWithQt(argument(0)).body, mailBody(letter));
+    QCOMPARE(d.text()->toPlainText(), letter);
 }
 
 void TestMail::handOffOutcome_data()

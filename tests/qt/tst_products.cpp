@@ -82,6 +82,8 @@ private slots:
     void pairsFromFile();
     void longNames_data();
     void longNames();
+    void attributeBudget_data();
+    void attributeBudget();
     void documentType_data();
     void documentType();
     void letterOrder();
@@ -295,7 +297,8 @@ void TestProducts::longNames_data()
     QTest::newRow("7,700 names sharing 2,100 characters (16.2 MB)") << 7700 << 2100 << true;
     QTest::newRow("1,000 names sharing 16,000 characters") << 1000 << 16000 << true;
     QTest::newRow("100 names sharing 2,100 characters") << 100 << 2100 << false;
-    QTest::newRow("7,700 names sharing 10 characters") << 7700 << 10 << false;
+    QTest::newRow("7,700 names sharing 10 characters") << 7700 << 10 << true;
+    QTest::newRow("1,000 names sharing 10 characters") << 1000 << 10 << false;
 }
 
 void TestProducts::longNames()
@@ -314,6 +317,40 @@ void TestProducts::longNames()
     QStringList products;
     ProductsList::read(content, products);
     QCOMPARE(products, refused ? QStringList {errorText} : QStringList {QStringLiteral("\nLong 1")});
+}
+
+// The comparisons the stream reader may make grow with the file, as any reader's time does: a
+// million for any file, one per byte beyond that. Short names count as much as long ones.
+void TestProducts::attributeBudget_data()
+{
+    QTest::addColumn<int>("products");
+    QTest::addColumn<int>("attributes");
+    QTest::addColumn<bool>("refused");
+
+    // 7,700 attributes are 29.6 million comparisons in a file of 68 KB.
+    QTest::newRow("7,700 short names in one element") << 1 << 7700 << true;
+    QTest::newRow("1,500 names in one element (1.12 million comparisons)") << 1 << 1500 << true;
+    QTest::newRow("1,400 names in one element (0.98 million comparisons)") << 1 << 1400 << false;
+    QTest::newRow("two elements of 1,100 names (1.21 million comparisons)") << 2 << 1100 << true;
+    // 1.3 million comparisons in a file of 3.7 MB.
+    QTest::newRow("20,000 products of 12 attributes") << 20000 << 12 << false;
+}
+
+void TestProducts::attributeBudget()
+{
+    QFETCH(int, products);
+    QFETCH(int, attributes);
+    QFETCH(bool, refused);
+
+    QByteArray element = "<p displayName=\"Many\" version=\"1\"";
+    for (int i = 2; i < attributes; ++i)
+        element += " a" + QByteArray::number(i) + "=\"" + QByteArray(8, 'v') + '"';
+    element += "/>";
+    const QByteArray content = "<r>" + element.repeated(products) + "</r>";
+
+    const InstalledProducts found = ProductsList::readProducts(content);
+    QCOMPARE(found.error, refused);
+    QCOMPARE(found.items.size(), refused ? 0 : products);
 }
 
 void TestProducts::documentType_data()

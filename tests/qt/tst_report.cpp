@@ -203,7 +203,7 @@ QString dialogLetter(Machine &machine)
 {
     bool show = false;
     KyrTessra dialog(show, machine.services());
-    return show ? dialog.m_text->toPlainText() : QString();
+    return show ? dialog.LetterText() : QString();
 }
 
 const QByteArray usageLine = "Usage: kyrtessra-report [options]\n";
@@ -226,6 +226,7 @@ private slots:
     void sameLetterAsDialog();
     void sameFileAsDialogSave_data();
     void sameFileAsDialogSave();
+    void longLetterAsDialogSaves();
     void outputFile_data();
     void outputFile();
     void outputFileError();
@@ -343,6 +344,52 @@ void ReportTest::sameFileAsDialogSave()
     for (const char c : savedBytes)
         QVERIFY2(
             uchar(c) >= 0x20 ? c != 0x7F : (c == '\r' || c == '\n'), qPrintable(QString::number(uchar(c))));
+}
+
+// A products file of 30,000 products: the dialog shows the letter's first lines at once and the rest
+// in steps. Saved before the rest is in, and once it is, its letter is the companion's.
+void ReportTest::longLetterAsDialogSaves()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString products = folder.filePath(QStringLiteral("VarnelProducts.xml"));
+    {
+        QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VarnelProducts>\r\n";
+        for (int i = 30000; i > 0; --i)
+            content += "  <Product displayName=\"Caf\xc3\xa9 Studio " + QByteArray::number(i)
+                + "\" version=\"" + QByteArray::number(i % 12) + ".0 SP" + QByteArray::number(i % 3)
+                + "\" language=\"de-DE\"/>\r\n";
+        content += "</VarnelProducts>\r\n";
+        QFile file(products);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    Machine machine;
+    machine.probes.products = ProductsList::readProducts(products);
+    QCOMPARE(machine.probes.products.items.size(), 30000);
+
+    bool show = false;
+    KyrTessra dialog(show, machine.services());
+    QVERIFY(show);
+    QVERIFY(!dialog.LetterComplete());
+    const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+    FileDialog::setNextFileName(saved);
+    dialog.OnSaveText();
+    QCOMPARE(FileDialog::pendingAnswers(), 0);
+    QVERIFY(dialog.LetterComplete());
+
+    const QString written = folder.filePath(QStringLiteral("written.txt"));
+    const Run save = runCommand(machine, {QStringLiteral("--output"), written});
+    QCOMPARE(save.exitCode, 0);
+    QCOMPARE(save.err, QByteArray());
+    const QByteArray savedBytes = fileBytes(saved);
+    QVERIFY(savedBytes.count("\r\nCaf\xc3\xa9 Studio ") == 30000);
+    QVERIFY(fileBytes(written) == savedBytes);
+
+    const QString letter = dialog.m_text->toPlainText();
+    QCOMPARE(letter, ComposeFor(dialog.settings(), dialog.lockingCode(), machine.probes));
+    const Run print = runCommand(machine, {});
+    QCOMPARE(print.exitCode, 0);
+    QVERIFY(QString::fromUtf8(print.out) == letter + QLatin1Char('\n'));
 }
 
 void ReportTest::outputFile_data()
