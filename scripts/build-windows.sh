@@ -32,7 +32,7 @@ unsigned=$(bash "$root/scripts/sign-windows.sh" --check) || die "the signing set
 qt_prefix=$(bash "$root/scripts/build-qt-windows.sh" | tail -1) || die "Qt for Windows could not be built"
 [ -f "$qt_prefix/.complete" ] || die "no finished Qt for Windows at '$qt_prefix'"
 
-# shellcheck source=ccache.sh
+# shellcheck source=scripts/ccache.sh
 source "$root/scripts/ccache.sh"
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Sourced by the build scripts: where ccache is installed, compiler_launcher holds the CMake options
 # that compile through it, else nothing. Paths are hashed relative to the clone, so a second build
 # folder of the same sources (the next version's, for the installer's upgrade test) reuses the first

@@ -33,7 +33,8 @@
 #
 # The products file holds a name outside ASCII. Builds the programs and the installer first with
 # scripts/build-windows.sh (Qt for Windows too, once per machine), and the recording MAPI32.DLL in
-# the Qt-free cross build of scripts/test-windows.sh.
+# the Qt-free x86_64 cross build (build-win64, as scripts/test.sh's windows stage makes it). The
+# prefix comes from scripts/wine-prefix.sh, as the ctest runs' prefixes do.
 #
 # Environment: KYRTESSRA_MSI (an installer to test instead of building one; 5 and 6 need the build
 # and are then skipped), KYRTESSRA_WINQT_NEXT_BUILD_DIR (the next version's build folder, default
@@ -133,8 +134,10 @@ fi
 note "== Building the recording MAPI32.DLL in $build64"
 mkdir -p "$build64"
 if [ ! -f "$build64/CMakeCache.txt" ]; then
+    # shellcheck source=scripts/ccache.sh
+    source "$root/scripts/ccache.sh"
     cmake -S "$root" -B "$build64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-        -DKYRTESSRA_WITH_QT=OFF -DCMAKE_BUILD_TYPE=Debug >"$build64/configure.log" 2>&1 ||
+        -DKYRTESSRA_WITH_QT=OFF -DCMAKE_BUILD_TYPE=Debug "${compiler_launcher[@]}" >"$build64/configure.log" 2>&1 ||
         die "configuring $build64 (see $build64/configure.log)"
 fi
 cmake --build "$build64" --target mapi32_recorder -j "${JOBS:-2}" >"$build64/recorder.log" 2>&1 ||
@@ -143,15 +146,11 @@ recorder=$build64/tests/MAPI32.DLL
 
 # --- Wine and the display ---------------------------------------------------------------------------
 
-wine=""
-for candidate in "$(command -v wine64 2>/dev/null)" /usr/lib/wine/wine64 /usr/lib64/wine/wine64; do
-    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
-        wine=$candidate
-        break
-    fi
-done
-[ -n "$wine" ] || die "no 64-bit Wine loader found (install wine64)"
-wineserver=$(command -v wineserver 2>/dev/null || echo /usr/lib/wine/wineserver)
+# shellcheck source=scripts/wine-prefix.sh
+source "$root/scripts/wine-prefix.sh"
+wine_find || die "no 64-bit Wine loader found (install wine64)"
+wine=$wine_loader
+wineserver=$wineserver_bin
 
 work=$(mktemp -d)
 xvfb=""
@@ -184,8 +183,7 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 drive_c=$WINEPREFIX/drive_c
 
 note "== Preparing the Wine prefix $WINEPREFIX on display $DISPLAY"
-"$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; die "wineboot -i"; }
-"$wineserver" -w
+wine_prefix_make --display "$work/wineboot.log" || { cat "$work/wineboot.log"; die "wineboot -i"; }
 acp=$("$wine" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null |
     tr -d '\r' | awk '$1 == "ACP" {print $3}')
 [ -n "$acp" ] || die "the prefix's ANSI code page could not be read"

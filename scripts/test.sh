@@ -29,7 +29,7 @@ fi
 build64=${KYRTESSRA_WIN64_BUILD_DIR:-build-win64}
 build32=${KYRTESSRA_WIN32_BUILD_DIR:-build-win32}
 buildqt=${KYRTESSRA_WINQT_BUILD_DIR:-build-winqt}
-# shellcheck source=ccache.sh
+# shellcheck source=scripts/ccache.sh
 source scripts/ccache.sh
 
 bash scripts/install-deps.sh || { echo "FAILED stage: packages (scripts/install-deps.sh)"; exit 1; }

@@ -36,6 +36,7 @@ wine_prefix_stop() {
 # DISPLAY, wineboot's output in LOG, and the first start waited out. Every output goes to a file or
 # nowhere: a background process started with a pipe for its output would keep the pipe open, and
 # whatever reads it (ctest, $(...)) would wait forever.
+# shellcheck disable=SC2120
 wine_prefix_make() {
     local log=/dev/null display=0
     if [ "${1:-}" = --display ]; then

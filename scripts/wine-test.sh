@@ -19,7 +19,7 @@
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# shellcheck source=wine-prefix.sh
+# shellcheck source=scripts/wine-prefix.sh
 source "$root/scripts/wine-prefix.sh"
 timeout_seconds=${KYRTESSRA_TEST_TIMEOUT:-300}
 skipped=77
@@ -112,6 +112,12 @@ if [ "$kind" = gtest ]; then
     echo "FAIL    $name: exit status $status, ${ran:-no} tests run, ${passed:-none} passed"
     grep -E '^\[  FAILED  \]|Failure|Expected|Which is|actual|error' "$log" | head -40 | sed 's/^/        /'
 else
+    # Qt's offscreen platform finds fonts on Windows only in QT_QPA_FONTDIR.
+    fonts=${QT_QPA_FONTDIR:-}
+    if [ -n "$fonts" ] && [ ! -d "${fonts#Z:}" ]; then
+        echo "FAIL    $name: the fonts folder ${fonts#Z:} is missing (fonts-dejavu-core)"
+        exit 1
+    fi
     # The QtTest log goes to a file: under Wine a statically linked program's standard output does not
     # reach a pipe. What the program prints besides (a crash, Wine's own complaints) follows it.
     output=$(mktemp)
