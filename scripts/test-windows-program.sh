@@ -97,11 +97,13 @@ next_build=${KYRTESSRA_WINQT_NEXT_BUILD_DIR:-$root/build-winqt-next}
 msi_next=""
 if [ -z "${KYRTESSRA_MSI:-}" ]; then
     note "== Building version $next_version in $next_build"
+    started=$SECONDS
     built_next=$(KYRTESSRA_WINQT_BUILD_DIR=$next_build bash "$root/scripts/build-windows.sh" \
         -DKYRTESSRA_VERSION_OVERRIDE="$next_version" -DKYRTESSRA_COMPANY_NAME="Example Software & Sons Ltd." \
         -DKYRTESSRA_SUPPORT_URL="https://support.example.org/kyr-tessra?from=msi&v=2" \
         -DKYRTESSRA_SUPPORT_EMAIL="desk+msi@example.org") || die "scripts/build-windows.sh at version $next_version"
     printf '%s\n' "$built_next"
+    note "Version $next_version built in $((SECONDS - started)) s"
     # What each build hands out: the two programs and the installer.
     mapfile -t made < <(printf '%s\n' "$built" | grep -E '\.(exe|msi)$' | tail -n 3)
     mapfile -t made_next < <(printf '%s\n' "$built_next" | grep -E '\.(exe|msi)$' | tail -n 3)
