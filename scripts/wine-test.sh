@@ -72,7 +72,7 @@ if [ "$kind" = probe ]; then
     # The 32-bit loader's own complaint names the cause (for example a kernel without 32-bit support).
     loader32=${wine_loader%64}
     if [ "$loader32" != "$wine_loader" ] && [ -e "$loader32" ] && ! "$loader32" --version >/dev/null 2>&1; then
-        reason="$reason; $(env "$loader32" --version 2>&1 | tr '\n' ' ' | cut -c1-120)"
+        reason="$reason; $({ "$loader32" --version >/dev/null; } 2>&1 | sed 's/^.*line [0-9]*: //' | tr '\n' ' ' | cut -c1-120)"
     fi
     printf '%s\n' "$reason" >"$file"
     if [ $may_skip -eq 1 ]; then
