@@ -136,10 +136,8 @@ fi
 note "== Building the recording MAPI32.DLL in $build64"
 mkdir -p "$build64"
 if [ ! -f "$build64/CMakeCache.txt" ]; then
-    # shellcheck source=scripts/ccache.sh
-    source "$root/scripts/ccache.sh"
     cmake -S "$root" -B "$build64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-        -DKYRTESSRA_WITH_QT=OFF -DCMAKE_BUILD_TYPE=Debug "${compiler_launcher[@]}" >"$build64/configure.log" 2>&1 ||
+        -DKYRTESSRA_WITH_QT=OFF -DCMAKE_BUILD_TYPE=Debug >"$build64/configure.log" 2>&1 ||
         die "configuring $build64 (see $build64/configure.log)"
 fi
 cmake --build "$build64" --target mapi32_recorder -j "${JOBS:-2}" >"$build64/recorder.log" 2>&1 ||

@@ -29,8 +29,6 @@ fi
 build64=${KYRTESSRA_WIN64_BUILD_DIR:-build-win64}
 build32=${KYRTESSRA_WIN32_BUILD_DIR:-build-win32}
 buildqt=${KYRTESSRA_WINQT_BUILD_DIR:-build-winqt}
-# shellcheck source=scripts/ccache.sh
-source scripts/ccache.sh
 
 bash scripts/install-deps.sh || { echo "FAILED stage: packages (scripts/install-deps.sh)"; exit 1; }
 
@@ -75,7 +73,7 @@ windows() {
         dir=$build64
         [ $arch = i686 ] && dir=$build32
         run_suite "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-$arch.cmake" -DKYRTESSRA_WITH_QT=OFF \
-            -DCMAKE_BUILD_TYPE=Debug "${compiler_launcher[@]}" || failures+=("$doing")
+            -DCMAKE_BUILD_TYPE=Debug || failures+=("$doing")
     done
     # The i686 tests skip where 32-bit programs cannot run; said once more here, with the reason.
     local verdict
