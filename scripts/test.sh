@@ -26,6 +26,15 @@ if [ "${1:-}" = "--quick" ]; then
 else
     only=("$@")
 fi
+for name in "${only[@]}"; do
+    case $name in
+    native | sanitizers | windows | windows-qt | windows-program | fuzz | package) ;;
+    *)
+        echo "usage: $0 [--quick | STAGE...]; stages: native sanitizers windows windows-qt windows-program fuzz package" >&2
+        exit 2
+        ;;
+    esac
+done
 build64=${KYRTESSRA_WIN64_BUILD_DIR:-build-win64}
 build32=${KYRTESSRA_WIN32_BUILD_DIR:-build-win32}
 buildqt=${KYRTESSRA_WINQT_BUILD_DIR:-build-winqt}
