@@ -10,8 +10,9 @@
 #   build-windows.sh [CMAKE-OPTION...]   e.g. -DKYRTESSRA_SUPPORT_URL=https://... (build settings,
 #                                        cmake/KyrTessraSettings.cmake); they stay in the build folder
 #
-# The build folder also configures the Windows Qt tests (scripts/test-windows-qt.sh builds and runs
-# them), so both share one build of the program's libraries.
+# The build folder also configures the Windows Qt tests (scripts/test.sh's windows-qt stage builds
+# them and runs them with ctest, under Wine), so both share one build of the program's libraries.
+# Compiles through ccache where it is installed (scripts/ccache.sh).
 #
 # Environment: KYRTESSRA_WINQT_BUILD_DIR (default build-winqt in the clone), JOBS (default nproc).
 set -euo pipefail
@@ -31,10 +32,12 @@ unsigned=$(bash "$root/scripts/sign-windows.sh" --check) || die "the signing set
 qt_prefix=$(bash "$root/scripts/build-qt-windows.sh" | tail -1) || die "Qt for Windows could not be built"
 [ -f "$qt_prefix/.complete" ] || die "no finished Qt for Windows at '$qt_prefix'"
 
+# shellcheck source=scripts/ccache.sh
+source "$root/scripts/ccache.sh"
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
     -DKYRTESSRA_QT_PREFIX="$qt_prefix" -DCMAKE_BUILD_TYPE=Release -DKYRTESSRA_WERROR=ON \
-    -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s "$@" \
+    -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s "${compiler_launcher[@]}" "$@" \
     >"$build/configure.log" 2>&1 || { tail -30 "$build/configure.log" >&2; die "configure failed (see $build/configure.log)"; }
 cmake --build "$build" -j"$jobs" --target kyrtessra kyrtessra-report msi >"$build/build.log" 2>&1 ||
     { grep -E 'error|Error|sign-windows:' "$build/build.log" | head -30 >&2; die "the build failed (see $build/build.log)"; }

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config ccache
     qtbase5-dev qtbase5-dev-tools libqt5xml5 libqt5test5
     nettle-dev libgtest-dev googletest
     clang libclang-rt-14-dev

@@ -33,7 +33,8 @@
 #
 # The products file holds a name outside ASCII. Builds the programs and the installer first with
 # scripts/build-windows.sh (Qt for Windows too, once per machine), and the recording MAPI32.DLL in
-# the Qt-free cross build of scripts/test-windows.sh.
+# the Qt-free x86_64 cross build (build-win64, as scripts/test.sh's windows stage makes it). The
+# prefix comes from scripts/wine-prefix.sh, as the ctest runs' prefixes do.
 #
 # Environment: KYRTESSRA_MSI (an installer to test instead of building one; 5 and 6 need the build
 # and are then skipped), KYRTESSRA_WINQT_NEXT_BUILD_DIR (the next version's build folder, default
@@ -96,11 +97,13 @@ next_build=${KYRTESSRA_WINQT_NEXT_BUILD_DIR:-$root/build-winqt-next}
 msi_next=""
 if [ -z "${KYRTESSRA_MSI:-}" ]; then
     note "== Building version $next_version in $next_build"
+    started=$SECONDS
     built_next=$(KYRTESSRA_WINQT_BUILD_DIR=$next_build bash "$root/scripts/build-windows.sh" \
         -DKYRTESSRA_VERSION_OVERRIDE="$next_version" -DKYRTESSRA_COMPANY_NAME="Example Software & Sons Ltd." \
         -DKYRTESSRA_SUPPORT_URL="https://support.example.org/kyr-tessra?from=msi&v=2" \
         -DKYRTESSRA_SUPPORT_EMAIL="desk+msi@example.org") || die "scripts/build-windows.sh at version $next_version"
     printf '%s\n' "$built_next"
+    note "Version $next_version built in $((SECONDS - started)) s"
     # What each build hands out: the two programs and the installer.
     mapfile -t made < <(printf '%s\n' "$built" | grep -E '\.(exe|msi)$' | tail -n 3)
     mapfile -t made_next < <(printf '%s\n' "$built_next" | grep -E '\.(exe|msi)$' | tail -n 3)
@@ -143,15 +146,11 @@ recorder=$build64/tests/MAPI32.DLL
 
 # --- Wine and the display ---------------------------------------------------------------------------
 
-wine=""
-for candidate in "$(command -v wine64 2>/dev/null)" /usr/lib/wine/wine64 /usr/lib64/wine/wine64; do
-    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
-        wine=$candidate
-        break
-    fi
-done
-[ -n "$wine" ] || die "no 64-bit Wine loader found (install wine64)"
-wineserver=$(command -v wineserver 2>/dev/null || echo /usr/lib/wine/wineserver)
+# shellcheck source=scripts/wine-prefix.sh
+source "$root/scripts/wine-prefix.sh"
+wine_find || die "no 64-bit Wine loader found (install wine64)"
+wine=$wine_loader
+wineserver=$wineserver_bin
 
 work=$(mktemp -d)
 xvfb=""
@@ -184,8 +183,7 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 drive_c=$WINEPREFIX/drive_c
 
 note "== Preparing the Wine prefix $WINEPREFIX on display $DISPLAY"
-"$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; die "wineboot -i"; }
-"$wineserver" -w
+wine_prefix_make --display "$work/wineboot.log" || { cat "$work/wineboot.log"; die "wineboot -i"; }
 acp=$("$wine" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null |
     tr -d '\r' | awk '$1 == "ACP" {print $3}')
 [ -n "$acp" ] || die "the prefix's ANSI code page could not be read"

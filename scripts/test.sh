@@ -6,18 +6,38 @@
 # target. Installs the Debian packages it needs first. Every stage runs; the
 # script fails when any stage does and names the failed stages and steps in its last lines.
 #
-#   scripts/test.sh [--quick]     --quick: native suite only
+#   scripts/test.sh [--quick | STAGE...]     --quick: native suite only; STAGE...: only these
 #
 # Test programs run through scripts/restricted.sh (ctest registers them so): as root, without the
-# permission overrides.
-# Environment: KYRTESSRA_FUZZ_SECONDS (seconds per fuzz target, default 60).
+# permission overrides. The Windows test programs run under Wine, registered with ctest in the cross
+# build folders too (scripts/wine-test.sh), each folder with a Wine prefix of its own.
+# Environment: KYRTESSRA_FUZZ_SECONDS (seconds per fuzz target, default 60); KYRTESSRA_WIN64_BUILD_DIR,
+# KYRTESSRA_WIN32_BUILD_DIR, KYRTESSRA_WINQT_BUILD_DIR (the Windows build folders, default
+# build-win64, build-win32, build-winqt).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 quick=0
-[ "${1:-}" = "--quick" ] && quick=1
+only=()
+if [ "${1:-}" = "--quick" ]; then
+    quick=1
+else
+    only=("$@")
+fi
+for name in "${only[@]}"; do
+    case $name in
+    native | sanitizers | windows | windows-qt | windows-program | fuzz | package) ;;
+    *)
+        echo "usage: $0 [--quick | STAGE...]; stages: native sanitizers windows windows-qt windows-program fuzz package" >&2
+        exit 2
+        ;;
+    esac
+done
+build64=${KYRTESSRA_WIN64_BUILD_DIR:-build-win64}
+build32=${KYRTESSRA_WIN32_BUILD_DIR:-build-win32}
+buildqt=${KYRTESSRA_WINQT_BUILD_DIR:-build-winqt}
 
 bash scripts/install-deps.sh || { echo "FAILED stage: packages (scripts/install-deps.sh)"; exit 1; }
 
@@ -27,24 +47,63 @@ doing=""
 
 # A stage's commands run in a function called in a || context, where bash ignores set -e: each one
 # ends the function on failure itself (|| return 1), so a failed build never goes on to stale tests.
+# run_tests DIR [PARALLEL]: ctest in DIR, PARALLEL tests at a time (default one per processor).
+run_tests() {
+    doing="tests in $1"
+    ctest --test-dir "$1" --no-tests=error --output-on-failure -j"${2:-$jobs}" || return 1
+}
+
+# run_suite DIR [CMAKE-OPTION...]: configure, build everything, run its tests; two more at a time
+# than the processors: several tests spend most of their time waiting for a program or a display,
+# not computing.
 run_suite() {
     local dir=$1
     shift
     doing="configure $dir"
-    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYRTESSRA_WERROR=ON "$@" >/dev/null || return 1
+    cmake -S "$root" -B "$dir" "$@" >/dev/null || return 1
     doing="build $dir"
     cmake --build "$dir" -j"$jobs" || return 1
-    doing="tests in $dir"
-    # Two more than the processors: several tests spend most of their time waiting for a program
-    # or a display, not computing.
-    ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$((jobs + 2))" || return 1
+    run_tests "$dir" $((jobs + 2))
 }
 
-native() { run_suite build-test; }
+release=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYRTESSRA_WERROR=ON)
+native() { run_suite build-test "${release[@]}"; }
 
 sanitizers() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        run_suite build-sanitize -DKYRTESSRA_SANITIZE=ON || return 1
+        run_suite build-sanitize "${release[@]}" -DKYRTESSRA_SANITIZE=ON || return 1
+}
+
+# The Qt-free Windows layer cross-built for x86_64 and i686, its GoogleTest programs under Wine. Both
+# run; the stage names each that failed.
+windows() {
+    local arch dir failures=()
+    for arch in x86_64 i686; do
+        dir=$build64
+        [ $arch = i686 ] && dir=$build32
+        run_suite "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-$arch.cmake" -DKYRTESSRA_WITH_QT=OFF \
+            -DCMAKE_BUILD_TYPE=Debug || failures+=("$doing")
+    done
+    # The i686 tests skip where 32-bit programs cannot run; said once more here, with the reason.
+    local verdict
+    verdict=$(cat "$build32/wineprobe.verdict" 2>/dev/null) || verdict="the probe did not run"
+    if [ "$verdict" != ok ]; then
+        echo "********************************************************************************"
+        echo "SKIPPED: the i686 test programs were built but not run: $verdict"
+        echo "********************************************************************************"
+    fi
+    [ ${#failures[@]} -eq 0 ] && return 0
+    doing=$(IFS=,; echo "${failures[*]}")
+    return 1
+}
+
+# The Windows programs with Qt for Windows (scripts/build-windows.sh) and their Qt tests under Wine.
+windows_qt() {
+    doing="scripts/build-windows.sh"
+    KYRTESSRA_WINQT_BUILD_DIR=$buildqt JOBS=$jobs bash scripts/build-windows.sh >/dev/null || return 1
+    doing="build $buildqt (windows_qt_tests)"
+    cmake --build "$buildqt" -j"$jobs" --target windows_qt_tests || return 1
+    run_tests "$buildqt" $((jobs + 2))
 }
 
 script() {
@@ -52,11 +111,13 @@ script() {
     bash "$root/scripts/$1" || return 1
 }
 
-# stage NAME TITLE COMMAND...: one stage, run in full; --quick runs the native stage only.
+# stage NAME TITLE COMMAND...: one stage, run in full; --quick runs the native stage only, named
+# stages only those.
 stage() {
     local name=$1 title=$2
     shift 2
     [ $quick -eq 1 ] && [ "$name" != native ] && return 0
+    [ ${#only[@]} -gt 0 ] && [[ " ${only[*]} " != *" $name "* ]] && return 0
     echo
     echo "=== $title ==="
     local started=$SECONDS
@@ -71,8 +132,8 @@ stage() {
 
 stage native "Native build and tests" native
 stage sanitizers "AddressSanitizer and UndefinedBehaviorSanitizer" sanitizers
-stage windows "Windows layer: MinGW-w64 cross build, tests under Wine" script test-windows.sh
-stage windows-qt "Windows programs: Qt for Windows, KYRTessra.exe, Qt tests under Wine" script test-windows-qt.sh
+stage windows "Windows layer: MinGW-w64 cross build, tests under Wine (ctest)" windows
+stage windows-qt "Windows programs: Qt for Windows, KYRTessra.exe, Qt tests under Wine (ctest)" windows_qt
 stage windows-program "Windows programs: the installer and KYRTessra.exe under Wine on Xvfb" script test-windows-program.sh
 stage fuzz "Fuzz targets, short runs" script fuzz.sh
 stage package "Debian package: build, install, run the installed programs, purge" script test-package.sh
