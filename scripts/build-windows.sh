@@ -11,7 +11,7 @@
 #                                        cmake/KyrTessraSettings.cmake); they stay in the build folder
 #
 # The build folder also configures the Windows Qt tests (scripts/test.sh's windows-qt stage builds
-# them and runs them with ctest, under Wine), so both share one build of the program's libraries.
+# them and runs them with CTest, under Wine), so both share one build of the program's libraries.
 # Compiles through ccache where it is installed (scripts/ccache.sh).
 #
 # Environment: KYRTESSRA_WINQT_BUILD_DIR (default build-winqt in the clone), JOBS (default nproc).

@@ -34,7 +34,7 @@
 # The products file holds a name outside ASCII. Builds the programs and the installer first with
 # scripts/build-windows.sh (Qt for Windows too, once per machine), and the recording MAPI32.DLL in
 # the Qt-free x86_64 cross build (build-win64, as scripts/test.sh's windows stage makes it). The
-# prefix comes from scripts/wine-prefix.sh, as the ctest runs' prefixes do.
+# prefix comes from scripts/wine-prefix.sh, as the CTest runs' prefixes do.
 #
 # Environment: KYRTESSRA_MSI (an installer to test instead of building one; 5 and 6 need the build
 # and are then skipped), KYRTESSRA_WINQT_NEXT_BUILD_DIR (the next version's build folder, default

@@ -8,8 +8,8 @@
 #
 #   scripts/test.sh [--quick | STAGE...]     --quick: native suite only; STAGE...: only these
 #
-# Test programs run through scripts/restricted.sh (ctest registers them so): as root, without the
-# permission overrides. The Windows test programs run under Wine, registered with ctest in the cross
+# Test programs run through scripts/restricted.sh (CTest registers them so): as root, without the
+# permission overrides. The Windows test programs run under Wine, registered with CTest in the cross
 # build folders too (scripts/wine-test.sh), each folder with a Wine prefix of its own.
 # Environment: KYRTESSRA_FUZZ_SECONDS (seconds per fuzz target, default 60); KYRTESSRA_WIN64_BUILD_DIR,
 # KYRTESSRA_WIN32_BUILD_DIR, KYRTESSRA_WINQT_BUILD_DIR (the Windows build folders, default
@@ -47,15 +47,14 @@ doing=""
 
 # A stage's commands run in a function called in a || context, where bash ignores set -e: each one
 # ends the function on failure itself (|| return 1), so a failed build never goes on to stale tests.
-# run_tests DIR [PARALLEL]: ctest in DIR, PARALLEL tests at a time (default one per processor).
+# run_tests DIR: the tests of DIR, two more at a time than the processors: several tests spend most
+# of their time waiting for a program or a display, not computing.
 run_tests() {
     doing="tests in $1"
-    ctest --test-dir "$1" --no-tests=error --output-on-failure -j"${2:-$jobs}" || return 1
+    ctest --test-dir "$1" --no-tests=error --output-on-failure -j"$((jobs + 2))" || return 1
 }
 
-# run_suite DIR [CMAKE-OPTION...]: configure, build everything, run its tests; two more at a time
-# than the processors: several tests spend most of their time waiting for a program or a display,
-# not computing.
+# run_suite DIR [CMAKE-OPTION...]: configure, build everything, run its tests.
 run_suite() {
     local dir=$1
     shift
@@ -63,7 +62,7 @@ run_suite() {
     cmake -S "$root" -B "$dir" "$@" >/dev/null || return 1
     doing="build $dir"
     cmake --build "$dir" -j"$jobs" || return 1
-    run_tests "$dir" $((jobs + 2))
+    run_tests "$dir"
 }
 
 release=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYRTESSRA_WERROR=ON)
@@ -103,7 +102,7 @@ windows_qt() {
     KYRTESSRA_WINQT_BUILD_DIR=$buildqt JOBS=$jobs bash scripts/build-windows.sh >/dev/null || return 1
     doing="build $buildqt (windows_qt_tests)"
     cmake --build "$buildqt" -j"$jobs" --target windows_qt_tests || return 1
-    run_tests "$buildqt" $((jobs + 2))
+    run_tests "$buildqt"
 }
 
 script() {
@@ -132,8 +131,8 @@ stage() {
 
 stage native "Native build and tests" native
 stage sanitizers "AddressSanitizer and UndefinedBehaviorSanitizer" sanitizers
-stage windows "Windows layer: MinGW-w64 cross build, tests under Wine (ctest)" windows
-stage windows-qt "Windows programs: Qt for Windows, KYRTessra.exe, Qt tests under Wine (ctest)" windows_qt
+stage windows "Windows layer: MinGW-w64 cross build, tests under Wine (CTest)" windows
+stage windows-qt "Windows programs: Qt for Windows, KYRTessra.exe, Qt tests under Wine (CTest)" windows_qt
 stage windows-program "Windows programs: the installer and KYRTessra.exe under Wine on Xvfb" script test-windows-program.sh
 stage fuzz "Fuzz targets, short runs" script fuzz.sh
 stage package "Debian package: build, install, run the installed programs, purge" script test-package.sh

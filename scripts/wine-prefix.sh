@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The one place that finds Wine and makes a Wine prefix, for the Windows tests (ctest's fixture,
+# The one place that finds Wine and makes a Wine prefix, for the Windows tests (CTest's fixture,
 # through this file's commands) and scripts/test-windows-program.sh (which sources it).
 #
 #   wine-prefix.sh make PREFIX      a fresh 64-bit prefix for programs without a display: Wine's
@@ -35,7 +35,7 @@ wine_prefix_stop() {
 # have none: the null graphics driver and the server kept running. With it, Wine's X11 driver on
 # DISPLAY, wineboot's output in LOG, and the first start waited out. Every output goes to a file or
 # nowhere: a background process started with a pipe for its output would keep the pipe open, and
-# whatever reads it (ctest, $(...)) would wait forever.
+# whatever reads it (CTest, $(...)) would wait forever.
 # shellcheck disable=SC2120
 wine_prefix_make() {
     local log=/dev/null display=0

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one Windows test program under Wine's 64-bit loader in the prefix WINEPREFIX (ctest's fixture
+# Runs one Windows test program under Wine's 64-bit loader in the prefix WINEPREFIX (CTest's fixture
 # makes it, scripts/wine-prefix.sh) and judges it by its own summary: an exit code alone proves
 # nothing under Wine, and a summary alone ignores a crash at the end.
 #
