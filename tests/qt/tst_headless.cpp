@@ -32,6 +32,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -84,16 +85,51 @@ Finished run(const QString &program, const QStringList &arguments, const QProces
     return finished;
 }
 
-// An X display number that nothing serves: neither a lock file nor a socket exists for it.
-QString deadDisplay()
+// Holds an X display number for this process alone by binding its abstract socket name, which libxcb
+// tries first: a name bound without listening refuses connections, so libxcb goes on to the socket
+// file, and the test processes that run beside this one (which choose numbers the same way) pass over
+// the number. Checking for the files alone would let another test's silent display take the number.
+class DisplayNumber
 {
-    for (int number = 4000; number < 5000; ++number) {
-        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
-            && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-            return QStringLiteral(":%1").arg(number);
+public:
+    DisplayNumber()
+    {
+        for (int number = 4000; number < 5000 && m_socket < 0; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+                continue;
+            const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (socket < 0)
+                return;
+            const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(number);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            // An abstract name starts with a zero byte and has no file.
+            std::memcpy(address.sun_path + 1, name.constData(), static_cast<size_t>(name.size()));
+            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (bind(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0) {
+                m_socket = socket;
+                m_number = number;
+            } else {
+                ::close(socket); // taken: the next number
+            }
+        }
     }
-    return QString();
-}
+    ~DisplayNumber()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    DisplayNumber(const DisplayNumber &) = delete;
+    DisplayNumber &operator=(const DisplayNumber &) = delete;
+
+    // -1 when no number was free.
+    int number() const { return m_number; }
+
+private:
+    int m_socket = -1;
+    int m_number = -1;
+};
 
 // What arrived on the first connection a listening socket took, and whether its other end has closed:
 // once the program has ended, a connection still open would mean that a child of it lives on.
@@ -277,13 +313,30 @@ public:
                     | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                     | QFileDevice::WriteOther | QFileDevice::ExeOther);
         }
-        for (int number = 4000; number < 5000 && m_socket < 0; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
-                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-                continue;
-            if (listenAs(number))
-                m_display
-                    = (kind == Network ? QStringLiteral("127.0.0.1:%1") : QStringLiteral(":%1")).arg(number);
+        if (kind == Abstract) {
+            // The listening socket holds the abstract name, and so the number, itself.
+            for (int number = 4000; number < 5000 && m_socket < 0; ++number) {
+                if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+                    || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+                    continue;
+                if (listenAs(number))
+                    m_display = QStringLiteral(":%1").arg(number);
+            }
+        } else {
+            // Numbers whose file or port is in use elsewhere stay held until one is found.
+            std::vector<std::unique_ptr<DisplayNumber>> passedOver;
+            while (m_socket < 0) {
+                auto held = std::make_unique<DisplayNumber>();
+                if (held->number() < 0)
+                    break;
+                if (listenAs(held->number())) {
+                    m_display = (kind == Network ? QStringLiteral("127.0.0.1:%1") : QStringLiteral(":%1"))
+                                    .arg(held->number());
+                    m_held = std::move(held);
+                } else {
+                    passedOver.push_back(std::move(held));
+                }
+            }
         }
         if (m_socket < 0 && m_problem.isEmpty())
             m_problem = QStringLiteral("no free display number between 4000 and 4999");
@@ -350,6 +403,7 @@ private:
     QString m_file;
     QString m_problem;
     bool m_madeFolder = false;
+    std::unique_ptr<DisplayNumber> m_held;
 };
 
 // The shared libraries an executable names in its dynamic section.
@@ -414,7 +468,8 @@ void HeadlessTest::dialogWithoutDisplay_data()
     QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, empty for none
     QTest::addColumn<QString>("sessionType"); // XDG_SESSION_TYPE, empty for none
     const QString none;
-    const QString dead = deadDisplay();
+    // Replaced by a display number that this test holds and nothing serves.
+    const QString dead = QStringLiteral("<dead>");
     const QString wayland = QStringLiteral("wayland");
     // clang-format off
     QTest::newRow("no DISPLAY")                  << none << none << none << none;
@@ -450,6 +505,12 @@ void HeadlessTest::dialogWithoutDisplay()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcessEnvironment environment = headlessEnvironment(folder.path());
+    std::unique_ptr<DisplayNumber> held;
+    if (display == QLatin1String("<dead>")) {
+        held = std::make_unique<DisplayNumber>();
+        QVERIFY2(held->number() >= 0, "no free display number between 4000 and 4999");
+        display = QStringLiteral(":%1").arg(held->number());
+    }
     if (!display.isEmpty())
         environment.insert(QStringLiteral("DISPLAY"), display);
     if (!waylandDisplay.isEmpty())
