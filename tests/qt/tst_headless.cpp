@@ -85,6 +85,34 @@ Finished run(const QString &program, const QStringList &arguments, const QProces
     return finished;
 }
 
+// The socket file of a local X display; its abstract name is the same path after a zero byte.
+QByteArray displaySocketPath(int number)
+{
+    return "/tmp/.X11-unix/X" + QByteArray::number(number);
+}
+
+// Whether an X server's lock file or socket file says that the display number is in use.
+bool displayFilesExist(int number)
+{
+    return QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+        || QFile::exists(QFile::decodeName(displaySocketPath(number)));
+}
+
+// Binds socket to the display number's local name, the abstract one (which has no file) or the socket
+// file; returns bind's result.
+int bindDisplayName(int socket, int number, bool abstract)
+{
+    const QByteArray path = displaySocketPath(number);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const int offset = abstract ? 1 : 0;
+    std::memcpy(address.sun_path + offset, path.constData(), static_cast<size_t>(path.size()));
+    // A file's name ends with its zero byte; an abstract name is exactly as long as given.
+    const auto length
+        = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+    return bind(socket, reinterpret_cast<const sockaddr *>(&address), length);
+}
+
 // Holds an X display number for this process alone by binding its abstract socket name, which libxcb
 // tries first: a name bound without listening refuses connections, so libxcb goes on to the socket
 // file, and the test processes that run beside this one (which choose numbers the same way) pass over
@@ -95,19 +123,12 @@ public:
     DisplayNumber()
     {
         for (int number = 4000; number < 5000 && m_socket < 0; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
-                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            if (displayFilesExist(number))
                 continue;
             const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (socket < 0)
                 return;
-            const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(number);
-            sockaddr_un address {};
-            address.sun_family = AF_UNIX;
-            // An abstract name starts with a zero byte and has no file.
-            std::memcpy(address.sun_path + 1, name.constData(), static_cast<size_t>(name.size()));
-            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-            if (bind(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0) {
+            if (bindDisplayName(socket, number, true) == 0) {
                 m_socket = socket;
                 m_number = number;
             } else {
@@ -316,10 +337,7 @@ public:
         if (kind == Abstract) {
             // The listening socket holds the abstract name, and so the number, itself.
             for (int number = 4000; number < 5000 && m_socket < 0; ++number) {
-                if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
-                    || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-                    continue;
-                if (listenAs(number))
+                if (!displayFilesExist(number) && listenAs(number))
                     m_display = QStringLiteral(":%1").arg(number);
             }
         } else {
@@ -370,7 +388,6 @@ private:
             return false;
         }
         int bound = -1;
-        const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
         if (m_kind == Network) {
             sockaddr_in address {};
             address.sin_family = AF_INET;
@@ -378,14 +395,7 @@ private:
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             bound = bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
         } else {
-            sockaddr_un address {};
-            address.sun_family = AF_UNIX;
-            // An abstract name starts with a zero byte and has no file.
-            const int offset = m_kind == Abstract ? 1 : 0;
-            std::memcpy(address.sun_path + offset, path.constData(), static_cast<size_t>(path.size()));
-            const auto length = static_cast<socklen_t>(
-                offsetof(sockaddr_un, sun_path) + offset + path.size() + (m_kind == Abstract ? 0 : 1));
-            bound = bind(socket, reinterpret_cast<const sockaddr *>(&address), length);
+            bound = bindDisplayName(socket, number, m_kind == Abstract);
         }
         if (bound != 0 || listen(socket, 8) != 0) {
             ::close(socket);
@@ -393,7 +403,7 @@ private:
         }
         m_socket = socket;
         if (m_kind == SocketFile)
-            m_file = QString::fromLatin1(path);
+            m_file = QFile::decodeName(displaySocketPath(number));
         return true;
     }
 
