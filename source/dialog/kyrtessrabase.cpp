@@ -1,14 +1,34 @@
 #include "kyrtessrabase.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QWindow>
 
 namespace {
 
+const QString UserPicturePath = QStringLiteral("image1");
+const QString IconPath = QStringLiteral(":/Icons/images/KyrTessra.png");
 const QString LogoPath = QStringLiteral(":/Images/images/VarnelLogo.png");
 const QString Logo2xPath = QStringLiteral(":/Images/images/VarnelLogo@2x.png");
+
+// The bundled images are PNG: read as such, with format detection off. A reader left to guess asks
+// every installed image plugin and loads each one to do so (the SVG plugin among them), though Qt's
+// own PNG handler reads these files.
+void readAsPng(QImageReader &reader, const QString &path)
+{
+    reader.setFileName(path);
+    reader.setFormat("png");
+    reader.setAutoDetectImageFormat(false);
+}
+
+QPixmap pngPixmap(const QString &path)
+{
+    QImageReader reader;
+    readAsPng(reader, path);
+    return QPixmap::fromImage(reader.read());
+}
 
 // The logo for the pixel ratio of the screen that shows the window: from the 2x image where the
 // screen is scaled above 100 %, at the 1x image's size in device-independent pixels. A QPixmap of
@@ -16,9 +36,11 @@ const QString Logo2xPath = QStringLiteral(":/Images/images/VarnelLogo@2x.png");
 QPixmap logoFor(const QWidget *widget)
 {
     QIcon logo;
-    logo.addFile(LogoPath);
-    logo.addFile(Logo2xPath);
-    return logo.pixmap(widget->window()->windowHandle(), QImageReader(LogoPath).size());
+    logo.addPixmap(pngPixmap(LogoPath));
+    logo.addPixmap(pngPixmap(Logo2xPath));
+    QImageReader reader;
+    readAsPng(reader, LogoPath);
+    return logo.pixmap(widget->window()->windowHandle(), reader.size());
 }
 
 } // namespace
@@ -30,6 +52,11 @@ KYRTessraBase::KYRTessraBase(QWidget *parent, Qt::WindowFlags flags)
     // builds the form, and its static initialiser registers it before main() runs.
     Q_INIT_RESOURCE(kyrtessra);
     setupUi(this);
+    setWindowIcon(QIcon(pngPixmap(IconPath)));
+    // A picture the user may leave in the working folder as "image1", of any format. Only looked for
+    // when it is there: a reader asked for a missing file still loads every image plugin.
+    if (QFileInfo::exists(UserPicturePath))
+        pixmapLabel1->setPixmap(QPixmap(UserPicturePath));
     label->setPixmap(logoFor(label));
     label->installEventFilter(this);
     // Widgets sit at fixed places: the ones the short form hides keep their room in their layouts, so

@@ -200,10 +200,13 @@ void TestMail::installStandIn(const QByteArray &commands, bool executable)
     QByteArray script = "#!/bin/sh\n";
     script += "PATH='" + m_path + "'\n";
     script += "calls='" + calls + "'\n";
+    // Hand-offs started together run side by side: each claims its number with mkdir, which only one
+    // can win, and its record appears whole (written aside, then renamed), so the test never counts
+    // two calls as one or reads a half-written record.
     script += "n=0\n"
-              "while [ -e \"$calls/call$n\" ]; do n=$((n + 1)); done\n"
-              "printf '%s' \"$#\" > \"$calls/argc$n\"\n"
-              "printf '%s' \"$1\" > \"$calls/call$n\"\n";
+              "while ! mkdir \"$calls/slot$n\" 2>/dev/null; do n=$((n + 1)); done\n"
+              "printf '%s' \"$#\" > \"$calls/slot$n/argc\" && mv \"$calls/slot$n/argc\" \"$calls/argc$n\"\n"
+              "printf '%s' \"$1\" > \"$calls/slot$n/call\" && mv \"$calls/slot$n/call\" \"$calls/call$n\"\n";
     script += commands + '\n';
     file.write(script);
     file.close();
