@@ -10,8 +10,8 @@
 //   kyrtessra-productsbench empty COUNT FILE            COUNT empty elements <p/>
 //   kyrtessra-productsbench repeated COUNT FILE         COUNT copies of one 32-byte product
 //   kyrtessra-productsbench read FILE                   "SECONDS CPU_SECONDS ADDED_KIB PEAK_KIB RESULT"
-#include "productslist.h"
-#include "reportfacts.h"
+#include "core/productslist.h"
+#include "core/reportfacts.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 // non-ASCII letters included), each value normalised, and it holds no control character but the line
 // feed, no separator, frame mark or no-break space and no lone surrogate, although the values are
 // full of them. Links no widget.
-#include "lockingcode.h"
-#include "reportcomposer.h"
-#include "reportfacts.h"
-#include "reportsettings.h"
+#include "core/lockingcode.h"
+#include "core/reportcomposer.h"
+#include "core/reportfacts.h"
+#include "core/reportsettings.h"
 #include "testsupport.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 // same. Letters composed from random facts of well-formed codes and one-line values, then saved,
 // quoted, reflowed, given no-break spaces or stored as UTF-16, read back to those facts. Links no
 // widget.
-#include "letterreader.h"
-#include "lettersaver.h"
-#include "reportcomposer.h"
-#include "reportfacts.h"
+#include "core/lettersaver.h"
+#include "core/reportcomposer.h"
+#include "core/reportfacts.h"
+#include "desk/letterreader.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

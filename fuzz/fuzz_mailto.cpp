@@ -3,7 +3,7 @@
 // blanks and tabs that end a line of the body, which are dropped. Line breaks in the body travel as
 // CR LF, which the decoding reads as line feeds. The decoding here is written apart
 // from the builder's own parser, which is checked as well.
-#include "mailtourl.h"
+#include "core/mailtourl.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

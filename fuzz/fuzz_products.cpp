@@ -2,9 +2,10 @@
 // begin with a line feed, in UTF-16 code-unit order, and a JSON object, written a piece at a time,
 // that reads byte for byte as QJsonDocument writes it. The reader must also never take unbounded
 // time or memory on entity tricks; libFuzzer's time and memory limits catch that.
-#include "productslist.h"
-#include "reportfacts.h"
-#include "reportjson.h"
+#include "core/productslist.h"
+#include "core/reportfacts.h"
+#include "core/reportjson.h"
+#include "productlines/productlines.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // Settings file parser: any bytes give eight settings, and each one is what the file's rules say.
 // The check reads the same text a second way (all at once, then per key its last line) instead of
 // replaying the parser's own loop, so a fault in either the reading or the rules shows.
-#include "reportsettings.h"
+#include "core/reportsettings.h"
 
 #include <QBuffer>
 #include <QByteArray>

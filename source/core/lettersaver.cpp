@@ -1,4 +1,4 @@
-#include "lettersaver.h"
+#include "core/lettersaver.h"
 
 #include "platform/platform.h"
 

@@ -1,4 +1,4 @@
-#include "lettertext.h"
+#include "core/lettertext.h"
 
 namespace LetterText {
 

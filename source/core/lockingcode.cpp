@@ -1,6 +1,6 @@
-#include "lockingcode.h"
+#include "core/lockingcode.h"
 
-#include "machineidentification.h"
+#include "core/machineidentification.h"
 
 #include <cstring>
 

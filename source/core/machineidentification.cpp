@@ -1,6 +1,6 @@
-#include "machineidentification.h"
+#include "core/machineidentification.h"
 
-#include "systemmachineidentification.h"
+#include "core/systemmachineidentification.h"
 
 MachineIdentification *MachineIdentification::system()
 {

@@ -1,4 +1,4 @@
-#include "mailtourl.h"
+#include "core/mailtourl.h"
 
 #include "platform/mailbody.h"
 

@@ -1,9 +1,9 @@
-#include "preparereport.h"
+#include "core/preparereport.h"
 
-#include "lockingcode.h"
+#include "core/lockingcode.h"
+#include "core/reportcomposer.h"
+#include "core/systemprobes.h"
 #include "platform/platform.h"
-#include "reportcomposer.h"
-#include "systemprobes.h"
 
 namespace Report {
 

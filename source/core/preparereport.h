@@ -3,8 +3,8 @@
 // dialog and the companion cannot drift apart.
 #pragma once
 
-#include "reportfacts.h"
-#include "reportsettings.h"
+#include "core/reportfacts.h"
+#include "core/reportsettings.h"
 
 #include <QString>
 #include <functional>

@@ -6,7 +6,6 @@
 #include <QVector>
 
 class QByteArray;
-class QIODevice;
 
 // One product element of the products file.
 struct InstalledProduct
@@ -32,18 +31,5 @@ namespace ProductsList {
 // error.
 InstalledProducts readProducts(const QString &path);
 InstalledProducts readProducts(const QByteArray &content);
-
-// The single item that stands for a products file that cannot be read.
-QString errorItem();
-
-// Appends the letter's product lines for the file (ReportFacts::ProductLines: one line
-// "\n<displayName> <version>" per element directly under the root, normalised by the letter's text
-// rule, sorted by UTF-16 code units), or the error item alone. The program itself reads
-// readProducts; these remain for the reader's tests.
-void readFile(const QString &path, QStringList &products);
-
-// The same, for a file's content already at hand.
-void read(QIODevice &device, QStringList &products);
-void read(const QByteArray &content, QStringList &products);
 
 } // namespace ProductsList

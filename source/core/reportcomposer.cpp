@@ -1,6 +1,6 @@
-#include "reportcomposer.h"
+#include "core/reportcomposer.h"
 
-#include "reportfacts.h"
+#include "core/reportfacts.h"
 
 // Templates with several place markers are filled in one pass (QString::arg with several strings),
 // so a value that itself holds "%1", "%2" or "%3" is copied as it is. The columns line up through

@@ -1,8 +1,8 @@
-#include "reportfacts.h"
+#include "core/reportfacts.h"
 
-#include "lettertext.h"
-#include "lockingcode.h"
-#include "systemprobes.h"
+#include "core/lettertext.h"
+#include "core/lockingcode.h"
+#include "core/systemprobes.h"
 
 #include <QStringView>
 

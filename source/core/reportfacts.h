@@ -3,8 +3,8 @@
 // disagree. Every text in it is normalised (LetterText::Normalise) when it is gathered.
 #pragma once
 
-#include "productslist.h"
-#include "reportsettings.h"
+#include "core/productslist.h"
+#include "core/reportsettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "reportjson.h"
+#include "core/reportjson.h"
 
-#include "reportfacts.h"
+#include "core/reportfacts.h"
 
 #include <QIODevice>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "reportsettings.h"
+#include "core/reportsettings.h"
 
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machineidentification.h"
+#include "core/machineidentification.h"
 
 // The machine's own component: every operation forwarded to its C functions. Tests derive from it to
 // change one operation and keep the rest real.

@@ -1,4 +1,4 @@
-#include "systemprobes.h"
+#include "core/systemprobes.h"
 
 #include "platform/addressselection.h"
 

@@ -3,8 +3,8 @@
 // text first, so it holds something printable on every path. Virtual, so tests can supply facts.
 #pragma once
 
+#include "core/productslist.h"
 #include "platform/platform.h"
-#include "productslist.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "candidatecodes.h"
+#include "desk/candidatecodes.h"
 
-#include "lettertext.h"
-#include "machineidentification.h"
+#include "core/lettertext.h"
+#include "core/machineidentification.h"
 
 #include <QStringList>
 

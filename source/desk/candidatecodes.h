@@ -4,8 +4,8 @@
 // in it (kyrtessra-report --match, --compare).
 #pragma once
 
-#include "explainfacts.h"
-#include "typedcode.h"
+#include "desk/explainfacts.h"
+#include "desk/typedcode.h"
 
 #include <QString>
 #include <QVector>

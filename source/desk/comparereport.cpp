@@ -1,7 +1,7 @@
-#include "comparereport.h"
+#include "desk/comparereport.h"
 
-#include "lettercomparison.h"
-#include "matchreport.h"
+#include "desk/lettercomparison.h"
+#include "desk/matchreport.h"
 
 #include <QJsonArray>
 #include <QStringList>

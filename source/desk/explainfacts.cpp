@@ -1,7 +1,7 @@
-#include "explainfacts.h"
+#include "desk/explainfacts.h"
 
-#include "lettertext.h"
-#include "machineidentification.h"
+#include "core/lettertext.h"
+#include "core/machineidentification.h"
 
 #include <vector>
 

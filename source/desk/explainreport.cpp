@@ -1,6 +1,6 @@
-#include "explainreport.h"
+#include "desk/explainreport.h"
 
-#include "explainfacts.h"
+#include "desk/explainfacts.h"
 
 #include <QJsonArray>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "lettercomparison.h"
+#include "desk/lettercomparison.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // --compare.
 #pragma once
 
-#include "candidatecodes.h"
-#include "letterreader.h"
-#include "productslist.h"
-#include "reportfacts.h"
+#include "core/productslist.h"
+#include "core/reportfacts.h"
+#include "desk/candidatecodes.h"
+#include "desk/letterreader.h"
 
 #include <QString>
 #include <QVector>

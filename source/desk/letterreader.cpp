@@ -1,6 +1,6 @@
-#include "letterreader.h"
+#include "desk/letterreader.h"
 
-#include "lettertext.h"
+#include "core/lettertext.h"
 #include "platform/platform.h"
 
 #include <QTextCodec>

@@ -4,7 +4,7 @@
 // any depth), in its full or its short form. It only reads the bytes it is given.
 #pragma once
 
-#include "productslist.h"
+#include "core/productslist.h"
 
 #include <QByteArray>
 #include <QString>

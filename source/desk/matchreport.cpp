@@ -1,7 +1,7 @@
-#include "matchreport.h"
+#include "desk/matchreport.h"
 
-#include "candidatecodes.h"
-#include "explainreport.h"
+#include "desk/candidatecodes.h"
+#include "desk/explainreport.h"
 
 #include <QJsonArray>
 #include <QStringList>

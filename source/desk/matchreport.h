@@ -3,7 +3,7 @@
 // documented in docs/support-desk.md and stay stable.
 #pragma once
 
-#include "typedcode.h"
+#include "desk/typedcode.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "typedcode.h"
+#include "desk/typedcode.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "displaycheck.h"
+#include "dialog/displaycheck.h"
 
 #include <QDir>
 #include <QFileInfo>

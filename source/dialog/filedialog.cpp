@@ -1,4 +1,4 @@
-#include "filedialog.h"
+#include "dialog/filedialog.h"
 
 #include <QFileDialog>
 #include <QStringList>

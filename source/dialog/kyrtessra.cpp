@@ -1,9 +1,9 @@
-#include "kyrtessra.h"
+#include "dialog/kyrtessra.h"
 
-#include "filedialog.h"
-#include "lettersaver.h"
-#include "mapiclient.h"
-#include "messagebox.h"
+#include "core/lettersaver.h"
+#include "dialog/filedialog.h"
+#include "dialog/mapiclient.h"
+#include "dialog/messagebox.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 // offers it for saving and mailing.
 #pragma once
 
-#include "kyrtessrabase.h"
-#include "letterfill.h"
-#include "lockingcode.h"
-#include "preparereport.h"
-#include "reportsettings.h"
+#include "core/lockingcode.h"
+#include "core/preparereport.h"
+#include "core/reportsettings.h"
+#include "dialog/kyrtessrabase.h"
+#include "dialog/letterfill.h"
 
 // What the dialog asks of the machine: the same services as the companion's.
 using KyrTessraServices = ReportServices;

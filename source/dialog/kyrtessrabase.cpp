@@ -1,4 +1,4 @@
-#include "kyrtessrabase.h"
+#include "dialog/kyrtessrabase.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "letterfill.h"
+#include "dialog/letterfill.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
-#include "displaycheck.h"
-#include "rundialog.h"
+#include "dialog/displaycheck.h"
+#include "dialog/rundialog.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "mapiclient.h"
+#include "dialog/mapiclient.h"
 
-#include "mailtourl.h"
+#include "core/mailtourl.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "messagebox.h"
+#include "dialog/messagebox.h"
 
 namespace {
 bool s_recording = false;

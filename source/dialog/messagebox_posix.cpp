@@ -1,4 +1,4 @@
-#include "messagebox.h"
+#include "dialog/messagebox.h"
 
 void MessageBox::showSystemError(const QString &caption, const QString &text)
 {

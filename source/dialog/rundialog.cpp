@@ -1,6 +1,6 @@
-#include "rundialog.h"
+#include "dialog/rundialog.h"
 
-#include "mapiclient.h"
+#include "dialog/mapiclient.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // tests can run it with their own application object and stand-in services.
 #pragma once
 
-#include "kyrtessra.h"
+#include "dialog/kyrtessra.h"
 
 class QApplication;
 

@@ -1,4 +1,4 @@
-#include "descriptordevice.h"
+#include "report/descriptordevice.h"
 
 #include "platform/platform.h"
 

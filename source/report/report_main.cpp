@@ -1,8 +1,8 @@
 // kyrtessra-report: the licence request letter on a terminal, without a display.
-#include "descriptordevice.h"
 #include "kyrtessraconfig.h"
 #include "platform/platform.h"
-#include "reportcommand.h"
+#include "report/descriptordevice.h"
+#include "report/reportcommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>

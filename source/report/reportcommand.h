@@ -2,7 +2,7 @@
 // tests can run it with their own streams and stand-in services.
 #pragma once
 
-#include "preparereport.h"
+#include "core/preparereport.h"
 
 #include <QStringList>
 

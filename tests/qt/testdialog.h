@@ -2,7 +2,7 @@
 // for the tests that press its buttons.
 #pragma once
 
-#include "kyrtessra.h"
+#include "dialog/kyrtessra.h"
 #include "testsupport.h"
 
 #include <QPlainTextEdit>

@@ -1,12 +1,12 @@
 // Stand-ins for the machine in tests: a scripted identification component and fixed system facts.
 #pragma once
 
-#include "machineidentification.h"
-#include "preparereport.h"
-#include "reportcomposer.h"
-#include "reportfacts.h"
-#include "systemmachineidentification.h"
-#include "systemprobes.h"
+#include "core/machineidentification.h"
+#include "core/preparereport.h"
+#include "core/reportcomposer.h"
+#include "core/reportfacts.h"
+#include "core/systemmachineidentification.h"
+#include "core/systemprobes.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The letter: golden files for the worked letters, and the other forms and edge cases, composed from
 // a scripted identification component and fixed system facts.
-#include "lockingcode.h"
-#include "productslist.h"
-#include "reportcomposer.h"
-#include "reportsettings.h"
+#include "core/lockingcode.h"
+#include "core/productslist.h"
+#include "core/reportcomposer.h"
+#include "core/reportsettings.h"
 #include "testsupport.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // The report dialog offscreen: its form, what the settings hide, the start-up paths and how it closes.
-#include "kyrtessra.h"
+#include "dialog/kyrtessra.h"
+#include "dialog/letterfill.h"
+#include "dialog/messagebox.h"
+#include "dialog/rundialog.h"
 #include "kyrtessraconfig.h"
-#include "letterfill.h"
-#include "messagebox.h"
-#include "rundialog.h"
 #include "testsupport.h"
 
 #include <QAccessible>

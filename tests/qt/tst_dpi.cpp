@@ -6,8 +6,8 @@
 // of its own: everyScale() starts this program again per row with the screen's DPI in QT_FONT_DPI
 // (which stands in for the DPI the platform reports), running the checks below. The factor then
 // comes from the DPI under the program's rounding policy, as on a real screen.
-#include "kyrtessra.h"
-#include "rundialog.h"
+#include "dialog/kyrtessra.h"
+#include "dialog/rundialog.h"
 #include "testplatform.h"
 #include "testsupport.h"
 

@@ -2,7 +2,7 @@
 // string as for a missing one, yet an empty text is a default like any other. An empty flag text
 // switches the flag on, and an empty recipient stays empty. This program carries its own string
 // table (tests/wine/tst_emptydefaults_win32.rc).
-#include "reportsettings.h"
+#include "core/reportsettings.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,7 +3,7 @@
 #include "machineid_posix_testing.h"
 #include "machineid_testing.h"
 #include "machinetree.h"
-#include "reportcommand.h"
+#include "report/reportcommand.h"
 #include "testsupport.h"
 
 #include <QBuffer>

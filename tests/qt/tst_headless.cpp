@@ -3,7 +3,7 @@
 // installed), the companion's letter, and the libraries the companion is linked against. The display
 // check itself is also asked in this process, against a compositor that answers. The variables that
 // choose a display or a platform are taken out of every child's environment unless a row sets them.
-#include "displaycheck.h"
+#include "dialog/displaycheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,16 +4,17 @@
 // disk that stops taking bytes while the letter is saved. Every row states its outcome. Big files
 // are generated into temporary folders; times and peak memory are printed for the record, never
 // asserted.
-#include "filedialog.h"
-#include "kyrtessra.h"
-#include "lettersaver.h"
-#include "lettertext.h"
-#include "messagebox.h"
+#include "core/lettersaver.h"
+#include "core/lettertext.h"
+#include "core/productslist.h"
+#include "core/reportcomposer.h"
+#include "core/reportsettings.h"
+#include "dialog/filedialog.h"
+#include "dialog/kyrtessra.h"
+#include "dialog/messagebox.h"
 #include "platform/platform.h"
 #include "platform/posixsystem.h"
-#include "productslist.h"
-#include "reportcomposer.h"
-#include "reportsettings.h"
+#include "productlines/productlines.h"
 #include "testsupport.h"
 
 #include <QBuffer>

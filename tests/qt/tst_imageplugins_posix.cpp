@@ -1,7 +1,7 @@
 // The dialog's own images are read without loading a single image-format plugin: a plugin loaded
 // for nothing is one more library whose allocations and start-up time the program carries, and one
 // unloaded at exit leaves allocations that no leak report can name.
-#include "kyrtessra.h"
+#include "dialog/kyrtessra.h"
 #include "testsupport.h"
 
 #include <QApplication>

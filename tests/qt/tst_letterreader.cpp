@@ -1,10 +1,10 @@
 // Reading an earlier letter back: letters composed from fixed facts read back to those facts, in
 // every form; the same letters as Save wrote them, as Notepad saved them and as mail programs
 // delivered them read the same; a truncated or foreign text names the line it expected.
-#include "letterreader.h"
-#include "lettersaver.h"
-#include "reportcomposer.h"
-#include "reportfacts.h"
+#include "core/lettersaver.h"
+#include "core/reportcomposer.h"
+#include "core/reportfacts.h"
+#include "desk/letterreader.h"
 
 #include <QRegularExpression>
 #include <QTest>

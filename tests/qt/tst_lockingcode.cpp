@@ -1,6 +1,6 @@
 // LockingCode against a scripted identification component: every path of Init, the code formats,
 // the hardware key count and the adapter address query; and against the system one on a machine tree.
-#include "lockingcode.h"
+#include "core/lockingcode.h"
 #include "testplatform.h"
 #include "testsupport.h"
 

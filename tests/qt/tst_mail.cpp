@@ -3,11 +3,11 @@
 // the URL is checked against literal expectations and decoded with Qt's own URL classes. Each line of
 // the body arrives without its trailing blanks; Close waits for hand-offs still under way, but not for
 // the mail program one of them has reached.
-#include "kyrtessra.h"
-#include "mailtourl.h"
-#include "mapiclient.h"
-#include "messagebox.h"
-#include "rundialog.h"
+#include "core/mailtourl.h"
+#include "dialog/kyrtessra.h"
+#include "dialog/mapiclient.h"
+#include "dialog/messagebox.h"
+#include "dialog/rundialog.h"
 #include "testsupport.h"
 
 #include <QApplication>

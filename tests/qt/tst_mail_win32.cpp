@@ -6,9 +6,9 @@
 // each state of the system folder, chosen by KYRTESSRA_MAPI_LIBRARY: "recorder" (the full recording
 // library), "logon-only" (a library without the send entry points) or "none" (no library at all). A
 // library, once loaded, stays loaded for the process, so one process sees one state.
-#include "kyrtessra.h"
-#include "mailtourl.h"
-#include "messagebox.h"
+#include "core/mailtourl.h"
+#include "dialog/kyrtessra.h"
+#include "dialog/messagebox.h"
 #include "testdialog.h"
 #include "testsupport.h"
 

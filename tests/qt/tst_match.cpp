@@ -1,13 +1,13 @@
 // kyrtessra-report --match over the machine trees of the identification tests: the code of every
 // identifier a machine has, chosen or passed over, leads back to it; a code of another machine leads
 // nowhere.
-#include "candidatecodes.h"
+#include "desk/candidatecodes.h"
+#include "desk/typedcode.h"
 #include "machineid_posix_testing.h"
 #include "machineid_testing.h"
 #include "machinetree.h"
-#include "reportcommand.h"
+#include "report/reportcommand.h"
 #include "testsupport.h"
-#include "typedcode.h"
 
 #include <QBuffer>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 // The probes' own rules over the platform's answers: architecture names, the operating system
 // text with its service pack, address choice and statuses, the version text and the products path.
-#include "systemprobes.h"
+#include "core/systemprobes.h"
 
-#include "productslist.h"
+#include "core/productslist.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>

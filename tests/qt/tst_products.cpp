@@ -1,7 +1,8 @@
 // Reading the vendor's products file into sorted product lines, and the error item on every failure.
-#include "productslist.h"
-#include "reportfacts.h"
-#include "systemprobes.h"
+#include "core/productslist.h"
+#include "core/reportfacts.h"
+#include "core/systemprobes.h"
+#include "productlines/productlines.h"
 
 #include <QBuffer>
 #include <QDir>

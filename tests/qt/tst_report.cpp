@@ -1,15 +1,15 @@
 // The companion's command line run in the process: its letter against the dialog's for the same
 // stand-in services, the file it writes, its JSON object, its refusals and its usage errors. Every
 // case checks the exit code, standard output and standard error.
-#include "descriptordevice.h"
-#include "filedialog.h"
-#include "kyrtessra.h"
+#include "core/productslist.h"
+#include "core/reportfacts.h"
+#include "core/reportjson.h"
+#include "dialog/filedialog.h"
+#include "dialog/kyrtessra.h"
+#include "dialog/messagebox.h"
 #include "kyrtessraconfig.h"
-#include "messagebox.h"
-#include "productslist.h"
-#include "reportcommand.h"
-#include "reportfacts.h"
-#include "reportjson.h"
+#include "report/descriptordevice.h"
+#include "report/reportcommand.h"
 #include "testsupport.h"
 
 #include <QBuffer>

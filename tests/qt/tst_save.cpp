@@ -1,9 +1,9 @@
 // Saving the letter: the file dialog's answer comes through its seam, the warning through the
 // message box's recorder; every file lives in a temporary folder.
-#include "filedialog.h"
-#include "kyrtessra.h"
-#include "lettersaver.h"
-#include "messagebox.h"
+#include "core/lettersaver.h"
+#include "dialog/filedialog.h"
+#include "dialog/kyrtessra.h"
+#include "dialog/messagebox.h"
 #include "platform/platform.h"
 #include "platform/posixsystem.h"
 #include "testdialog.h"

@@ -1,9 +1,9 @@
 // Saving the letter on Windows, in the system's own ANSI code page: nothing sets the codec here, the
 // toolkit takes the page Windows names (GetACP). The runner starts this program once per locale
 // (Wine derives the page from it); each run checks the rows of the page in force and skips the others.
-#include "filedialog.h"
-#include "kyrtessra.h"
-#include "messagebox.h"
+#include "dialog/filedialog.h"
+#include "dialog/kyrtessra.h"
+#include "dialog/messagebox.h"
 #include "platform/platform.h"
 #include "testdialog.h"
 #include "testsupport.h"

@@ -1,5 +1,5 @@
 // The settings loaders: the string-table defaults, the settings file's location and its parser.
-#include "reportsettings.h"
+#include "core/reportsettings.h"
 #include "testplatform.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // The products file where the running system keeps it: the system probes find it there on their
 // own (the 32-bit Common Files folder on 64-bit Windows, the data folders elsewhere) and read its
 // name and version pairs.
-#include "systemprobes.h"
+#include "core/systemprobes.h"
 #include "testplatform.h"
 
 #include <QTest>
