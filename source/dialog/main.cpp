@@ -15,6 +15,10 @@ int main(int argc, char *argv[])
     int toolkitArgc = argc > 0 && argv[0] ? 1 : 0;
     char *toolkitArgv[] = {toolkitArgc ? argv[0] : nullptr, nullptr};
     prepareHighDpiScaling();
+    // The dialog draws nothing with OpenGL: plain raster windows keep the GL driver from being
+    // loaded at all (with a software driver that is LLVM too), which costs start-up time and
+    // memory, and which unloads at exit leaving allocations no leak checker can name.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     auto *application = new QApplication(toolkitArgc, toolkitArgc ? toolkitArgv : nullptr);
     QApplication::setApplicationName(QStringLiteral("kyrtessra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kyrtessra.KyrTessra"));

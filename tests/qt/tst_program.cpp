@@ -133,6 +133,13 @@ void ProgramTest::escapeClosesWithZero()
                  {QStringLiteral("-id"), QString::fromLatin1(window), QStringLiteral("WM_CLASS")}),
         QByteArray("WM_CLASS(STRING) = \"kyrtessra\", \"kyrtessra\"\n"));
 
+    // Raster windows: no OpenGL driver is loaded for a dialog that draws nothing with it.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt5Widgets"));
+    QVERIFY2(!mapped.contains("/dri/"), "an OpenGL driver is loaded");
+
     if (!closeWithEscape(program, window))
         QFAIL("Esc did not close the program");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
