@@ -1,14 +1,15 @@
 #include "core/lockingcode.h"
 
+#include "core/letterlayout.h"
 #include "core/machineidentification.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr uint32_t HardwareKey = MID_SELECTOR_HARDWARE_KEY;
-constexpr uint32_t DiskId = MID_SELECTOR_DISK_ID;
-constexpr uint32_t MacAddressItem = MID_SELECTOR_MAC_ADDRESS;
+const IdentificationItemInfo &HardwareKeyItem = IdentificationItemInfo::of(IdentificationItem::HardwareKey);
+const IdentificationItemInfo &DiskIdItem = IdentificationItemInfo::of(IdentificationItem::DiskId);
+const IdentificationItemInfo &MacAddressItem = IdentificationItemInfo::of(IdentificationItem::MacAddress);
 
 // A text code is at most 16 characters and its terminating null.
 constexpr uint32_t TextCodeLength = 17;
@@ -19,14 +20,9 @@ template <size_t N> QString fromComponentText(const char (&text)[N])
     return QString::fromUtf8(text, int(qstrnlen(text, N)));
 }
 
-QString selectorText(uint32_t selector)
-{
-    return QString::number(selector, 16).toUpper();
-}
-
 QString errorText(int status)
 {
-    return QStringLiteral("Invalid: error %1").arg(uint32_t(status));
+    return QLatin1String(LetterLayout::ErrorCodePrefix) + QString::number(uint32_t(status));
 }
 
 QString shortCode(MachineIdentification *component, IdentificationRecord &record, uint32_t selector)
@@ -69,38 +65,41 @@ int LockingCode::Init()
 
     hostName = fromComponentText(record.hostName);
 
-    if (!(found & HardwareKey)) {
-        hardwareKeySelector = selectorText(HardwareKey);
-        hardwareKeyShortCode = QStringLiteral("No hardware key");
-        hardwareKeyLongCode = QStringLiteral("No hardware key ");
-    } else if (m_component->QueryItems(HardwareKey, &record, &found) == 0 && found == HardwareKey) {
-        hardwareKeySelector = selectorText(HardwareKey);
-        foundItems |= HardwareKey;
-        hardwareKeyShortCode = shortCode(m_component, record, HardwareKey);
-        hardwareKeyLongCode = longCode(m_component, record, HardwareKey, buffer, textStatus);
+    // Each item's codes, once its selection succeeded: the selector, then its codes.
+    auto select = [&](const IdentificationItemInfo &info) {
+        if (m_component->QueryItems(info.selector, &record, &found) != 0 || found != info.selector)
+            return false;
+        items[size_t(info.item)].selector = QLatin1String(info.selectorText);
+        foundItems |= info.selector;
+        return true;
+    };
+    ItemCodes &key = items[size_t(IdentificationItem::HardwareKey)];
+    if (!(found & HardwareKeyItem.selector)) {
+        key.selector = QLatin1String(HardwareKeyItem.selectorText);
+        key.shortCode = QLatin1String(LetterLayout::NoHardwareKey);
+        key.longCode = QLatin1String(LetterLayout::NoHardwareKey) + QLatin1Char(' ');
+    } else if (select(HardwareKeyItem)) {
+        key.shortCode = shortCode(m_component, record, HardwareKeyItem.selector);
+        key.longCode = longCode(m_component, record, HardwareKeyItem.selector, buffer, textStatus);
     }
 
     // The disk ID is selected anew for each of its two codes.
-    if (m_component->QueryItems(DiskId, &record, &found) == 0 && found == DiskId) {
-        diskIdSelector = selectorText(DiskId);
-        foundItems |= DiskId;
-        diskIdShortCode = shortCode(m_component, record, DiskId);
-    }
-    if (m_component->QueryItems(DiskId, &record, &found) == 0 && found == DiskId) {
-        diskIdSelector = selectorText(DiskId);
-        foundItems |= DiskId;
-        diskIdLongCode = longCode(m_component, record, DiskId, buffer, textStatus);
-    }
+    ItemCodes &disk = items[size_t(IdentificationItem::DiskId)];
+    if (select(DiskIdItem))
+        disk.shortCode = shortCode(m_component, record, DiskIdItem.selector);
+    if (select(DiskIdItem))
+        disk.longCode = longCode(m_component, record, DiskIdItem.selector, buffer, textStatus);
 
-    status = m_component->QueryItems(MacAddressItem, &record, &found);
+    status = m_component->QueryItems(MacAddressItem.selector, &record, &found);
     if (status != 0)
         return status;
-    if (found != MacAddressItem)
+    if (found != MacAddressItem.selector)
         return 0;
-    macAddressSelector = selectorText(MacAddressItem);
-    foundItems |= MacAddressItem;
-    macAddressShortCode = shortCode(m_component, record, MacAddressItem);
-    macAddressLongCode = longCode(m_component, record, MacAddressItem, buffer, textStatus);
+    ItemCodes &mac = items[size_t(IdentificationItem::MacAddress)];
+    mac.selector = QLatin1String(MacAddressItem.selectorText);
+    foundItems |= MacAddressItem.selector;
+    mac.shortCode = shortCode(m_component, record, MacAddressItem.selector);
+    mac.longCode = longCode(m_component, record, MacAddressItem.selector, buffer, textStatus);
     return textStatus;
 }
 
@@ -112,7 +111,7 @@ int LockingCode::HardwareKeyCount() const
     int count = 0;
     // Bounded, so a component that never reports the end of its keys cannot hang the start.
     while (count < MaxHardwareKeys
-        && m_component->EnumerateKeys(HardwareKey, &record, &out, 2, uint32_t(count), 0)
+        && m_component->EnumerateKeys(HardwareKeyItem.selector, &record, &out, 2, uint32_t(count), 0)
             != MID_NO_KEY_AT_INDEX)
         ++count;
     return count;
@@ -128,52 +127,68 @@ QString LockingCode::MacAddress() const
     IdentificationRecord record;
     std::memset(&record, 0, sizeof record);
     uint32_t found = 0;
-    if (m_component->QueryItems(MacAddressItem, &record, &found) != 0)
+    if (m_component->QueryItems(MacAddressItem.selector, &record, &found) != 0)
         return QStringLiteral("NONE");
     return fromComponentText(record.adapterAddress);
 }
 
 QString LockingCode::HardwareKeySelector() const
 {
-    return hardwareKeySelector;
+    return Selector(IdentificationItem::HardwareKey);
 }
 
 QString LockingCode::DiskIdSelector() const
 {
-    return diskIdSelector;
+    return Selector(IdentificationItem::DiskId);
 }
 
 QString LockingCode::MacAddressSelector() const
 {
-    return macAddressSelector;
+    return Selector(IdentificationItem::MacAddress);
 }
 
 QString LockingCode::HardwareKeyCode(int kind) const
 {
-    return kind == 0 ? hardwareKeyShortCode : kind == 1 ? hardwareKeyLongCode : QString();
+    return Code(IdentificationItem::HardwareKey, kind);
 }
 
 QString LockingCode::DiskIdCode(int kind) const
 {
-    return kind == 0 ? diskIdShortCode : kind == 1 ? diskIdLongCode : QString();
+    return Code(IdentificationItem::DiskId, kind);
 }
 
 QString LockingCode::MacAddressCode(int kind) const
 {
-    return kind == 0 ? macAddressShortCode : kind == 1 ? macAddressLongCode : QString();
+    return Code(IdentificationItem::MacAddress, kind);
 }
 
 bool LockingCode::HardwareKeyFound() const
 {
-    return foundItems & HardwareKey;
+    return Found(IdentificationItem::HardwareKey);
 }
 
 bool LockingCode::DiskIdFound() const
 {
-    return foundItems & DiskId;
+    return Found(IdentificationItem::DiskId);
 }
 
 bool LockingCode::MacAddressFound() const
 {
-    return foundItems & MacAddressItem;
+    return Found(IdentificationItem::MacAddress);
+}
+
+QString LockingCode::Selector(IdentificationItem item) const
+{
+    return items[size_t(item)].selector;
+}
+
+QString LockingCode::Code(IdentificationItem item, int kind) const
+{
+    const ItemCodes &codes = items[size_t(item)];
+    return kind == 0 ? codes.shortCode : kind == 1 ? codes.longCode : QString();
+}
+
+bool LockingCode::Found(IdentificationItem item) const
+{
+    return foundItems & IdentificationItemInfo::of(item).selector;
 }

@@ -3,7 +3,11 @@
 // code (kind 0) and the long code (kind 1).
 #pragma once
 
+#include "core/identificationitem.h"
+
 #include <QString>
+
+#include <array>
 #include <cstdint>
 
 class MachineIdentification;
@@ -35,22 +39,27 @@ public:
     bool DiskIdFound() const;
     bool MacAddressFound() const;
 
+    // The same, by the item: its selector text, its short (kind 0) or long (kind 1) code, and
+    // whether it was found.
+    QString Selector(IdentificationItem item) const;
+    QString Code(IdentificationItem item, int kind) const;
+    bool Found(IdentificationItem item) const;
+
     // Upper bound of HardwareKeyCount for a component that never reports the end of its keys.
     static constexpr int MaxHardwareKeys = 256;
 
 private:
     MachineIdentification *m_component;
 
+    struct ItemCodes
+    {
+        QString selector;
+        QString shortCode;
+        QString longCode;
+    };
+
     QString hostName;
-    QString hardwareKeySelector;
-    QString hardwareKeyShortCode;
-    QString hardwareKeyLongCode;
-    QString diskIdSelector;
-    QString diskIdShortCode;
-    QString diskIdLongCode;
-    QString macAddressSelector;
-    QString macAddressShortCode;
-    QString macAddressLongCode;
+    std::array<ItemCodes, 3> items; // by IdentificationItem
 
     uint32_t foundItems = 0; // selectors of the items found
 };

@@ -1,69 +1,84 @@
 #include "core/reportcomposer.h"
 
+#include "core/identificationitem.h"
+#include "core/letterlayout.h"
 #include "core/reportfacts.h"
 
-// Templates with several place markers are filled in one pass (QString::arg with several strings),
-// so a value that itself holds "%1", "%2" or "%3" is copied as it is. The columns line up through
-// the blanks in the fixed texts alone; values are never padded or cut. Every value arrives
-// normalised (LetterText::Normalise): the letter holds no control character but the line feed.
+// Values are appended as they are, never filled into a template, so a value that itself holds "%1"
+// is copied as it is. The columns line up through the blanks in the fixed texts alone; values are
+// never padded or cut. Every value arrives normalised (LetterText::Normalise): the letter holds no
+// control character but the line feed.
 
 namespace {
 
-const QString TableHeading = QStringLiteral("Selector           Long locking code      Short locking code\n");
-const QString TableRule = QString(60, QLatin1Char('-')) + QLatin1Char('\n');
-// Stands in the long column for a code kind that is off, as wide as a long code.
-const QString LongColumnFiller = QStringLiteral("N/A             ");
-const QString ShortColumnFiller = QStringLiteral("N/A");
+using namespace LetterLayout;
 
-QString codeRow(const QString &rowTemplate, const LockingCodeFacts &item)
+QString line(const char *text)
 {
-    return rowTemplate.arg(item.selector, item.longCode, item.shortCode);
+    return QLatin1String(text) + QLatin1Char('\n');
+}
+
+const QString TableHead
+    = line(TableHeading) + QString(TableRuleWidth, QLatin1Char(TableRuleCharacter)) + QLatin1Char('\n');
+// Stands in the long column for a code kind that is off, as wide as a long code.
+const QString LongColumnFiller = QString(QLatin1String(NotShown)).leftJustified(16);
+
+QString codeRow(const QString &label, const QString &longCode, const QString &shortCode)
+{
+    return label + longCode + QLatin1String(CodeColumnGap) + shortCode + QLatin1Char('\n');
+}
+
+QString valueLine(const char *label, const QString &value)
+{
+    return QLatin1String(label) + value + QLatin1Char('\n');
 }
 
 QString composeFullLetter(const ReportFacts &facts)
 {
     QString letter;
-    letter += QStringLiteral("To support,\n\n");
-    letter += QStringLiteral("I'm sending you the locking codes for my machine:\n\n");
-    letter += QStringLiteral("Host name          %1\n").arg(facts.hostName);
-    letter += QStringLiteral("MAC  address       %1\n").arg(facts.macAddress);
+    letter += line(Greeting) + QLatin1Char('\n');
+    letter += line(FullOpening) + QLatin1Char('\n');
+    letter += valueLine(HostNameLabel, facts.hostName);
+    letter += valueLine(MacAddressLabel, facts.macAddress);
     if (facts.addressesKnown) {
-        letter += QStringLiteral("IPv4 address       %1\n").arg(facts.ipv4);
-        letter += QStringLiteral("IPv6 address       %1\n\n").arg(facts.ipv6);
+        letter += valueLine(Ipv4Label, facts.ipv4);
+        letter += valueLine(Ipv6Label, facts.ipv6) + QLatin1Char('\n');
     } else {
-        letter += QStringLiteral("Unknown IP address.\n\n");
+        letter += line(UnknownAddresses) + QLatin1Char('\n');
     }
 
-    letter += TableHeading;
-    letter += TableRule;
-    letter += codeRow(QStringLiteral("Hardware key (%1)  %2       %3\n"), facts.hardwareKey);
-    letter += codeRow(QStringLiteral("Disk ID (%1)        %2       %3\n"), facts.diskId);
-    letter += codeRow(QStringLiteral("MAC address (%1)   %2       %3\n\n\n"), facts.macAddressCode);
+    letter += TableHead;
+    for (const IdentificationItemInfo &info : IdentificationItemInfo::all()) {
+        const LockingCodeFacts &item = facts.item(info.item);
+        letter += codeRow(info.rowLabel(item.selector), item.longCode, item.shortCode);
+    }
+    letter += QStringLiteral("\n\n");
 
-    letter += QStringLiteral("Operating system name         %1\n").arg(facts.osName);
-    letter += QStringLiteral("Operating system version      %1\n").arg(facts.osVersion);
-    letter += QStringLiteral("Operating system architecture %1\n\n").arg(facts.architecture);
-    letter += QStringLiteral("Application name              KYR Tessra\n");
-    letter += QStringLiteral("Application version           %1\n\n\n").arg(facts.applicationVersion);
+    letter += valueLine(OsNameLabel, facts.osName);
+    letter += valueLine(OsVersionLabel, facts.osVersion);
+    letter += valueLine(ArchitectureLabel, facts.architecture) + QLatin1Char('\n');
+    letter += valueLine(ApplicationLabel, QLatin1String(ApplicationName));
+    letter += valueLine(VersionLabel, facts.applicationVersion) + QStringLiteral("\n\n");
 
-    letter += QStringLiteral("Varnel Applications installed on this machine:");
+    letter += QLatin1String(ProductsHeading);
     // Every line brings its own leading line feed.
     facts.AppendProductLines(letter);
 
-    letter += QStringLiteral("\n\n\nPlease send me the licenses for the following product(s):\n\n");
-    letter += QStringLiteral("<PRODUCT NAME HERE>\n");
-    letter += QStringLiteral(". . . \n\n");
-    letter += QStringLiteral("<YOUR NAME HERE>");
+    letter += QStringLiteral("\n\n\n") + line(Closing) + QLatin1Char('\n');
+    letter += line(ProductPlaceholder);
+    letter += line(MorePlaceholder) + QLatin1Char('\n');
+    letter += QLatin1String(NamePlaceholder);
     return letter;
 }
 
-// One row of the short table: only the kinds that are on are shown.
+// One row of the short table: only the kinds that are on are shown. The row names the item by its
+// selector whatever the component answered.
 QString shortTableRow(
-    const QString &rowTemplate, const ReportSettings &settings, const LockingCodeFacts &item)
+    const IdentificationItemInfo &info, const ReportSettings &settings, const LockingCodeFacts &item)
 {
     const QString longCode = settings.longLockingCodes ? item.longCode : LongColumnFiller;
-    const QString shortCode = settings.shortLockingCodes ? item.shortCode : ShortColumnFiller;
-    return rowTemplate.arg(longCode, shortCode);
+    const QString shortCode = settings.shortLockingCodes ? item.shortCode : QLatin1String(NotShown);
+    return codeRow(info.rowLabel(QLatin1String(info.selectorText)), longCode, shortCode);
 }
 
 QString composeShortLetter(const ReportFacts &facts)
@@ -71,30 +86,32 @@ QString composeShortLetter(const ReportFacts &facts)
     const ReportSettings &settings = facts.settings;
     const int items = int(settings.diskId) + int(settings.macAddress) + int(settings.idKey);
     if (items == 0 || (!settings.longLockingCodes && !settings.shortLockingCodes))
-        return QStringLiteral("Configuration error. Please check the KYR Tessra settings");
+        return QLatin1String(ConfigurationError);
 
     if (items == 1 && !(settings.longLockingCodes && settings.shortLockingCodes)) {
-        const LockingCodeFacts &item = settings.idKey ? facts.hardwareKey
-            : settings.diskId                         ? facts.diskId
-                                                      : facts.macAddressCode;
-        const QString selector = settings.idKey ? QStringLiteral("80")
-            : settings.diskId                   ? QStringLiteral("4")
-                                                : QStringLiteral("10");
-        return QStringLiteral("The locking code for my machine (selector %1):\n\n").arg(selector)
-            + QStringLiteral("%1\n").arg(settings.shortLockingCodes ? item.shortCode : item.longCode);
+        const IdentificationItemInfo &info
+            = IdentificationItemInfo::of(settings.idKey ? IdentificationItem::HardwareKey
+                    : settings.diskId                   ? IdentificationItem::DiskId
+                                                        : IdentificationItem::MacAddress);
+        const LockingCodeFacts &item = facts.item(info.item);
+        return QLatin1String(SingleOpening) + QLatin1String(info.selectorText)
+            + QLatin1String(SingleOpeningEnd) + QStringLiteral("\n\n")
+            + (settings.shortLockingCodes ? item.shortCode : item.longCode) + QLatin1Char('\n');
     }
 
-    QString letter = QStringLiteral("The locking codes for my machine:\n\n");
-    letter += TableHeading;
-    letter += TableRule;
+    QString letter = line(TableOpening) + QLatin1Char('\n');
+    letter += TableHead;
+    // The short table's own order; the hardware key's row, when shown, ends it with two empty lines.
     if (settings.diskId)
-        letter += shortTableRow(QStringLiteral("Disk ID (4)        %1       %2\n"), settings, facts.diskId);
+        letter
+            += shortTableRow(IdentificationItemInfo::of(IdentificationItem::DiskId), settings, facts.diskId);
     if (settings.macAddress)
         letter += shortTableRow(
-            QStringLiteral("MAC address (10)   %1       %2\n"), settings, facts.macAddressCode);
+            IdentificationItemInfo::of(IdentificationItem::MacAddress), settings, facts.macAddressCode);
     if (settings.idKey)
-        letter += shortTableRow(
-            QStringLiteral("Hardware key (80)  %1       %2\n\n\n"), settings, facts.hardwareKey);
+        letter += shortTableRow(IdentificationItemInfo::of(IdentificationItem::HardwareKey), settings,
+                      facts.hardwareKey)
+            + QStringLiteral("\n\n");
     return letter;
 }
 

@@ -1,5 +1,6 @@
 #include "core/reportfacts.h"
 
+#include "core/letterlayout.h"
 #include "core/lettertext.h"
 #include "core/lockingcode.h"
 #include "core/systemprobes.h"
@@ -97,11 +98,9 @@ ReportFacts ReportFacts::Gather(
     facts.settings = settings;
     facts.scope = scope;
     facts.hostName = codes.HostName();
-    facts.hardwareKey = {codes.HardwareKeySelector(), codes.HardwareKeyCode(1), codes.HardwareKeyCode(0),
-        codes.HardwareKeyFound()};
-    facts.diskId = {codes.DiskIdSelector(), codes.DiskIdCode(1), codes.DiskIdCode(0), codes.DiskIdFound()};
-    facts.macAddressCode = {codes.MacAddressSelector(), codes.MacAddressCode(1), codes.MacAddressCode(0),
-        codes.MacAddressFound()};
+    for (const IdentificationItemInfo &info : IdentificationItemInfo::all())
+        facts.item(info.item) = {codes.Selector(info.item), codes.Code(info.item, 1),
+            codes.Code(info.item, 0), codes.Found(info.item)};
 
     if (scope == Scope::Machine) {
         // The order the letter shows them in: the adapter's address query, then the probes.
@@ -131,9 +130,8 @@ void ReportFacts::Normalise()
     for (QString *text :
         {&hostName, &macAddress, &ipv4, &ipv6, &osName, &osVersion, &architecture, &applicationVersion})
         *text = LetterText::Normalise(*text);
-    normalise(hardwareKey);
-    normalise(diskId);
-    normalise(macAddressCode);
+    for (const IdentificationItemInfo &info : IdentificationItemInfo::all())
+        normalise(item(info.item));
     for (InstalledProduct &product : products) {
         product.name = LetterText::Normalise(product.name, LetterText::LineFeeds::Blanked);
         product.version = LetterText::Normalise(product.version, LetterText::LineFeeds::Blanked);
@@ -171,7 +169,24 @@ void ReportFacts::AppendProductLines(QString &text) const
     }
 }
 
+const LockingCodeFacts &ReportFacts::item(IdentificationItem which) const
+{
+    switch (which) {
+    case IdentificationItem::HardwareKey:
+        return hardwareKey;
+    case IdentificationItem::DiskId:
+        return diskId;
+    default:
+        return macAddressCode;
+    }
+}
+
+LockingCodeFacts &ReportFacts::item(IdentificationItem which)
+{
+    return const_cast<LockingCodeFacts &>(static_cast<const ReportFacts *>(this)->item(which));
+}
+
 QString ReportFacts::ProductsErrorLine()
 {
-    return QStringLiteral("\n! Error reading VarnelProducts.xml");
+    return QLatin1Char('\n') + QLatin1String(LetterLayout::ProductsError);
 }

@@ -3,6 +3,7 @@
 // disagree. Every text in it is normalised (LetterText::Normalise) when it is gathered.
 #pragma once
 
+#include "core/identificationitem.h"
 #include "core/productslist.h"
 #include "core/reportsettings.h"
 
@@ -39,6 +40,10 @@ struct ReportFacts
     LockingCodeFacts hardwareKey;
     LockingCodeFacts diskId;
     LockingCodeFacts macAddressCode;
+
+    // The item's codes, by the item.
+    const LockingCodeFacts &item(IdentificationItem which) const;
+    LockingCodeFacts &item(IdentificationItem which);
 
     // Scope::Machine only.
     QString macAddress; // the chosen adapter's identity address, as the letter's MAC line

@@ -1,5 +1,6 @@
 #include "core/reportjson.h"
 
+#include "core/letterlayout.h"
 #include "core/reportfacts.h"
 
 #include <QIODevice>
@@ -33,15 +34,15 @@ QJsonObject withoutProducts(const ReportFacts &facts)
     // null where the letter says "Unknown IP address."
     report.insert(QStringLiteral("ipv4"), facts.addressesKnown ? QJsonValue(facts.ipv4) : QJsonValue());
     report.insert(QStringLiteral("ipv6"), facts.addressesKnown ? QJsonValue(facts.ipv6) : QJsonValue());
-    report.insert(QStringLiteral("identification"),
-        QJsonObject {{QStringLiteral("hardwareKey"), item(facts.hardwareKey)},
-            {QStringLiteral("diskId"), item(facts.diskId)},
-            {QStringLiteral("macAddress"), item(facts.macAddressCode)}});
+    QJsonObject identification;
+    for (const IdentificationItemInfo &info : IdentificationItemInfo::all())
+        identification.insert(QLatin1String(info.jsonKey), item(facts.item(info.item)));
+    report.insert(QStringLiteral("identification"), identification);
     report.insert(QStringLiteral("operatingSystem"),
         QJsonObject {{QStringLiteral("name"), facts.osName}, {QStringLiteral("version"), facts.osVersion},
             {QStringLiteral("architecture"), facts.architecture}});
     report.insert(QStringLiteral("application"),
-        QJsonObject {{QStringLiteral("name"), QStringLiteral("KYR Tessra")},
+        QJsonObject {{QStringLiteral("name"), QLatin1String(LetterLayout::ApplicationName)},
             {QStringLiteral("version"), facts.applicationVersion}});
     report.insert(ProductsKey, QJsonArray());
     // The letter's error line, without its leading line feed.
