@@ -6,9 +6,9 @@ namespace {
 
 // clang-format off
 const std::array<IdentificationItemInfo, 3> Items {{
-    {IdentificationItem::HardwareKey, MID_SELECTOR_HARDWARE_KEY, "80", "Hardware key", 2, "hardwareKey"},
-    {IdentificationItem::DiskId,      MID_SELECTOR_DISK_ID,      "4",  "Disk ID",      8, "diskId"},
-    {IdentificationItem::MacAddress,  MID_SELECTOR_MAC_ADDRESS,  "10", "MAC address",  3, "macAddress"},
+    {IdentificationItem::HardwareKey, MID_SELECTOR_HARDWARE_KEY, "80", "Hardware key", 2, "hardwareKey", "hardware key"},
+    {IdentificationItem::DiskId,      MID_SELECTOR_DISK_ID,      "4",  "Disk ID",      8, "diskId",      "disk ID"},
+    {IdentificationItem::MacAddress,  MID_SELECTOR_MAC_ADDRESS,  "10", "MAC address",  3, "macAddress",  "MAC"},
 }};
 // clang-format on
 

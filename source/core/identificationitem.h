@@ -24,6 +24,7 @@ struct IdentificationItemInfo
     const char *label; // the letter's row label before the selector: "Hardware key"
     int labelBlanks; // the blanks after "(80)" that fill the row's label column
     const char *jsonKey; // "hardwareKey", "diskId", "macAddress"
+    const char *word; // as a sentence names it: "the letter's hardware key code"
 
     // "Hardware key (80)": the item in a sentence.
     QString name() const;

@@ -1,5 +1,6 @@
 #include "desk/candidatecodes.h"
 
+#include "core/identificationitem.h"
 #include "core/lettertext.h"
 #include "core/machineidentification.h"
 
@@ -33,10 +34,16 @@ int enumerate(MachineIdentification &component, uint32_t selector, std::vector<M
     return MID_ERROR_BUFFER_TOO_SMALL;
 }
 
+void setItem(CandidateCode &candidate, IdentificationItem item)
+{
+    const IdentificationItemInfo &info = IdentificationItemInfo::of(item);
+    candidate.item = QLatin1String(info.jsonKey);
+    candidate.selector = QLatin1String(info.selectorText);
+}
+
 void explainAddress(const MachineIdCandidate &record, const ExplainFacts &facts, CandidateCode &candidate)
 {
-    candidate.item = QStringLiteral("macAddress");
-    candidate.selector = QStringLiteral("10");
+    setItem(candidate, IdentificationItem::MacAddress);
     const QString name = text(record.name);
     for (int i = 0; i < facts.adapters.size(); ++i)
         if (facts.adapters[i].name == name)
@@ -63,8 +70,7 @@ void explainAddress(const MachineIdCandidate &record, const ExplainFacts &facts,
 
 void explainFileSystem(const MachineIdCandidate &record, const ExplainFacts &facts, CandidateCode &candidate)
 {
-    candidate.item = QStringLiteral("diskId");
-    candidate.selector = QStringLiteral("4");
+    setItem(candidate, IdentificationItem::DiskId);
     candidate.source = QStringLiteral("fileSystem");
     candidate.fileSystem = text(record.fileSystem);
     candidate.device = text(record.device);
@@ -99,8 +105,7 @@ void explainFileSystem(const MachineIdCandidate &record, const ExplainFacts &fac
 
 void explainKey(const MachineIdCandidate &record, const ExplainFacts &facts, CandidateCode &candidate)
 {
-    candidate.item = QStringLiteral("hardwareKey");
-    candidate.selector = QStringLiteral("80");
+    setItem(candidate, IdentificationItem::HardwareKey);
     candidate.source = QStringLiteral("keyDevice");
     if (int(record.index) < facts.hardwareKeys.size()) {
         candidate.key = int(record.index);
@@ -196,9 +201,6 @@ QVector<int> CandidateCodes::find(const TypedCode &code, const QString &selector
 
 QString CandidateCodes::itemLabel(const QString &selector)
 {
-    if (selector == QLatin1String("10"))
-        return QStringLiteral("MAC address (10)");
-    if (selector == QLatin1String("4"))
-        return QStringLiteral("Disk ID (4)");
-    return QStringLiteral("Hardware key (80)");
+    const IdentificationItemInfo *info = IdentificationItemInfo::bySelectorText(selector);
+    return (info ? *info : IdentificationItemInfo::of(IdentificationItem::HardwareKey)).name();
 }

@@ -1,5 +1,7 @@
 #include "desk/comparereport.h"
 
+#include "core/identificationitem.h"
+#include "core/letterlayout.h"
 #include "desk/lettercomparison.h"
 #include "desk/matchreport.h"
 
@@ -23,18 +25,15 @@ QString row(const QString &label, const QString &value)
 // "MAC", "disk ID", "hardware key": as the sentence about the letter's code names the item.
 QString itemWord(const QString &selector)
 {
-    if (selector == QLatin1String("10"))
-        return QStringLiteral("MAC");
-    if (selector == QLatin1String("4"))
-        return QStringLiteral("disk ID");
-    return QStringLiteral("hardware key");
+    const IdentificationItemInfo *info = IdentificationItemInfo::bySelectorText(selector);
+    return QLatin1String((info ? *info : IdentificationItemInfo::of(IdentificationItem::HardwareKey)).word);
 }
 
 QString codes(const QString &longCode, const QString &shortCode, const QString &single)
 {
     if (!single.isEmpty())
         return single;
-    const QString none = QStringLiteral("N/A");
+    const QString none = QLatin1String(LetterLayout::NotShown);
     return QStringLiteral("%1 / %2").arg(
         longCode.isEmpty() ? none : longCode, shortCode.isEmpty() ? none : shortCode);
 }
@@ -45,8 +44,9 @@ QString origin(const LetterComparison::Item &item, const CandidateCode &candidat
     QString from = candidate.origin(facts);
     if (candidate.source == QLatin1String("identityAddress"))
         from = facts.adapters.value(candidate.adapter).name;
-    const QString still = candidate.item == QLatin1String("diskId") ? QStringLiteral("still present")
-                                                                    : QStringLiteral("still attached");
+    const bool disk
+        = candidate.item == QLatin1String(IdentificationItemInfo::of(IdentificationItem::DiskId).jsonKey);
+    const QString still = disk ? QStringLiteral("still present") : QStringLiteral("still attached");
     return QStringLiteral("the letter's %1 code comes from %2: %3, %4")
         .arg(itemWord(item.selector), from, still,
             candidate.chosen ? QStringLiteral("chosen today")

@@ -1,5 +1,7 @@
 #include "desk/lettercomparison.h"
 
+#include "core/identificationitem.h"
+
 namespace {
 
 QString simple(const QString &text)
@@ -7,12 +9,12 @@ QString simple(const QString &text)
     return LetterReader::Simplified(text);
 }
 
-LetterComparison::Item compareItem(const char *item, const char *selector, const LetterReader::Item &letter,
+LetterComparison::Item compareItem(const IdentificationItemInfo &info, const LetterReader::Item &letter,
     const LockingCodeFacts &today, const CandidateCodes &candidates)
 {
     LetterComparison::Item result;
-    result.item = QLatin1String(item);
-    result.selector = QLatin1String(selector);
+    result.item = QLatin1String(info.jsonKey);
+    result.selector = QLatin1String(info.selectorText);
     result.todayLongCode = simple(today.longCode);
     result.todayShortCode = simple(today.shortCode);
     if (!letter.listed)
@@ -61,10 +63,8 @@ LetterComparison LetterComparison::Compare(
     LetterComparison comparison;
     comparison.form = letter.form;
     comparison.candidates = candidates;
-    comparison.items << compareItem("hardwareKey", "80", letter.hardwareKey, today.hardwareKey, candidates)
-                     << compareItem("diskId", "4", letter.diskId, today.diskId, candidates)
-                     << compareItem(
-                            "macAddress", "10", letter.macAddressCode, today.macAddressCode, candidates);
+    for (const IdentificationItemInfo &info : IdentificationItemInfo::all())
+        comparison.items << compareItem(info, letter.item(info.item), today.item(info.item), candidates);
     if (letter.form != LetterReader::Form::Full)
         return comparison;
 

@@ -1,5 +1,7 @@
 #include "desk/letterreader.h"
 
+#include "core/identificationitem.h"
+#include "core/letterlayout.h"
 #include "core/lettertext.h"
 #include "platform/platform.h"
 
@@ -106,7 +108,7 @@ bool labelValue(const QString &simple, const QString &label, QString &value)
     return false;
 }
 
-const QString NotShown = QStringLiteral("N/A");
+const QString NotShown = QLatin1String(LetterLayout::NotShown);
 
 // The texts that stand in a code column and hold blanks, so a collapsed row still splits right.
 int standInLength(const QString &rest)
@@ -114,11 +116,11 @@ int standInLength(const QString &rest)
     auto wordAt = [&rest](const QString &word) {
         return rest.startsWith(word) && (rest.size() == word.size() || rest.at(word.size()) == Blank);
     };
-    for (const QString &text : {QStringLiteral("No hardware key"), NotShown}) {
+    for (const QString &text : {QString(QLatin1String(LetterLayout::NoHardwareKey)), NotShown}) {
         if (wordAt(text))
             return text.size();
     }
-    const QString error = QStringLiteral("Invalid: error ");
+    const QString error = QLatin1String(LetterLayout::ErrorCodePrefix);
     if (rest.startsWith(error)) {
         int end = error.size();
         while (end < rest.size() && rest.at(end).isDigit())
@@ -134,12 +136,13 @@ void splitCodes(const QString &rest, QString &longCode, QString &shortCode)
 {
     // The columns as saved: the long code, then seven blanks (more where the long code ends in
     // blanks, as its stand-ins do), then the short code.
-    const int run = rest.indexOf(QStringLiteral("       "));
+    const QString gap = QLatin1String(LetterLayout::CodeColumnGap);
+    const int run = rest.indexOf(gap);
     if (run >= 0) {
         int runEnd = run;
         while (runEnd < rest.size() && rest.at(runEnd) == Blank)
             ++runEnd;
-        longCode = LetterReader::Simplified(rest.left(runEnd - 7));
+        longCode = LetterReader::Simplified(rest.left(runEnd - gap.size()));
         shortCode = LetterReader::Simplified(rest.mid(runEnd));
         return;
     }
@@ -163,15 +166,21 @@ struct RowLabel
     QString name; // for messages
 };
 
-// clang-format off
-const RowLabel HardwareKeyRow {QStringLiteral("Hardware key ("), 2, QStringLiteral("80"), QStringLiteral("Hardware key (80)  ")};
-const RowLabel DiskIdRow      {QStringLiteral("Disk ID ("),      8, QStringLiteral("4"),  QStringLiteral("Disk ID (4)        ")};
-const RowLabel MacAddressRow  {QStringLiteral("MAC address ("),  3, QStringLiteral("10"), QStringLiteral("MAC address (10)   ")};
-// clang-format on
+RowLabel rowLabel(IdentificationItem item)
+{
+    const IdentificationItemInfo &info = IdentificationItemInfo::of(item);
+    return {QLatin1String(info.label) + QStringLiteral(" ("), info.labelBlanks,
+        QLatin1String(info.selectorText), info.rowLabel(QLatin1String(info.selectorText))};
+}
+
+const RowLabel HardwareKeyRow = rowLabel(IdentificationItem::HardwareKey);
+const RowLabel DiskIdRow = rowLabel(IdentificationItem::DiskId);
+const RowLabel MacAddressRow = rowLabel(IdentificationItem::MacAddress);
 
 QString rowText(const RowLabel &label)
 {
-    return label.name + QStringLiteral("\u2026       \u2026");
+    return label.name + QStringLiteral("\u2026") + QLatin1String(LetterLayout::CodeColumnGap)
+        + QStringLiteral("\u2026");
 }
 
 // Reads a code row; selectorMayBeEmpty for the full letter, where a failed selection leaves "()".
@@ -204,16 +213,22 @@ bool readRow(const Line &line, const RowLabel &label, bool selectorMayBeEmpty, L
     return true;
 }
 
-const QString FullOpening = QStringLiteral("I'm sending you the locking codes for my machine:");
-const QString TableOpening = QStringLiteral("The locking codes for my machine:");
-const QString SingleOpening = QStringLiteral("The locking code for my machine (selector ");
-const QString ConfigurationError
-    = QStringLiteral("Configuration error. Please check the KYR Tessra settings");
-const QString Greeting = QStringLiteral("To support,");
-const QString TableHeading = QStringLiteral("Selector Long locking code Short locking code");
-const QString ProductsHeading = QStringLiteral("Varnel Applications installed on this machine:");
-const QString Closing = QStringLiteral("Please send me the licenses for the following product(s):");
-const QString ProductsError = QStringLiteral("! Error reading VarnelProducts.xml");
+QString simplified(const char *text)
+{
+    return LetterReader::Simplified(QLatin1String(text));
+}
+
+const QString FullOpening = simplified(LetterLayout::FullOpening);
+const QString TableOpening = simplified(LetterLayout::TableOpening);
+const QString SingleOpening = QLatin1String(LetterLayout::SingleOpening);
+const QString SingleOpeningEnd = QLatin1String(LetterLayout::SingleOpeningEnd);
+const QString ConfigurationError = simplified(LetterLayout::ConfigurationError);
+const QString Greeting = simplified(LetterLayout::Greeting);
+const QString TableHeading = simplified(LetterLayout::TableHeading);
+const QString ProductsHeading = simplified(LetterLayout::ProductsHeading);
+const QString Closing = simplified(LetterLayout::Closing);
+const QString ProductsError = simplified(LetterLayout::ProductsError);
+const QString UnknownAddresses = simplified(LetterLayout::UnknownAddresses);
 
 QString quoted(const QString &text)
 {
@@ -259,10 +274,12 @@ public:
         return true;
     }
 
-    bool expectValue(const QString &label, const QString &expected, QString &value)
+    // A line of the letter's label and its value; the message names the label as the letter has it.
+    bool expectValue(const char *label, QString &value)
     {
-        return expect(quoted(expected + QChar(0x2026)),
-            [&](const Line &line) { return labelValue(line.simple, label, value); });
+        const QString simple = simplified(label);
+        return expect(quoted(QLatin1String(label) + QChar(0x2026)),
+            [&](const Line &line) { return labelValue(line.simple, simple, value); });
     }
 
     bool expectExactly(const QString &text, const QString &expected)
@@ -293,36 +310,32 @@ private:
 
 bool readTableHead(Cursor &cursor)
 {
-    return cursor.expectExactly(
-               TableHeading, QStringLiteral("Selector           Long locking code      Short locking code"))
-        && cursor.expect(quoted(QString(60, QLatin1Char('-'))), [](const Line &line) {
-               for (QChar c : line.simple) {
-                   if (c != QLatin1Char('-'))
-                       return false;
-               }
-               return true;
-           });
+    return cursor.expectExactly(TableHeading, QLatin1String(LetterLayout::TableHeading))
+        && cursor.expect(
+            quoted(QString(LetterLayout::TableRuleWidth, QLatin1Char(LetterLayout::TableRuleCharacter))),
+            [](const Line &line) {
+                for (QChar c : line.simple) {
+                    if (c != QLatin1Char(LetterLayout::TableRuleCharacter))
+                        return false;
+                }
+                return true;
+            });
 }
 
 bool readFull(Cursor &cursor, LetterReader::Letter &letter)
 {
-    if (!cursor.expectValue(
-            QStringLiteral("Host name"), QStringLiteral("Host name          "), letter.hostName)
-        || !cursor.expectValue(
-            QStringLiteral("MAC address"), QStringLiteral("MAC  address       "), letter.macAddress))
+    if (!cursor.expectValue(LetterLayout::HostNameLabel, letter.hostName)
+        || !cursor.expectValue(LetterLayout::MacAddressLabel, letter.macAddress))
         return false;
-    const QString unknownAddresses = QStringLiteral("Unknown IP address.");
-    const QString ipv4Label = QStringLiteral("IPv4 address");
-    if (!cursor.expect(quoted(QStringLiteral("IPv4 address       \u2026")) + QStringLiteral(" or ")
-                + quoted(unknownAddresses),
+    const QString ipv4Label = simplified(LetterLayout::Ipv4Label);
+    if (!cursor.expect(quoted(QLatin1String(LetterLayout::Ipv4Label) + QChar(0x2026)) + QStringLiteral(" or ")
+                + quoted(UnknownAddresses),
             [&](const Line &line) {
-                return line.simple == unknownAddresses || labelValue(line.simple, ipv4Label, letter.ipv4);
+                return line.simple == UnknownAddresses || labelValue(line.simple, ipv4Label, letter.ipv4);
             }))
         return false;
-    letter.addressesKnown = cursor.current().simple != unknownAddresses;
-    if (letter.addressesKnown
-        && !cursor.expectValue(
-            QStringLiteral("IPv6 address"), QStringLiteral("IPv6 address       "), letter.ipv6))
+    letter.addressesKnown = cursor.current().simple != UnknownAddresses;
+    if (letter.addressesKnown && !cursor.expectValue(LetterLayout::Ipv6Label, letter.ipv6))
         return false;
 
     if (!readTableHead(cursor))
@@ -339,16 +352,11 @@ bool readFull(Cursor &cursor, LetterReader::Letter &letter)
     }
 
     QString applicationName;
-    if (!cursor.expectValue(QStringLiteral("Operating system name"),
-            QStringLiteral("Operating system name         "), letter.osName)
-        || !cursor.expectValue(QStringLiteral("Operating system version"),
-            QStringLiteral("Operating system version      "), letter.osVersion)
-        || !cursor.expectValue(QStringLiteral("Operating system architecture"),
-            QStringLiteral("Operating system architecture "), letter.architecture)
-        || !cursor.expectValue(QStringLiteral("Application name"),
-            QStringLiteral("Application name              "), applicationName)
-        || !cursor.expectValue(QStringLiteral("Application version"),
-            QStringLiteral("Application version           "), letter.applicationVersion)
+    if (!cursor.expectValue(LetterLayout::OsNameLabel, letter.osName)
+        || !cursor.expectValue(LetterLayout::OsVersionLabel, letter.osVersion)
+        || !cursor.expectValue(LetterLayout::ArchitectureLabel, letter.architecture)
+        || !cursor.expectValue(LetterLayout::ApplicationLabel, applicationName)
+        || !cursor.expectValue(LetterLayout::VersionLabel, letter.applicationVersion)
         || !cursor.expectExactly(ProductsHeading, ProductsHeading))
         return false;
 
@@ -423,9 +431,7 @@ bool readTable(Cursor &cursor, LetterReader::Letter &letter)
 
 bool readSingle(Cursor &cursor, const QString &selector, LetterReader::Letter &letter)
 {
-    LetterReader::Item *item = selector == QLatin1String("80") ? &letter.hardwareKey
-        : selector == QLatin1String("4")                       ? &letter.diskId
-                                                               : &letter.macAddressCode;
+    LetterReader::Item *item = &letter.item(IdentificationItemInfo::bySelectorText(selector)->item);
     if (!cursor.expect(QStringLiteral("the code"), [](const Line &) { return true; }))
         return false;
     item->listed = true;
@@ -435,6 +441,23 @@ bool readSingle(Cursor &cursor, const QString &selector, LetterReader::Letter &l
 }
 
 } // namespace
+
+const LetterReader::Item &LetterReader::Letter::item(IdentificationItem which) const
+{
+    switch (which) {
+    case IdentificationItem::HardwareKey:
+        return hardwareKey;
+    case IdentificationItem::DiskId:
+        return diskId;
+    default:
+        return macAddressCode;
+    }
+}
+
+LetterReader::Item &LetterReader::Letter::item(IdentificationItem which)
+{
+    return const_cast<Item &>(static_cast<const Letter *>(this)->item(which));
+}
 
 bool LetterReader::Read(const QByteArray &bytes, Letter &letter, QString &errorText)
 {
@@ -463,15 +486,19 @@ bool LetterReader::Read(const QByteArray &bytes, Letter &letter, QString &errorT
         } else if (simple == TableOpening) {
             read.form = Form::Table;
             ok = readTable(cursor, read);
-        } else if (simple.startsWith(SingleOpening) && simple.endsWith(QStringLiteral("):"))) {
-            const QString selector
-                = simple.mid(SingleOpening.size(), simple.size() - SingleOpening.size() - 2);
-            if (selector != QLatin1String("80") && selector != QLatin1String("4")
-                && selector != QLatin1String("10")) {
-                errorText = QStringLiteral("line %1: expected %2")
-                                .arg(i + 1)
-                                .arg(quoted(SingleOpening + QStringLiteral("80):"))
-                                    + QStringLiteral(", selector 80, 4 or 10"));
+        } else if (simple.startsWith(SingleOpening) && simple.endsWith(SingleOpeningEnd)) {
+            const QString selector = simple.mid(
+                SingleOpening.size(), simple.size() - SingleOpening.size() - SingleOpeningEnd.size());
+            if (!IdentificationItemInfo::bySelectorText(selector)) {
+                QStringList selectors;
+                for (const IdentificationItemInfo &info : IdentificationItemInfo::all())
+                    selectors << QLatin1String(info.selectorText);
+                errorText
+                    = QStringLiteral("line %1: expected %2")
+                          .arg(i + 1)
+                          .arg(quoted(SingleOpening + selectors.first() + SingleOpeningEnd)
+                              + QStringLiteral(", selector ") + selectors.mid(0, 2).join(QStringLiteral(", "))
+                              + QStringLiteral(" or ") + selectors.last());
                 return false;
             }
             read.form = Form::SingleCode;
@@ -500,7 +527,7 @@ bool LetterReader::Read(const QByteArray &bytes, Letter &letter, QString &errorT
     }
     errorText = QStringLiteral("no line opens a letter: expected %1, %2 or %3")
                     .arg(quoted(FullOpening), quoted(TableOpening),
-                        quoted(SingleOpening + QStringLiteral("\u2026):")));
+                        quoted(SingleOpening + QStringLiteral("\u2026") + SingleOpeningEnd));
     return false;
 }
 

@@ -4,6 +4,7 @@
 // any depth), in its full or its short form. It only reads the bytes it is given.
 #pragma once
 
+#include "core/identificationitem.h"
 #include "core/productslist.h"
 
 #include <QByteArray>
@@ -43,6 +44,9 @@ public:
         Item hardwareKey;
         Item diskId;
         Item macAddressCode;
+
+        const Item &item(IdentificationItem which) const;
+        Item &item(IdentificationItem which);
 
         // Form::Full only; Simplified like the codes.
         QString hostName;
