@@ -1,5 +1,6 @@
 #include "desk/matchreport.h"
 
+#include "core/identificationitem.h"
 #include "desk/candidatecodes.h"
 #include "desk/explainreport.h"
 
@@ -39,8 +40,8 @@ QJsonObject CandidateJson(const CandidateCode &candidate, const ExplainFacts &fa
         object.insert(
             QStringLiteral("adapter"), ExplainReport::AdapterJson(facts.adapters[candidate.adapter]));
     if (candidate.key >= 0)
-        object.insert(
-            QStringLiteral("hardwareKey"), ExplainReport::KeyJson(facts.hardwareKeys[candidate.key]));
+        object.insert(QLatin1String(IdentificationItemInfo::of(IdentificationItem::HardwareKey).jsonKey),
+            ExplainReport::KeyJson(facts.hardwareKeys[candidate.key]));
     if (candidate.source == QLatin1String("fileSystem"))
         object.insert(QStringLiteral("fileSystem"),
             QJsonObject {
