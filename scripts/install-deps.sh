@@ -1,50 +1,87 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing KYR Tessra need.
-# Runs apt-get only for what is missing; needs root (or sudo).
+# Installs the Debian 12 packages KYR Tessra needs. Runs apt-get only for what is missing, with its
+# own output shown; needs root (or sudo).
+#
+#   scripts/install-deps.sh run     what building and showing the dialog need (scripts/run.sh)
+#   scripts/install-deps.sh test    that and everything the test stages use (scripts/test.sh; default)
 set -euo pipefail
 
-packages=(
-    cmake g++ make pkg-config ccache
-    qtbase5-dev qtbase5-dev-tools libqt5xml5 libqt5test5
-    nettle-dev libgtest-dev googletest
+set_name=${1:-test}
+case $set_name in
+run | test) ;;
+*)
+    echo "usage: $0 [run | test]" >&2
+    exit 2
+    ;;
+esac
+
+# Building the dialog and the companion, and showing the dialog, on a display or on Xvfb with a
+# screenshot. imagemagick's convert renders the Linux icons at configure time, its import takes the
+# screenshot.
+run_packages=(
+    cmake g++ make pkg-config
+    qtbase5-dev qtbase5-dev-tools libqt5xml5
+    nettle-dev
+    libxcb1-dev libwayland-dev qtwayland5
+    xvfb xauth xdotool xdg-utils imagemagick fonts-dejavu-core
+)
+
+# The test stages besides: the test frameworks, the sanitizers' and fuzzers' clang, the MinGW-w64
+# cross build and Wine (wine32 for the i686 layer, below), the package checks, the fleet playbook,
+# the MSI tools and the signing with a software token.
+test_packages=(
+    ccache libqt5test5 libgtest-dev googletest
     clang libclang-rt-14-dev
-    xvfb xauth xdotool x11-utils xdg-utils imagemagick fonts-dejavu-core fonts-liberation
-    locales
+    x11-utils fonts-liberation locales
     mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     wine wine64
-    libxcb1-dev binutils util-linux hostname
-    libwayland-dev qtwayland5
+    binutils util-linux hostname
     dpkg-dev file lintian desktop-file-utils appstream man-db xclip jq
     ansible
     msitools wixl
     osslsigncode openssl softhsm2 libengine-pkcs11-openssl opensc
 )
 
+packages=("${run_packages[@]}")
+[ "$set_name" = test ] && packages+=("${test_packages[@]}")
+
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    installed "$p" || missing+=("$p")
 done
-# 32-bit Windows programs run under wine32, which comes from the i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $sudo dpkg --add-architecture i386
-    missing+=(wine32:i386)
-elif ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed"; then
-    missing+=(wine32:i386)
+if [ "$set_name" = test ]; then
+    # 32-bit Windows programs run under wine32, which comes from the i386 architecture.
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        echo "== Adding the i386 architecture for wine32"
+        $sudo dpkg --add-architecture i386
+        missing+=(wine32:i386)
+    elif ! installed wine32:i386; then
+        missing+=(wine32:i386)
+    fi
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    echo "== Installing ${#missing[@]} Debian packages ($set_name set): ${missing[*]}"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+else
+    echo "== Debian packages ($set_name set): all installed"
 fi
 
-# Wine takes a Windows program's ANSI code page from the locale, which must exist for that: the
-# Windows tests run in en_US (1252) and pl_PL (1250).
-for locale in en_US pl_PL; do
-    if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\?8"; then
-        $sudo localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
-    fi
-done
+if [ "$set_name" = test ]; then
+    # Wine takes a Windows program's ANSI code page from the locale, which must exist for that: the
+    # Windows tests run in en_US (1252) and pl_PL (1250).
+    for locale in en_US pl_PL; do
+        if ! locale -a 2>/dev/null | grep -qix "$locale.utf-\?8"; then
+            echo "== Generating the locale $locale.UTF-8"
+            $sudo localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+        fi
+    done
+fi

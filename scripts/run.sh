@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds KYR Tessra (Release) into build/ and runs it.
+# Installs what is missing for running (not the test tools: scripts/install-deps.sh run), builds
+# the dialog (Release, without the tests) into build/ and runs it.
 # Without a display the dialog opens on a virtual one (Xvfb): a screenshot goes to
 # build/kyrtessra-screenshot.png, its path is printed, and the program is closed with Esc.
 set -euo pipefail
@@ -9,9 +10,12 @@ build="$root/build"
 program="$build/source/dialog/kyrtessra"
 screenshot="$build/kyrtessra-screenshot.png"
 
-"$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+bash "$root/scripts/install-deps.sh" run
+echo "== Configuring $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKYRTESSRA_WITH_TESTS=OFF
+echo "== Building the dialog (target kyrtessra)"
 cmake --build "$build" --parallel "$(nproc)" --target kyrtessra
+echo "== Starting $program"
 
 if [ -n "${DISPLAY:-}" ]; then
     exec "$program"

@@ -39,7 +39,7 @@ build64=${KYRTESSRA_WIN64_BUILD_DIR:-build-win64}
 build32=${KYRTESSRA_WIN32_BUILD_DIR:-build-win32}
 buildqt=${KYRTESSRA_WINQT_BUILD_DIR:-build-winqt}
 
-bash scripts/install-deps.sh || { echo "FAILED stage: packages (scripts/install-deps.sh)"; exit 1; }
+bash scripts/install-deps.sh test || { echo "FAILED stage: packages (scripts/install-deps.sh test)"; exit 1; }
 
 failed=()
 # What the stage running now is doing; named when it fails.
