@@ -4,8 +4,8 @@
 # nothing under Wine, and a summary alone ignores a crash at the end.
 #
 #   wine-test.sh [--verdict FILE] gtest PROGRAM [ARGUMENT...]
-#       passes when the program ends with 0 and GoogleTest says N tests ran, N passed (N > 0), and
-#       no test failed
+#       passes when the program ends with 0 and GoogleTest says N tests ran, each passed or skipped
+#       (at least one passed; each skip is shown with its reason), and no test failed
 #   wine-test.sh [--verdict FILE] qtest PROGRAM [ARGUMENT...]
 #       passes when the program ends with 0 and QtTest says "Totals: N passed, 0 failed" (N > 0)
 #   wine-test.sh probe PROGRAM FILE [--may-skip]
@@ -104,9 +104,12 @@ if [ "$kind" = gtest ]; then
     status=$?
     ran=$(sed -n 's/^\[==========\] \([0-9][0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log" | tail -1)
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9][0-9]*\) tests\{0,1\}\..*/\1/p' "$log" | tail -1)
-    if [ $status -eq 0 ] && [ -n "$ran" ] && [ "$ran" -gt 0 ] && [ "$passed" = "$ran" ] &&
-        ! grep -q '^\[  FAILED  \]' "$log"; then
-        echo "PASS    $name: $ran tests"
+    skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9][0-9]*\) tests\{0,1\}, listed below:.*/\1/p' "$log" | tail -1)
+    if [ $status -eq 0 ] && [ -n "$ran" ] && [ "$ran" -gt 0 ] && [ -n "$passed" ] &&
+        [ $((passed + ${skipped:-0})) -eq "$ran" ] && [ "$passed" -gt 0 ] && ! grep -q '^\[  FAILED  \]' "$log"; then
+        echo "PASS    $name: $ran tests${skipped:+, $skipped skipped}"
+        # A skipped test says why, and the reason is shown here, not only in the log.
+        [ -n "$skipped" ] && grep -E -B2 '^\[  SKIPPED \] [A-Za-z]' "$log" | sed 's/^/        /'
         exit 0
     fi
     echo "FAIL    $name: exit status $status, ${ran:-no} tests run, ${passed:-none} passed"
