@@ -39,3 +39,11 @@ struct IdentificationItemInfo
     static const IdentificationItemInfo *bySelectorText(const QString &text);
     static const IdentificationItemInfo *byJsonKey(const QString &key);
 };
+
+// The one of three values that stands for item, given in the items' order.
+template <typename T> T &ofItem(IdentificationItem item, T &hardwareKey, T &diskId, T &macAddress)
+{
+    return item == IdentificationItem::HardwareKey ? hardwareKey
+        : item == IdentificationItem::DiskId       ? diskId
+                                                   : macAddress;
+}

@@ -171,19 +171,12 @@ void ReportFacts::AppendProductLines(QString &text) const
 
 const LockingCodeFacts &ReportFacts::item(IdentificationItem which) const
 {
-    switch (which) {
-    case IdentificationItem::HardwareKey:
-        return hardwareKey;
-    case IdentificationItem::DiskId:
-        return diskId;
-    default:
-        return macAddressCode;
-    }
+    return ofItem(which, hardwareKey, diskId, macAddressCode);
 }
 
 LockingCodeFacts &ReportFacts::item(IdentificationItem which)
 {
-    return const_cast<LockingCodeFacts &>(static_cast<const ReportFacts *>(this)->item(which));
+    return ofItem(which, hardwareKey, diskId, macAddressCode);
 }
 
 QString ReportFacts::ProductsErrorLine()

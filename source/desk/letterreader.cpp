@@ -444,19 +444,12 @@ bool readSingle(Cursor &cursor, const QString &selector, LetterReader::Letter &l
 
 const LetterReader::Item &LetterReader::Letter::item(IdentificationItem which) const
 {
-    switch (which) {
-    case IdentificationItem::HardwareKey:
-        return hardwareKey;
-    case IdentificationItem::DiskId:
-        return diskId;
-    default:
-        return macAddressCode;
-    }
+    return ofItem(which, hardwareKey, diskId, macAddressCode);
 }
 
 LetterReader::Item &LetterReader::Letter::item(IdentificationItem which)
 {
-    return const_cast<Item &>(static_cast<const Letter *>(this)->item(which));
+    return ofItem(which, hardwareKey, diskId, macAddressCode);
 }
 
 bool LetterReader::Read(const QByteArray &bytes, Letter &letter, QString &errorText)

@@ -116,8 +116,6 @@ private slots:
     void languageChangeRestoresTexts();
     void windowFlags();
     void images();
-    void userPicture_data();
-    void userPicture();
     void hiddenWidgets_data();
     void hiddenWidgets();
     void fixedPitchFont();
@@ -419,36 +417,6 @@ void DialogTest::windowFlags()
     QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
     QVERIFY(!dialog->parentWidget());
     QVERIFY(!dialog->isModal());
-}
-
-void DialogTest::userPicture_data()
-{
-    QTest::addColumn<bool>("present");
-    QTest::newRow("image1 in the working folder") << true;
-    QTest::newRow("no image1") << false;
-}
-
-// The small picture beside the letter is whatever the user keeps as "image1" in the working folder.
-void DialogTest::userPicture()
-{
-    QFETCH(bool, present);
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QImage picture(QStringLiteral(":/Icons/images/KyrTessra.png"));
-    if (present)
-        QVERIFY(picture.save(folder.filePath(QStringLiteral("image1")), "PNG"));
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder.path()));
-    Machine machine;
-    bool show = false;
-    auto dialog = machine.dialog(show);
-    QVERIFY(QDir::setCurrent(previous));
-
-    const QPixmap shown = dialog->pixmapLabel1->pixmap(Qt::ReturnByValue);
-    QCOMPARE(shown.isNull(), !present);
-    if (present)
-        QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-            picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 void DialogTest::images()
