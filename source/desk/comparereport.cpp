@@ -1,5 +1,6 @@
 #include "desk/comparereport.h"
 
+#include "desk/jsontext.h"
 #include "desk/lettercomparison.h"
 #include "desk/matchreport.h"
 
@@ -9,11 +10,6 @@
 namespace CompareReport {
 
 namespace {
-
-QJsonValue textOrNull(const QString &value)
-{
-    return value.isEmpty() ? QJsonValue() : QJsonValue(value);
-}
 
 QString row(const QString &label, const QString &value)
 {

@@ -2,6 +2,7 @@
 
 #include "desk/candidatecodes.h"
 #include "desk/explainreport.h"
+#include "desk/jsontext.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -9,11 +10,6 @@
 namespace MatchReport {
 
 namespace {
-
-QJsonValue textOrNull(const QString &value)
-{
-    return value.isEmpty() ? QJsonValue() : QJsonValue(value);
-}
 
 QString row(const char *label, const QString &value)
 {
