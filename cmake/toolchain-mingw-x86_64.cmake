@@ -1,22 +1,7 @@
-# Cross build for x86_64-w64-mingw32 with Debian's MinGW-w64. The -posix compilers carry the C++11
-# threading that GoogleTest needs; the runtime libraries are linked statically so the programs run
-# without MinGW DLLs beside them.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(KYRTESSRA_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${KYRTESSRA_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KYRTESSRA_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${KYRTESSRA_MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${KYRTESSRA_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Cross build for x86_64-w64-mingw32 (cmake/toolchain-mingw.cmake), the architecture Qt for Windows is
+# built for.
+set(KYRTESSRA_MINGW_ARCH x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw.cmake)
 
 # Qt for Windows, cross-built by scripts/build-qt-windows.sh into a cache outside the clone: its
 # prefix joins the find root, since Qt5Config's own find_package calls are re-rooted there too

@@ -1,6 +1,7 @@
 #include "core/reportsettings.h"
 
 #include "platform/platform.h"
+#include "resource.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,16 +61,16 @@ StringLoader resourceStringLoader()
 
 void LoadDefaults(ReportSettings &settings, const StringLoader &loadString)
 {
-    loadFlag(settings.fullMode, 1007, loadString);
-    loadFlag(settings.longLockingCodes, 1000, loadString);
-    loadFlag(settings.shortLockingCodes, 1001, loadString);
-    loadFlag(settings.diskId, 1002, loadString);
-    loadFlag(settings.macAddress, 1003, loadString);
-    loadFlag(settings.idKey, 1004, loadString);
-    loadFlag(settings.sendMail, 1005, loadString);
+    loadFlag(settings.fullMode, IDS_FULLMODE, loadString);
+    loadFlag(settings.longLockingCodes, IDS_LONG_LOCKINGCODES, loadString);
+    loadFlag(settings.shortLockingCodes, IDS_SHORT_LOCKINGCODES, loadString);
+    loadFlag(settings.diskId, IDS_DISK_ID, loadString);
+    loadFlag(settings.macAddress, IDS_MAC_ADDRESS, loadString);
+    loadFlag(settings.idKey, IDS_IDKEY, loadString);
+    loadFlag(settings.sendMail, IDS_SEND_MAIL, loadString);
 
     QString mailTo;
-    if (loadString(1006, mailTo))
+    if (loadString(IDS_MAILTO, mailTo))
         settings.mailTo = mailTo;
 }
 

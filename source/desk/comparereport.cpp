@@ -2,6 +2,7 @@
 
 #include "core/identificationitem.h"
 #include "core/letterlayout.h"
+#include "desk/jsontext.h"
 #include "desk/lettercomparison.h"
 #include "desk/matchreport.h"
 
@@ -11,11 +12,6 @@
 namespace CompareReport {
 
 namespace {
-
-QJsonValue textOrNull(const QString &value)
-{
-    return value.isEmpty() ? QJsonValue() : QJsonValue(value);
-}
 
 QString row(const QString &label, const QString &value)
 {

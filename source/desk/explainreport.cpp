@@ -1,6 +1,7 @@
 #include "desk/explainreport.h"
 
 #include "desk/explainfacts.h"
+#include "desk/jsontext.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -8,11 +9,6 @@
 namespace ExplainReport {
 
 namespace {
-
-QJsonValue textOrNull(const QString &value)
-{
-    return value.isEmpty() ? QJsonValue() : QJsonValue(value);
-}
 
 QString yesNo(bool value)
 {

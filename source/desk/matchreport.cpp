@@ -3,6 +3,7 @@
 #include "core/identificationitem.h"
 #include "desk/candidatecodes.h"
 #include "desk/explainreport.h"
+#include "desk/jsontext.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -10,11 +11,6 @@
 namespace MatchReport {
 
 namespace {
-
-QJsonValue textOrNull(const QString &value)
-{
-    return value.isEmpty() ? QJsonValue() : QJsonValue(value);
-}
 
 QString row(const char *label, const QString &value)
 {

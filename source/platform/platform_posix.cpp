@@ -4,6 +4,7 @@
 #include "platform/posixsystem.h"
 
 #include "kyrtessraconfig.h"
+#include "resource.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -954,7 +955,9 @@ bool LoadResourceString(unsigned id, std::u16string &text)
     // The same defaults the Windows string table is built from.
     static const char *const strings[] = {KYRTESSRA_STR_1000, KYRTESSRA_STR_1001, KYRTESSRA_STR_1002,
         KYRTESSRA_STR_1003, KYRTESSRA_STR_1004, KYRTESSRA_STR_1005, KYRTESSRA_STR_1006, KYRTESSRA_STR_1007};
-    static const unsigned first = 1000;
+    static const unsigned first = IDS_LONG_LOCKINGCODES;
+    static_assert(sizeof strings / sizeof strings[0] == IDS_FULLMODE - IDS_LONG_LOCKINGCODES + 1,
+        "one default for each string identifier");
 
     if (id < first || id - first >= sizeof strings / sizeof strings[0])
         return false;

@@ -2,6 +2,7 @@
 // folder, the string table, the executable's own facts, the interface list and the save's walk.
 #include "platform/platform.h"
 #include "platform/posixsystem.h"
+#include "resource.h"
 
 #include <gtest/gtest.h>
 
@@ -234,14 +235,14 @@ TEST(StringTable, DefaultsFromTheBuildSettings)
 {
     // Which setting each string holds, with the values CMake was given (not the generated header).
     const std::pair<unsigned, const char *> table[] = {
-        {1000, KYRTESSRA_EXPECTED_LONG_LOCKINGCODES},
-        {1001, KYRTESSRA_EXPECTED_SHORT_LOCKINGCODES},
-        {1002, KYRTESSRA_EXPECTED_DISK_ID},
-        {1003, KYRTESSRA_EXPECTED_MAC_ADDRESS},
-        {1004, KYRTESSRA_EXPECTED_IDKEY},
-        {1005, KYRTESSRA_EXPECTED_SEND_MAIL},
-        {1006, KYRTESSRA_EXPECTED_MAILTO},
-        {1007, KYRTESSRA_EXPECTED_FULLMODE},
+        {IDS_LONG_LOCKINGCODES, KYRTESSRA_EXPECTED_LONG_LOCKINGCODES},
+        {IDS_SHORT_LOCKINGCODES, KYRTESSRA_EXPECTED_SHORT_LOCKINGCODES},
+        {IDS_DISK_ID, KYRTESSRA_EXPECTED_DISK_ID},
+        {IDS_MAC_ADDRESS, KYRTESSRA_EXPECTED_MAC_ADDRESS},
+        {IDS_IDKEY, KYRTESSRA_EXPECTED_IDKEY},
+        {IDS_SEND_MAIL, KYRTESSRA_EXPECTED_SEND_MAIL},
+        {IDS_MAILTO, KYRTESSRA_EXPECTED_MAILTO},
+        {IDS_FULLMODE, KYRTESSRA_EXPECTED_FULLMODE},
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.first);

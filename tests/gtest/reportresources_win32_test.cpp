@@ -9,6 +9,7 @@
 
 #include "kyrtessraconfig.h"
 #include "platform/platform.h"
+#include "resource.h"
 
 #include <cstdint>
 #include <cstring>
@@ -86,10 +87,10 @@ TEST(ReportVersionBlock, SettingDefaultsAndManifestShared)
 {
     const char *const defaults[] = {KYRTESSRA_STR_1000, KYRTESSRA_STR_1001, KYRTESSRA_STR_1002,
         KYRTESSRA_STR_1003, KYRTESSRA_STR_1004, KYRTESSRA_STR_1005, KYRTESSRA_STR_1006, KYRTESSRA_STR_1007};
-    for (unsigned id = 1000; id <= 1007; ++id) {
+    for (unsigned id = IDS_LONG_LOCKINGCODES; id <= IDS_FULLMODE; ++id) {
         std::u16string text = u"untouched";
         ASSERT_TRUE(platform::LoadResourceString(id, text)) << id;
-        const char *expected = defaults[id - 1000];
+        const char *expected = defaults[id - IDS_LONG_LOCKINGCODES];
         EXPECT_EQ(text, std::u16string(expected, expected + std::strlen(expected))) << id;
     }
     const HMODULE module = GetModuleHandleW(nullptr);

@@ -81,10 +81,11 @@ TEST_P(StringTable, DefaultAsBuilt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Defaults, StringTable,
-    testing::Values(StringDefault {1000, KYRTESSRA_STR_1000}, StringDefault {1001, KYRTESSRA_STR_1001},
-        StringDefault {1002, KYRTESSRA_STR_1002}, StringDefault {1003, KYRTESSRA_STR_1003},
-        StringDefault {1004, KYRTESSRA_STR_1004}, StringDefault {1005, KYRTESSRA_STR_1005},
-        StringDefault {1006, KYRTESSRA_STR_1006}, StringDefault {1007, KYRTESSRA_STR_1007}));
+    testing::Values(StringDefault {IDS_LONG_LOCKINGCODES, KYRTESSRA_STR_1000},
+        StringDefault {IDS_SHORT_LOCKINGCODES, KYRTESSRA_STR_1001},
+        StringDefault {IDS_DISK_ID, KYRTESSRA_STR_1002}, StringDefault {IDS_MAC_ADDRESS, KYRTESSRA_STR_1003},
+        StringDefault {IDS_IDKEY, KYRTESSRA_STR_1004}, StringDefault {IDS_SEND_MAIL, KYRTESSRA_STR_1005},
+        StringDefault {IDS_MAILTO, KYRTESSRA_STR_1006}, StringDefault {IDS_FULLMODE, KYRTESSRA_STR_1007}));
 
 TEST(StringTableIds, SymbolicIdsMatchTheSettings)
 {

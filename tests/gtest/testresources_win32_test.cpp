@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "resource.h"
 
 #include <cstdint>
 #include <string>
@@ -41,7 +42,7 @@ TEST(TestResources, MissingStringLeavesTextUntouched)
     std::u16string text = u"before";
     // 1000 to 1007 belong to the program's script, which this test program does not carry; 2016
     // starts the block after the one that holds 2000 to 2015.
-    EXPECT_FALSE(platform::LoadResourceString(1000, text));
+    EXPECT_FALSE(platform::LoadResourceString(IDS_LONG_LOCKINGCODES, text));
     EXPECT_FALSE(platform::LoadResourceString(2016, text));
     EXPECT_FALSE(platform::LoadResourceString(1999, text));
     EXPECT_EQ(text, u"before");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialog/kyrtessra.h"
+#include "resource.h"
 #include "testsupport.h"
 
 #include <QPlainTextEdit>
@@ -25,7 +26,7 @@ struct TestDialog
         services.component = &component;
         services.probes = &probes;
         services.loadString = [](unsigned id, QString &text) {
-            text = id == 1006 ? QStringLiteral("support@example.com") : QStringLiteral("1");
+            text = id == IDS_MAILTO ? QStringLiteral("support@example.com") : QStringLiteral("1");
             return true;
         };
         services.settingsFilePath = settingsDir.filePath(QStringLiteral("KyrTessra.tcf"));

@@ -7,6 +7,7 @@
 #include "core/reportfacts.h"
 #include "core/systemmachineidentification.h"
 #include "core/systemprobes.h"
+#include "resource.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -256,8 +257,9 @@ private:
 };
 
 // The shipped string table: full letter, long MAC address code, no e-mail in the short form.
-inline const QMap<unsigned, QString> ShippedStrings {{1000, "1"}, {1001, "0"}, {1002, "0"}, {1003, "1"},
-    {1004, "0"}, {1005, "0"}, {1006, "support@example.com"}, {1007, "1"}};
+inline const QMap<unsigned, QString> ShippedStrings {{IDS_LONG_LOCKINGCODES, "1"},
+    {IDS_SHORT_LOCKINGCODES, "0"}, {IDS_DISK_ID, "0"}, {IDS_MAC_ADDRESS, "1"}, {IDS_IDKEY, "0"},
+    {IDS_SEND_MAIL, "0"}, {IDS_MAILTO, "support@example.com"}, {IDS_FULLMODE, "1"}};
 
 // One run's machine and settings: a scripted component, fixed facts and a settings file of its own,
 // for the dialog and the companion alike.

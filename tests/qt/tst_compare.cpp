@@ -1,47 +1,19 @@
 // kyrtessra-report --compare: a letter written on one machine tree, read back on another, gives the
 // account committed beside --explain's; the letter as Save, Notepad or a mail program left it reads the
 // same as the clean one; what is no letter, or a machine without codes, is an error.
+#include "deskfixture.h"
 #include "machineid_posix_testing.h"
 #include "machineid_testing.h"
 #include "machinetree.h"
-#include "report/reportcommand.h"
 #include "testsupport.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
 namespace {
-
-struct Run
-{
-    int exitCode = 0;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runCommand(const QStringList &options, const QString &settingsFile, FakeProbes &probes,
-    MachineIdentification *component = nullptr)
-{
-    ReportServices services;
-    services.probes = &probes;
-    services.settingsFilePath = settingsFile;
-    services.component = component;
-    QBuffer out;
-    QBuffer err;
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    Run run;
-    run.exitCode
-        = RunReportCommand(QStringList {QStringLiteral("kyrtessra-report")} + options, out, err, services);
-    run.out = out.data();
-    run.err = err.data();
-    return run;
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -85,49 +57,28 @@ private slots:
     void componentFails();
 
 private:
-    void buildMachine(const QString &tree);
     // The letter as kyrtessra-report prints it on tree, with the settings file holding settings.
     QByteArray letterOf(const QString &tree, const QByteArray &settings);
     QString settingsFile(const QByteArray &content);
 
-    QTemporaryDir *m_root = nullptr;
-    QString m_settings;
-    int m_machines = 0;
+    DeskFixture m_desk;
 };
 
 void CompareTest::init()
 {
-    m_root = new QTemporaryDir;
-    QVERIFY(m_root->isValid());
-    m_settings = m_root->filePath(QStringLiteral("no-settings/KyrTessra.tcf"));
-    MachineIdSetHardwareKeyIdsForTesting("fffe:0001,fffe:0002");
+    QVERIFY(m_desk.init());
 }
 
 void CompareTest::cleanup()
 {
-    MachineIdSetRootForTesting(nullptr);
-    MachineIdSetHardwareKeyIdsForTesting(nullptr);
-    delete m_root;
-    m_root = nullptr;
-}
-
-void CompareTest::buildMachine(const QString &tree)
-{
-    // A fresh folder each time: the trees differ in what they leave out.
-    const QString machine = m_root->filePath(QStringLiteral("machine%1").arg(++m_machines));
-    QString problem;
-    QVERIFY2(
-        MachineTree::buildTree(machine,
-            QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/machineid/") + tree + QStringLiteral(".tree"), problem),
-        qPrintable(problem));
-    MachineIdSetRootForTesting(machine.toUtf8().constData());
+    m_desk.cleanup();
 }
 
 QString CompareTest::settingsFile(const QByteArray &content)
 {
     if (content.isEmpty())
-        return m_settings;
-    const QString path = m_root->filePath(QStringLiteral("settings-%1/KyrTessra.tcf").arg(qHash(content)));
+        return m_desk.noSettings();
+    const QString path = m_desk.filePath(QStringLiteral("settings-%1/KyrTessra.tcf").arg(qHash(content)));
     QDir().mkpath(QFileInfo(path).path());
     writeFile(path, content);
     return path;
@@ -135,10 +86,10 @@ QString CompareTest::settingsFile(const QByteArray &content)
 
 QByteArray CompareTest::letterOf(const QString &tree, const QByteArray &settings)
 {
-    buildMachine(tree);
+    m_desk.buildMachine(tree);
     FakeProbes probes;
     letterProducts(probes);
-    const Run run = runCommand({}, settingsFile(settings), probes);
+    const ReportRun run = runReport({}, settingsFile(settings), probes);
     if (run.exitCode != 0)
         qWarning("the letter of %s could not be written: %s", qPrintable(tree), run.err.constData());
     return run.out;
@@ -177,20 +128,20 @@ void CompareTest::pairs()
     QFETCH(int, exitCode);
     const QByteArray letter = letterOf(from, FullSettings);
     QVERIFY(letter.startsWith("To support,\n"));
-    const QString path = m_root->filePath(QStringLiteral("letter.txt"));
+    const QString path = m_desk.filePath(QStringLiteral("letter.txt"));
     QVERIFY(writeFile(path, letter));
 
-    buildMachine(to);
+    m_desk.buildMachine(to);
     FakeProbes probes;
     letterProducts(probes);
     const QString expected
         = QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/explain/") + from + QStringLiteral(".on.") + to;
-    const Run text = runCommand({QStringLiteral("--compare"), path}, m_settings, probes);
+    const ReportRun text = runReport({QStringLiteral("--compare"), path}, m_desk.noSettings(), probes);
     QCOMPARE(text.err, QByteArray());
     QCOMPARE(text.exitCode, exitCode);
     MachineTree::compareWhole(text.out, expected + QStringLiteral(".compare.txt"));
-    const Run json
-        = runCommand({QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_settings, probes);
+    const ReportRun json = runReport(
+        {QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_desk.noSettings(), probes);
     QCOMPARE(json.err, QByteArray());
     QCOMPARE(json.exitCode, exitCode);
     MachineTree::compareWhole(json.out, expected + QStringLiteral(".compare.json"));
@@ -209,10 +160,10 @@ void CompareTest::otherFacts()
     FakeProbes before;
     letterProducts(before);
     before.osVersion = QStringLiteral("6.11");
-    buildMachine(QStringLiteral("laptop"));
-    const Run letter = runCommand({}, m_settings, before);
+    m_desk.buildMachine(QStringLiteral("laptop"));
+    const ReportRun letter = runReport({}, m_desk.noSettings(), before);
     QCOMPARE(letter.exitCode, 0);
-    const QString path = m_root->filePath(QStringLiteral("letter.txt"));
+    const QString path = m_desk.filePath(QStringLiteral("letter.txt"));
     QVERIFY(writeFile(path, letter.out));
 
     FakeProbes after;
@@ -221,14 +172,14 @@ void CompareTest::otherFacts()
     after.products = InstalledProducts {{{QStringLiteral("Alpha Viewer"), QStringLiteral("4.2")},
         {QStringLiteral("Beta Analyzer"), QStringLiteral("2.0 SP1")},
         {QStringLiteral("Gamma Studio"), QStringLiteral("1.0")}}};
-    const Run text = runCommand({QStringLiteral("--compare"), path}, m_settings, after);
+    const ReportRun text = runReport({QStringLiteral("--compare"), path}, m_desk.noSettings(), after);
     QCOMPARE(text.err, QByteArray());
     QCOMPARE(text.exitCode, 0);
     MachineTree::compareWhole(
         text.out, QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/explain/laptop.updated.compare.txt"));
 
-    const Run json
-        = runCommand({QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_settings, after);
+    const ReportRun json = runReport(
+        {QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_desk.noSettings(), after);
     const QJsonObject compared = QJsonDocument::fromJson(json.out).object();
     QCOMPARE(
         compared.value(QStringLiteral("operatingSystemVersion")).toObject().value(QStringLiteral("same")),
@@ -250,19 +201,19 @@ void CompareTest::productsFileErrors()
     FakeProbes probes;
     probes.products.items.clear();
     probes.products.error = true;
-    buildMachine(QStringLiteral("laptop"));
-    const Run letter = runCommand({}, m_settings, probes);
+    m_desk.buildMachine(QStringLiteral("laptop"));
+    const ReportRun letter = runReport({}, m_desk.noSettings(), probes);
     QCOMPARE(letter.exitCode, 0);
-    const QString path = m_root->filePath(QStringLiteral("letter.txt"));
+    const QString path = m_desk.filePath(QStringLiteral("letter.txt"));
     QVERIFY(writeFile(path, letter.out));
-    const Run text = runCommand({QStringLiteral("--compare"), path}, m_settings, probes);
+    const ReportRun text = runReport({QStringLiteral("--compare"), path}, m_desk.noSettings(), probes);
     QCOMPARE(text.exitCode, 0);
     QVERIFY2(text.out.endsWith("\n\nProducts: the letter says its products file could not be read\n"
                                "Products: this machine's products file cannot be read\n\n"
                                "Every code of the letter is the same today.\n"),
         text.out.constData());
-    const Run json
-        = runCommand({QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_settings, probes);
+    const ReportRun json = runReport(
+        {QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_desk.noSettings(), probes);
     const QJsonObject products
         = QJsonDocument::fromJson(json.out).object().value(QStringLiteral("products")).toObject();
     QCOMPARE(products.value(QStringLiteral("letterError")), QJsonValue(true));
@@ -329,22 +280,22 @@ void CompareTest::mangled()
         }
         bytes = lines.join(QLatin1String("\r\n")).toUtf8();
     }
-    const QString cleanPath = m_root->filePath(QStringLiteral("clean.txt"));
-    const QString mangledPath = m_root->filePath(QStringLiteral("mangled.txt"));
+    const QString cleanPath = m_desk.filePath(QStringLiteral("clean.txt"));
+    const QString mangledPath = m_desk.filePath(QStringLiteral("mangled.txt"));
     QVERIFY(writeFile(cleanPath, clean.toUtf8()));
     QVERIFY(writeFile(mangledPath, bytes));
 
     // Compared where the MAC code differs, so the account has something to say.
-    buildMachine(QStringLiteral("usb-adapter-only"));
+    m_desk.buildMachine(QStringLiteral("usb-adapter-only"));
     FakeProbes probes;
     for (const QString &option : {QString(), QStringLiteral("--json")}) {
         QStringList extra;
         if (!option.isEmpty())
             extra << option;
-        const Run expected
-            = runCommand(QStringList {QStringLiteral("--compare"), cleanPath} + extra, m_settings, probes);
-        const Run actual
-            = runCommand(QStringList {QStringLiteral("--compare"), mangledPath} + extra, m_settings, probes);
+        const ReportRun expected = runReport(
+            QStringList {QStringLiteral("--compare"), cleanPath} + extra, m_desk.noSettings(), probes);
+        const ReportRun actual = runReport(
+            QStringList {QStringLiteral("--compare"), mangledPath} + extra, m_desk.noSettings(), probes);
         QCOMPARE(expected.exitCode, 3);
         QCOMPARE(actual.err, QByteArray());
         QCOMPARE(actual.exitCode, expected.exitCode);
@@ -382,7 +333,7 @@ void CompareTest::errors()
     QFETCH(QString, kind);
     QFETCH(QByteArray, problem);
     const QByteArray letter = letterOf(QStringLiteral("one-key"), FullSettings);
-    const QString path = m_root->filePath(QStringLiteral("letter.txt"));
+    const QString path = m_desk.filePath(QStringLiteral("letter.txt"));
     if (kind == QLatin1String("truncated")) {
         QVERIFY(writeFile(path, letter.left(letter.indexOf("Disk ID (4)"))));
     } else if (kind == QLatin1String("foreign")) {
@@ -398,10 +349,10 @@ void CompareTest::errors()
         QVERIFY(file.resize(16 * 1024 * 1024 + 1));
     } else if (kind == QLatin1String("two keys")) {
         QVERIFY(writeFile(path, letter));
-        buildMachine(QStringLiteral("two-keys"));
+        m_desk.buildMachine(QStringLiteral("two-keys"));
     }
     FakeProbes probes;
-    const Run run = runCommand({QStringLiteral("--compare"), path}, m_settings, probes);
+    const ReportRun run = runReport({QStringLiteral("--compare"), path}, m_desk.noSettings(), probes);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.startsWith("kyrtessra-report: "), run.err.constData());
@@ -433,9 +384,9 @@ void CompareTest::usage()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, problem);
-    buildMachine(QStringLiteral("laptop"));
+    m_desk.buildMachine(QStringLiteral("laptop"));
     FakeProbes probes;
-    const Run run = runCommand(arguments, m_settings, probes);
+    const ReportRun run = runReport(arguments, m_desk.noSettings(), probes);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.startsWith(problem), run.err.constData());
@@ -446,11 +397,12 @@ void CompareTest::usage()
 void CompareTest::componentFails()
 {
     const QByteArray letter = letterOf(QStringLiteral("laptop"), FullSettings);
-    const QString path = m_root->filePath(QStringLiteral("letter.txt"));
+    const QString path = m_desk.filePath(QStringLiteral("letter.txt"));
     QVERIFY(writeFile(path, letter));
     FakeProbes probes;
     FailingListing component;
-    const Run run = runCommand({QStringLiteral("--compare"), path}, m_settings, probes, &component);
+    const ReportRun run
+        = runReport({QStringLiteral("--compare"), path}, m_desk.noSettings(), probes, &component);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.err,

@@ -1,52 +1,19 @@
 // kyrtessra-report --explain over the machine trees of the identification tests: the explanation
 // comes from the component's own enumeration, so its chosen adapter is the letter's MAC line.
+#include "deskfixture.h"
 #include "machineid_posix_testing.h"
 #include "machineid_testing.h"
 #include "machinetree.h"
-#include "report/reportcommand.h"
 #include "testsupport.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 
-namespace {
-
-struct Run
-{
-    int exitCode = 0;
-    QByteArray out;
-    QByteArray err;
-};
-
-// The real component (reading the tree the test set as its root) with fixed probes and no settings file.
-Run runCommand(const QStringList &options, const QString &settingsFile)
-{
-    FakeProbes probes;
-    ReportServices services;
-    services.probes = &probes;
-    services.settingsFilePath = settingsFile;
-    QBuffer out;
-    QBuffer err;
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    Run run;
-    run.exitCode
-        = RunReportCommand(QStringList {QStringLiteral("kyrtessra-report")} + options, out, err, services);
-    run.out = out.data();
-    run.err = err.data();
-    return run;
-}
-
-} // namespace
-
-using MachineTree::buildTree;
 using MachineTree::compareWhole;
 
 class ExplainTest : public QObject
@@ -64,34 +31,22 @@ private slots:
     void controlsFromTheMachine();
 
 private:
-    QTemporaryDir *m_root = nullptr;
-    QString m_settings;
+    DeskFixture m_desk;
 };
 
 void ExplainTest::init()
 {
-    m_root = new QTemporaryDir;
-    QVERIFY(m_root->isValid());
-    m_settings = m_root->filePath(QStringLiteral("no-settings/KyrTessra.tcf"));
-    MachineIdSetHardwareKeyIdsForTesting("fffe:0001,fffe:0002");
+    QVERIFY(m_desk.init());
 }
 
 void ExplainTest::cleanup()
 {
-    MachineIdSetRootForTesting(nullptr);
-    MachineIdSetHardwareKeyIdsForTesting(nullptr);
-    delete m_root;
-    m_root = nullptr;
+    m_desk.cleanup();
 }
 
 void ExplainTest::trees_data()
 {
-    QTest::addColumn<QString>("tree");
-    const QDir trees(QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/machineid"));
-    const QStringList names = trees.entryList({QStringLiteral("*.tree")}, QDir::Files, QDir::Name);
-    QVERIFY(!names.isEmpty());
-    for (const QString &name : names)
-        QTest::newRow(qPrintable(name)) << QFileInfo(name).completeBaseName();
+    DeskFixture::addTreeRows();
 }
 
 // Each tree's --explain and --explain --json against the committed expectations, whole; the chosen
@@ -99,20 +54,17 @@ void ExplainTest::trees_data()
 void ExplainTest::trees()
 {
     QFETCH(QString, tree);
-    const QString machine = m_root->filePath(QStringLiteral("machine"));
-    QString problem;
-    QVERIFY2(
-        buildTree(machine,
-            QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/machineid/") + tree + QStringLiteral(".tree"), problem),
-        qPrintable(problem));
-    MachineIdSetRootForTesting(machine.toUtf8().constData());
+    const QString machine = m_desk.buildMachine(tree);
+    if (machine.isEmpty())
+        return;
 
     const QString expected = QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/explain/") + tree;
-    const Run json = runCommand({QStringLiteral("--explain"), QStringLiteral("--json")}, m_settings);
+    const ReportRun json
+        = runReport({QStringLiteral("--explain"), QStringLiteral("--json")}, m_desk.noSettings());
     QCOMPARE(json.exitCode, 0);
     QCOMPARE(json.err, QByteArray());
     compareWhole(json.out, expected + QStringLiteral(".json"));
-    const Run text = runCommand({QStringLiteral("--explain")}, m_settings);
+    const ReportRun text = runReport({QStringLiteral("--explain")}, m_desk.noSettings());
     QCOMPARE(text.exitCode, 0);
     QCOMPARE(text.err, QByteArray());
     compareWhole(text.out, expected + QStringLiteral(".txt"));
@@ -135,7 +87,7 @@ void ExplainTest::trees()
         QDir(machine + QStringLiteral("/sys/class/net"))
             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name));
 
-    const Run letter = runCommand({QStringLiteral("--json")}, m_settings);
+    const ReportRun letter = runReport({QStringLiteral("--json")}, m_desk.noSettings());
     const int keys = explained.value(QStringLiteral("hardwareKeys")).toArray().size();
     if (keys >= 2) {
         // The letter is refused; --explain says why instead.
@@ -178,14 +130,14 @@ void ExplainTest::options()
     QFETCH(int, exitCode);
     QFETCH(QByteArray, problem);
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_root->path()));
-    const Run run = runCommand(options, m_settings);
+    QVERIFY(QDir::setCurrent(m_desk.path()));
+    const ReportRun run = runReport(options, m_desk.noSettings());
     QVERIFY(QDir::setCurrent(previous));
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.startsWith(problem), run.err.constData());
     QVERIFY(run.err.contains("--explain"));
-    QVERIFY(!QFile::exists(m_root->filePath(QStringLiteral("x.txt"))));
+    QVERIFY(!QFile::exists(m_desk.filePath(QStringLiteral("x.txt"))));
 }
 
 // On the machine the test runs on: every interface that /sys/class/net lists, once, whatever their
@@ -196,7 +148,8 @@ void ExplainTest::thisMachine()
     const QStringList listed
         = QDir(QStringLiteral("/sys/class/net"))
               .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    const Run json = runCommand({QStringLiteral("--explain"), QStringLiteral("--json")}, m_settings);
+    const ReportRun json
+        = runReport({QStringLiteral("--explain"), QStringLiteral("--json")}, m_desk.noSettings());
     QCOMPARE(json.exitCode, 0);
     QStringList names;
     int chosen = 0;
@@ -220,7 +173,7 @@ void ExplainTest::thisMachine()
     QCOMPARE(QString::fromLatin1(found ? record.adapterAddress : ""), chosenAddress);
 
     // The text names each of them too.
-    const Run text = runCommand({QStringLiteral("--explain")}, m_settings);
+    const ReportRun text = runReport({QStringLiteral("--explain")}, m_desk.noSettings());
     QCOMPARE(text.exitCode, 0);
     for (const QString &name : listed)
         QVERIFY2(text.out.contains("\n- " + name.toUtf8() + "\n")
@@ -232,7 +185,7 @@ void ExplainTest::thisMachine()
 // nor the JSON object raw.
 void ExplainTest::controlsFromTheMachine()
 {
-    const QString description = m_root->filePath(QStringLiteral("hostile.tree"));
+    const QString description = m_desk.filePath(QStringLiteral("hostile.tree"));
     QFile file(description);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("link sys/class/net/eth\x1b[2J -> ../../devices/pci/a\n"
@@ -244,12 +197,10 @@ void ExplainTest::controlsFromTheMachine()
                "file sys/devices/usb1/1-1/idProduct = 0001\n"
                "file sys/devices/usb1/1-1/serial = KEY\x1b]0;title\x07\xc2\x85!\n");
     file.close();
-    const QString machine = m_root->filePath(QStringLiteral("machine"));
-    QString problem;
-    QVERIFY2(buildTree(machine, description, problem), qPrintable(problem));
-    MachineIdSetRootForTesting(machine.toUtf8().constData());
+    if (m_desk.buildMachineFrom(description).isEmpty())
+        return;
 
-    const Run text = runCommand({QStringLiteral("--explain")}, m_settings);
+    const ReportRun text = runReport({QStringLiteral("--explain")}, m_desk.noSettings());
     QCOMPARE(text.exitCode, 0);
     QVERIFY(text.out.contains("\n* eth [2J  (chosen)\n"));
     QVERIFY(text.out.contains("serial:           KEY ]0;title  !\n"));
@@ -257,7 +208,8 @@ void ExplainTest::controlsFromTheMachine()
         QVERIFY2(c == '\n' || uchar(c) >= 0x20, text.out.constData());
     QVERIFY(!text.out.contains("\xc2\x85"));
 
-    const Run json = runCommand({QStringLiteral("--explain"), QStringLiteral("--json")}, m_settings);
+    const ReportRun json
+        = runReport({QStringLiteral("--explain"), QStringLiteral("--json")}, m_desk.noSettings());
     QCOMPARE(json.exitCode, 0);
     const QJsonObject explained = QJsonDocument::fromJson(json.out).object();
     QCOMPARE(explained.value(QStringLiteral("adapters"))

@@ -196,14 +196,9 @@ struct Dialog
     static Settings::StringLoader shippedDefaults()
     {
         return [](unsigned id, QString &text) {
-            // clang-format off
-            static const QMap<unsigned, QString> strings{
-                {1000, "1"}, {1001, "0"}, {1002, "0"}, {1003, "1"},
-                {1004, "0"}, {1005, "0"}, {1006, "support@example.com"}, {1007, "1"}};
-            // clang-format on
-            if (!strings.contains(id))
+            if (!ShippedStrings.contains(id))
                 return false;
-            text = strings.value(id);
+            text = ShippedStrings.value(id);
             return true;
         };
     }

@@ -8,6 +8,7 @@
 #include "dialog/mapiclient.h"
 #include "dialog/messagebox.h"
 #include "dialog/rundialog.h"
+#include "resource.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ struct Dialog
         services.component = &component;
         services.probes = &probes;
         services.loadString = [defaultRecipient](unsigned id, QString &text) {
-            text = id == 1006 ? defaultRecipient : QStringLiteral("1");
+            text = id == IDS_MAILTO ? defaultRecipient : QStringLiteral("1");
             return true;
         };
         services.settingsFilePath = settingsDir.filePath(QStringLiteral("KyrTessra.tcf"));

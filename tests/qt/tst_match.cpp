@@ -3,49 +3,20 @@
 // nowhere.
 #include "desk/candidatecodes.h"
 #include "desk/typedcode.h"
+#include "deskfixture.h"
 #include "machineid_posix_testing.h"
 #include "machineid_testing.h"
 #include "machinetree.h"
-#include "report/reportcommand.h"
 #include "testsupport.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <vector>
 
 namespace {
-
-struct Run
-{
-    int exitCode = 0;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runCommand(
-    const QStringList &options, const QString &settingsFile, MachineIdentification *component = nullptr)
-{
-    FakeProbes probes;
-    ReportServices services;
-    services.probes = &probes;
-    services.settingsFilePath = settingsFile;
-    services.component = component;
-    QBuffer out;
-    QBuffer err;
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    Run run;
-    run.exitCode
-        = RunReportCommand(QStringList {QStringLiteral("kyrtessra-report")} + options, out, err, services);
-    run.out = out.data();
-    run.err = err.data();
-    return run;
-}
 
 struct Candidate
 {
@@ -125,47 +96,22 @@ private slots:
     void componentFails();
 
 private:
-    void buildMachine(const QString &tree);
-
-    QTemporaryDir *m_root = nullptr;
-    QString m_settings;
+    DeskFixture m_desk;
 };
 
 void MatchTest::init()
 {
-    m_root = new QTemporaryDir;
-    QVERIFY(m_root->isValid());
-    m_settings = m_root->filePath(QStringLiteral("no-settings/KyrTessra.tcf"));
-    MachineIdSetHardwareKeyIdsForTesting("fffe:0001,fffe:0002");
+    QVERIFY(m_desk.init());
 }
 
 void MatchTest::cleanup()
 {
-    MachineIdSetRootForTesting(nullptr);
-    MachineIdSetHardwareKeyIdsForTesting(nullptr);
-    delete m_root;
-    m_root = nullptr;
-}
-
-void MatchTest::buildMachine(const QString &tree)
-{
-    const QString machine = m_root->filePath(QStringLiteral("machine"));
-    QString problem;
-    QVERIFY2(
-        MachineTree::buildTree(machine,
-            QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/machineid/") + tree + QStringLiteral(".tree"), problem),
-        qPrintable(problem));
-    MachineIdSetRootForTesting(machine.toUtf8().constData());
+    m_desk.cleanup();
 }
 
 void MatchTest::trees_data()
 {
-    QTest::addColumn<QString>("tree");
-    const QStringList names = QDir(QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/machineid"))
-                                  .entryList({QStringLiteral("*.tree")}, QDir::Files, QDir::Name);
-    QVERIFY(!names.isEmpty());
-    for (const QString &name : names)
-        QTest::newRow(qPrintable(name)) << QFileInfo(name).completeBaseName();
+    DeskFixture::addTreeRows();
 }
 
 // Every candidate's codes, long and short, spelt as people do: all found, each by its own identifier,
@@ -173,7 +119,7 @@ void MatchTest::trees_data()
 void MatchTest::trees()
 {
     QFETCH(QString, tree);
-    buildMachine(tree);
+    m_desk.buildMachine(tree);
     const QVector<Candidate> candidates = listCandidates();
 
     QStringList arguments {QStringLiteral("--match")};
@@ -214,29 +160,30 @@ void MatchTest::trees()
     QCOMPARE(DeriveCodes(MID_SELECTOR_MAC_ADDRESS, "9C5A44F00D17", 12, &numeric, other, sizeof(other)),
         int(MID_OK));
     const QString otherShort = QString::number(numeric, 16).toUpper();
-    const Run foreignShort
-        = runCommand({QStringLiteral("--match"), otherShort, QStringLiteral("--json")}, m_settings);
+    const ReportRun foreignShort
+        = runReport({QStringLiteral("--match"), otherShort, QStringLiteral("--json")}, m_desk.noSettings());
     QCOMPARE(foreignShort.exitCode, 3);
     const QJsonObject none = QJsonDocument::fromJson(foreignShort.out).object();
     QCOMPARE(none.value(QStringLiteral("codes")).toArray().first().toObject().value(QStringLiteral("found")),
         QJsonValue(false));
     if (candidates.isEmpty())
         return;
-    const Run foreign = runCommand(
-        {QStringLiteral("--match"), candidates.first().longCode, QString::fromLatin1(other)}, m_settings);
+    const ReportRun foreign
+        = runReport({QStringLiteral("--match"), candidates.first().longCode, QString::fromLatin1(other)},
+            m_desk.noSettings());
     QCOMPARE(foreign.exitCode, 3);
     QCOMPARE(foreign.err, QByteArray());
     QVERIFY(foreign.out.contains(
         QByteArray(other) + " (long code)\n    no item of this machine gives this code\n"));
     QVERIFY(foreign.out.endsWith("\nFound 1 of 2.\n"));
 
-    const Run text = runCommand(arguments, m_settings);
+    const ReportRun text = runReport(arguments, m_desk.noSettings());
     QCOMPARE(text.err, QByteArray());
     QCOMPARE(text.exitCode, 0);
     MachineTree::compareWhole(
         text.out, QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/explain/") + tree + QStringLiteral(".match.txt"));
 
-    const Run json = runCommand(arguments + QStringList {QStringLiteral("--json")}, m_settings);
+    const ReportRun json = runReport(arguments + QStringList {QStringLiteral("--json")}, m_desk.noSettings());
     QCOMPARE(json.exitCode, 0);
     const QJsonObject matched = QJsonDocument::fromJson(json.out).object();
     QCOMPARE(matched.value(QStringLiteral("formatVersion")).toInt(), 1);
@@ -344,8 +291,8 @@ void MatchTest::usage()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, problem);
-    buildMachine(QStringLiteral("laptop"));
-    const Run run = runCommand(arguments, m_settings);
+    m_desk.buildMachine(QStringLiteral("laptop"));
+    const ReportRun run = runReport(arguments, m_desk.noSettings());
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.startsWith(problem), run.err.constData());
@@ -355,9 +302,10 @@ void MatchTest::usage()
 // A machine whose identifiers cannot be listed answers nothing rather than "not found".
 void MatchTest::componentFails()
 {
-    buildMachine(QStringLiteral("laptop"));
+    m_desk.buildMachine(QStringLiteral("laptop"));
     FailingListing component;
-    const Run run = runCommand({QStringLiteral("--match"), QStringLiteral("1F")}, m_settings, &component);
+    const ReportRun run
+        = runReport({QStringLiteral("--match"), QStringLiteral("1F")}, m_desk.noSettings(), &component);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.err,

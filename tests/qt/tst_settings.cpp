@@ -1,5 +1,6 @@
 // The settings loaders: the string-table defaults, the settings file's location and its parser.
 #include "core/reportsettings.h"
+#include "resource.h"
 #include "testplatform.h"
 
 #include <QBuffer>
@@ -234,9 +235,10 @@ void TestSettings::loadDefaults()
     QCOMPARE(texts.size(), 8);
 
     const Settings::StringLoader loader = [&texts](unsigned id, QString &text) {
-        if (id < 1000 || id > 1007 || texts.at(int(id - 1000)).isNull())
+        if (id < IDS_LONG_LOCKINGCODES || id > IDS_FULLMODE
+            || texts.at(int(id - IDS_LONG_LOCKINGCODES)).isNull())
             return false;
-        text = texts.at(int(id - 1000));
+        text = texts.at(int(id - IDS_LONG_LOCKINGCODES));
         return true;
     };
     ReportSettings settings;
@@ -254,7 +256,9 @@ void TestSettings::loadDefaultsOrder()
     };
     ReportSettings settings;
     Settings::LoadDefaults(settings, loader);
-    QCOMPARE(asked, (QList<unsigned> {1007, 1000, 1001, 1002, 1003, 1004, 1005, 1006}));
+    QCOMPARE(asked,
+        (QList<unsigned> {IDS_FULLMODE, IDS_LONG_LOCKINGCODES, IDS_SHORT_LOCKINGCODES, IDS_DISK_ID,
+            IDS_MAC_ADDRESS, IDS_IDKEY, IDS_SEND_MAIL, IDS_MAILTO}));
 }
 
 void TestSettings::resourceStrings_data()
@@ -263,16 +267,16 @@ void TestSettings::resourceStrings_data()
     QTest::addColumn<QString>("expected"); // null: no such string
 
     // clang-format off
-    QTest::newRow("991")  << 991u  << QString();
-    QTest::newRow("1000") << 1000u << QStringLiteral(KYRTESSRA_EXPECTED_LONG_LOCKINGCODES);
-    QTest::newRow("1001") << 1001u << QStringLiteral(KYRTESSRA_EXPECTED_SHORT_LOCKINGCODES);
-    QTest::newRow("1002") << 1002u << QStringLiteral(KYRTESSRA_EXPECTED_DISK_ID);
-    QTest::newRow("1003") << 1003u << QStringLiteral(KYRTESSRA_EXPECTED_MAC_ADDRESS);
-    QTest::newRow("1004") << 1004u << QStringLiteral(KYRTESSRA_EXPECTED_IDKEY);
-    QTest::newRow("1005") << 1005u << QStringLiteral(KYRTESSRA_EXPECTED_SEND_MAIL);
-    QTest::newRow("1006") << 1006u << QStringLiteral(KYRTESSRA_EXPECTED_MAILTO);
-    QTest::newRow("1007") << 1007u << QStringLiteral(KYRTESSRA_EXPECTED_FULLMODE);
-    QTest::newRow("1008") << 1008u << QString();
+    QTest::newRow("991")  << 991u                         << QString();
+    QTest::newRow("1000") << uint(IDS_LONG_LOCKINGCODES)  << QStringLiteral(KYRTESSRA_EXPECTED_LONG_LOCKINGCODES);
+    QTest::newRow("1001") << uint(IDS_SHORT_LOCKINGCODES) << QStringLiteral(KYRTESSRA_EXPECTED_SHORT_LOCKINGCODES);
+    QTest::newRow("1002") << uint(IDS_DISK_ID)            << QStringLiteral(KYRTESSRA_EXPECTED_DISK_ID);
+    QTest::newRow("1003") << uint(IDS_MAC_ADDRESS)        << QStringLiteral(KYRTESSRA_EXPECTED_MAC_ADDRESS);
+    QTest::newRow("1004") << uint(IDS_IDKEY)              << QStringLiteral(KYRTESSRA_EXPECTED_IDKEY);
+    QTest::newRow("1005") << uint(IDS_SEND_MAIL)          << QStringLiteral(KYRTESSRA_EXPECTED_SEND_MAIL);
+    QTest::newRow("1006") << uint(IDS_MAILTO)             << QStringLiteral(KYRTESSRA_EXPECTED_MAILTO);
+    QTest::newRow("1007") << uint(IDS_FULLMODE)           << QStringLiteral(KYRTESSRA_EXPECTED_FULLMODE);
+    QTest::newRow("1008") << 1008u                        << QString();
     // clang-format on
 }
 
