@@ -189,6 +189,12 @@ void CompareTest::pairs()
     QCOMPARE(text.err, QByteArray());
     QCOMPARE(text.exitCode, exitCode);
     MachineTree::compareWhole(text.out, expected + QStringLiteral(".compare.txt"));
+    // "-" names standard output, where --compare prints anyway: the same text and exit code.
+    const Run dashed = runCommand(
+        {QStringLiteral("--compare"), path, QStringLiteral("-o"), QStringLiteral("-")}, m_settings, probes);
+    QCOMPARE(dashed.exitCode, exitCode);
+    QCOMPARE(dashed.err, QByteArray());
+    QCOMPARE(dashed.out, text.out);
     const Run json
         = runCommand({QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_settings, probes);
     QCOMPARE(json.err, QByteArray());

@@ -235,6 +235,12 @@ void MatchTest::trees()
     QCOMPARE(text.exitCode, 0);
     MachineTree::compareWhole(
         text.out, QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/explain/") + tree + QStringLiteral(".match.txt"));
+    // "-" names standard output, where --match prints anyway.
+    const Run dashed
+        = runCommand(arguments + QStringList {QStringLiteral("--output"), QStringLiteral("-")}, m_settings);
+    QCOMPARE(dashed.exitCode, 0);
+    QCOMPARE(dashed.err, QByteArray());
+    QCOMPARE(dashed.out, text.out);
 
     const Run json = runCommand(arguments + QStringList {QStringLiteral("--json")}, m_settings);
     QCOMPARE(json.exitCode, 0);

@@ -866,6 +866,18 @@ void ReportTest::helpAndVersion_data()
     QTest::newRow("-h") << QStringList {QStringLiteral("-h")} << true;
     QTest::newRow("--help wins over --json")
         << QStringList {QStringLiteral("--json"), QStringLiteral("--help")} << true;
+    // Help and version look at no other option, so no combination of them is refused.
+    QTest::newRow("--help wins over an argument")
+        << QStringList {QStringLiteral("letter.txt"), QStringLiteral("--help")} << true;
+    QTest::newRow("--help wins over modes that do not go together") << QStringList {
+        QStringLiteral("--compare"), QStringLiteral("a.txt"), QStringLiteral("--match"),
+        QStringLiteral("--help")} << true;
+    QTest::newRow("--help wins over --output given twice") << QStringList {QStringLiteral("-o"),
+        QStringLiteral("x.txt"), QStringLiteral("-o"), QStringLiteral("y.txt"), QStringLiteral("-h")}
+                                                           << true;
+    QTest::newRow("--version wins over --json with --output") << QStringList {QStringLiteral("--json"),
+        QStringLiteral("-o"), QStringLiteral("x.txt"), QStringLiteral("--version")}
+                                                              << false;
     QTest::newRow("--version") << QStringList {QStringLiteral("--version")} << false;
     QTest::newRow("-v") << QStringList {QStringLiteral("-v")} << false;
 }
