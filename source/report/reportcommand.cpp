@@ -299,14 +299,15 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
     return comparison.codesSame() ? Success : NotFound;
 }
 
-// The parser's options, each once.
+// The options this program reads, apart from the toolkit's version option.
 struct Options
 {
     QCommandLineOption help {
         {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")};
     QCommandLineOption output {{QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("Write the letter to <file> as the dialog saves it (CR LF line ends, the locale's "
-                       "code page) instead of printing it; - prints it, as without this option."),
+        QStringLiteral(
+            "Write the letter to <file> as the dialog saves it (CR LF line ends, the locale's "
+            "code page) instead of printing it; a <file> of - is standard output, as without this option."),
         QStringLiteral("file")};
     QCommandLineOption json {QStringLiteral("json"),
         QStringLiteral("Print the letter's facts as one JSON object instead of the letter.")};
