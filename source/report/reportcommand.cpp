@@ -185,31 +185,31 @@ const ModeRule ModeRules[] = {
 
 const char StandardOutputName[] = "-";
 
-int runLetter(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
+// The codes, the facts and, unless only the facts are asked for, the letter, as the dialog gathers
+// them; false where the dialog refuses, its reason said on err.
+bool prepare(Report::Until until, QIODevice &err, const ReportServices &services, Report::Prepared &prepared)
 {
-    const bool json = request.mode == Mode::Json;
     ReportSettings settings;
     LockingCode codes(services.component);
-    const Report::Prepared prepared
-        = Report::Prepare(settings, codes, services, json ? Report::Until::AllFacts : Report::Until::Letter);
+    prepared = Report::Prepare(settings, codes, services, until);
     switch (prepared.outcome) {
     case Report::Outcome::CodesUnavailable:
         print(err, oneLine(Report::CodesUnavailableText(prepared.status)));
-        return Refused;
+        return false;
     case Report::Outcome::SurplusKeys:
         print(err, oneLine(Report::SurplusKeysText(prepared.keyCount)));
-        return Refused;
+        return false;
     case Report::Outcome::Ready:
         break;
     }
+    return true;
+}
 
-    if (json) {
-        // A console takes text, so it gets the whole document; elsewhere the object is streamed,
-        // which keeps a file of millions of products in little memory.
-        const bool written = console(out) ? printJson(out, QJsonDocument(ReportJson::Build(prepared.facts)))
-                                          : ReportJson::Write(prepared.facts, out);
-        return written ? Success : cannotWrite(err, out, "to standard output");
-    }
+int runLetter(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
+{
+    Report::Prepared prepared;
+    if (!prepare(Report::Until::Letter, err, services, prepared))
+        return Refused;
     if (!request.file.isEmpty()) {
         // The path exactly as given: no extension is added, unlike the dialog's save.
         QString reason;
@@ -230,6 +230,18 @@ int runLetter(const Request &request, QIODevice &out, QIODevice &err, const Repo
     const QString printed
         = prepared.letter.endsWith(QLatin1Char('\n')) ? prepared.letter : prepared.letter + QLatin1Char('\n');
     return print(out, printed) ? Success : cannotWrite(err, out, "to standard output");
+}
+
+int runJson(QIODevice &out, QIODevice &err, const ReportServices &services)
+{
+    Report::Prepared prepared;
+    if (!prepare(Report::Until::AllFacts, err, services, prepared))
+        return Refused;
+    // A console takes text, so it gets the whole document; elsewhere the object is streamed, which
+    // keeps a file of millions of products in little memory.
+    const bool written = console(out) ? printJson(out, QJsonDocument(ReportJson::Build(prepared.facts)))
+                                      : ReportJson::Write(prepared.facts, out);
+    return written ? Success : cannotWrite(err, out, "to standard output");
 }
 
 int runExplain(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
@@ -423,8 +435,9 @@ int RunReportCommand(
         machine.component = MachineIdentification::system();
     switch (request.mode) {
     case Mode::Letter:
-    case Mode::Json:
         return runLetter(request, out, err, machine);
+    case Mode::Json:
+        return runJson(out, err, machine);
     case Mode::Explain:
         return runExplain(request, out, err, machine);
     case Mode::Match:
