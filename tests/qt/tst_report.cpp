@@ -1047,6 +1047,20 @@ void ReportTest::outputToStandardOutput()
     QCOMPARE(
         QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList());
+
+    // A file that is named "-" is not written either.
+    const QString named = folder.filePath(QStringLiteral("-"));
+    {
+        QFile file(named);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("earlier\n") == 8);
+    }
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const Run again = runCommand(machine, options);
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.err, QByteArray());
+    QCOMPARE(again.out, run.out);
+    QCOMPARE(fileBytes(named), QByteArray("earlier\n"));
 }
 
 QTEST_MAIN(ReportTest)
