@@ -666,7 +666,22 @@ check_console_output() {
     else
         pass "kyrtessra-report.exe redirected to a file wrote what --output writes, in code page $acp"
     fi
-    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --Prüfstand) >/dev/null 2>"$work/redirected.err"
+    # "-" is standard output under its own rules: the redirected letter, its line ends not doubled.
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --output -) >"$work/redirected-dash.txt" 2>/dev/null
+    if [ -s "$work/redirected-dash.txt" ] && cmp -s "$work/redirected-dash.txt" "$work/redirected.txt" &&
+        [ ! -e "$installed/-" ]; then
+        pass "kyrtessra-report.exe --output - redirected to a file wrote what it prints without --output"
+    else
+        fail "kyrtessra-report.exe --output - redirected to a file differs from what it prints without --output"
+    fi
+    local status=0
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --Prüfstand) >"$work/redirected.out" 2>"$work/redirected.err" ||
+        status=$?
+    if [ "$status" -eq 2 ] && [ ! -s "$work/redirected.out" ]; then
+        pass "kyrtessra-report.exe's usage error ended with exit code 2 and printed nothing on standard output"
+    else
+        fail "kyrtessra-report.exe's usage error ended with exit code $status"
+    fi
     if iconv -f "CP$acp" -t UTF-8 "$work/redirected.err" 2>/dev/null | grep -qF "Unknown option 'Prüfstand'."; then
         pass "kyrtessra-report.exe's standard error redirected to a file is in code page $acp"
     else

@@ -1,6 +1,7 @@
 #include "report/reportcommand.h"
 
 #include "core/lettersaver.h"
+#include "core/lettertext.h"
 #include "core/lockingcode.h"
 #include "core/machineidentification.h"
 #include "core/reportjson.h"
@@ -12,6 +13,7 @@
 #include "desk/lettercomparison.h"
 #include "desk/letterreader.h"
 #include "desk/matchreport.h"
+#include "desk/typedcode.h"
 #include "kyrtessraconfig.h"
 #include "platform/platform.h"
 #include "report/descriptordevice.h"
@@ -25,6 +27,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -87,117 +90,309 @@ QString helpText(const QCommandLineParser &parser, const QStringList &arguments)
         + help.mid(help.indexOf(QLatin1Char('\n')));
 }
 
-int usageError(QIODevice &err, const QString &problem, const QString &help, int exitCode = 1)
+// Exit codes. 1 is kept for a failure on the machine (a file, an output, the component), so a
+// script tells it from a mistake on the command line; 3 is --match's code not found and
+// --compare's changed code; -1 is the dialog program's own refusal.
+enum ExitCode
 {
-    print(err, QStringLiteral("%1: %2\n\n").arg(QLatin1String(ProgramName), problem) + help);
-    return exitCode;
+    Success = 0,
+    Failed = 1,
+    UsageError = 2,
+    NotFound = 3,
+    Refused = -1
+};
+
+// One line and the way to the help, as GNU tools answer a mistake: the whole help would bury the
+// reason. What the line echoes from the arguments is cleaned as every text of the letter is.
+int usageError(QIODevice &err, const QString &problem)
+{
+    print(err,
+        QStringLiteral("%1: %2\nTry '%1 --help'.\n")
+            .arg(QLatin1String(ProgramName), LetterText::Normalise(problem, LetterText::LineFeeds::Blanked)));
+    return UsageError;
 }
 
 int outputError(QIODevice &err, const QString &problem)
 {
     print(err, oneLine(QStringLiteral("%1: %2").arg(QLatin1String(ProgramName), problem)));
-    return 1;
+    return Failed;
 }
 
-// Exit codes of --match and --compare: every code found (the same), one not found (changed), an
-// error, a usage error.
-enum MatchExit
+// what: "to standard output", "the help", "the version".
+int cannotWrite(QIODevice &err, const QIODevice &out, const char *what)
 {
-    AllFound = 0,
-    Failed = 1,
-    UsageError = 2,
-    NotFound = 3
+    return outputError(
+        err, QStringLiteral("cannot write %1: %2").arg(QLatin1String(what), out.errorString()));
+}
+
+int componentError(QIODevice &err, int status)
+{
+    return outputError(err,
+        QStringLiteral("the identification component answered with error %1: this machine's "
+                       "identifiers cannot all be listed.")
+            .arg(uint32_t(status)));
+}
+
+enum class Mode
+{
+    Letter,
+    Json,
+    Explain,
+    Match,
+    Compare
 };
 
-int runMatch(const QStringList &texts, bool json, bool otherMode, QIODevice &out, QIODevice &err,
-    const QString &help, const ReportServices &services)
+// What the arguments ask for, read once.
+struct Request
 {
-    if (otherMode)
-        return usageError(
-            err, QStringLiteral("--match takes --json only, not --output or --explain."), help, UsageError);
-    if (texts.isEmpty())
-        return usageError(err, QStringLiteral("--match needs at least one locking code."), help, UsageError);
-    QVector<TypedCode> codes;
-    for (const QString &text : texts) {
-        TypedCode code;
-        if (!TypedCode::Parse(text, code))
-            return usageError(err,
-                QStringLiteral("'%1' is not a locking code: a long code has 16 letters and digits, a short "
-                               "code 1 to 8 hexadecimal digits.")
-                    .arg(text),
-                help, UsageError);
-        codes.append(code);
+    Mode mode = Mode::Letter;
+    bool json = false; // --explain, --match and --compare as JSON
+    QString file; // the letter's --output file; empty for standard output
+    QVector<TypedCode> codes; // --match
+    QString letter; // --compare
+};
+
+// The options that choose a mode or send it elsewhere. "--output -" is none of them: standard
+// output is where every mode writes anyway.
+enum GivenOption : unsigned
+{
+    ToFile = 1u << 0,
+    AsJson = 1u << 1,
+    ExplainOption = 1u << 2,
+    MatchOption = 1u << 3,
+    CompareOption = 1u << 4
+};
+
+struct ModeRule
+{
+    Mode mode;
+    unsigned chosenBy; // 0: chosen when no earlier row is
+    unsigned takes; // the other options it accepts
+    bool takesArguments;
+    const char *refusal; // when given an option it does not take
+};
+
+// The first row whose option is given chooses the mode; every other option given must be one it takes.
+// clang-format off
+const ModeRule ModeRules[] = {
+    {Mode::Compare, CompareOption, AsJson, false, "--compare takes --json only, not --match, --output or --explain."},
+    {Mode::Match,   MatchOption,   AsJson, true,  "--match takes --json only, not --output or --explain."},
+    {Mode::Explain, ExplainOption, AsJson, false, "--explain and --output cannot be used together."},
+    {Mode::Json,    AsJson,        0,      false, "--json and --output cannot be used together."},
+    {Mode::Letter,  0,             ToFile, false, ""},
+};
+// clang-format on
+
+const char StandardOutputName[] = "-";
+
+// The codes, the facts and, unless only the facts are asked for, the letter, as the dialog gathers
+// them; false where the dialog refuses, its reason said on err.
+bool prepare(Report::Until until, QIODevice &err, const ReportServices &services, Report::Prepared &prepared)
+{
+    ReportSettings settings;
+    LockingCode codes(services.component);
+    prepared = Report::Prepare(settings, codes, services, until);
+    switch (prepared.outcome) {
+    case Report::Outcome::CodesUnavailable:
+        print(err, oneLine(Report::CodesUnavailableText(prepared.status)));
+        return false;
+    case Report::Outcome::SurplusKeys:
+        print(err, oneLine(Report::SurplusKeysText(prepared.keyCount)));
+        return false;
+    case Report::Outcome::Ready:
+        break;
     }
-    const CandidateCodes candidates
-        = CandidateCodes::Gather(services.component ? *services.component : *MachineIdentification::system());
-    if (candidates.status != MID_OK) {
-        outputError(err,
-            QStringLiteral("the identification component answered with error %1: this machine's "
-                           "identifiers cannot all be listed.")
-                .arg(uint32_t(candidates.status)));
-        return Failed;
-    }
-    const bool written = json
-        ? writeAll(out, QJsonDocument(MatchReport::Json(codes, candidates)).toJson(QJsonDocument::Indented))
-        : print(out, MatchReport::Text(codes, candidates));
-    if (!written)
-        return outputError(err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
-    for (const TypedCode &code : codes)
-        if (candidates.find(code).isEmpty())
-            return NotFound;
-    return AllFound;
+    return true;
 }
 
-int runCompare(const QString &path, bool json, QIODevice &out, QIODevice &err, const ReportServices &services)
+int runLetter(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
 {
+    Report::Prepared prepared;
+    if (!prepare(Report::Until::Letter, err, services, prepared))
+        return Refused;
+    if (!request.file.isEmpty()) {
+        // The path exactly as given: no extension is added, unlike the dialog's save.
+        QString reason;
+        if (!LetterSaver::Save(request.file, prepared.letter, reason))
+            return outputError(err,
+                QStringLiteral("the letter could not be saved to %1: %2")
+                    .arg(QDir::toNativeSeparators(request.file), reason));
+        // The file stands, but what the code page could not hold is said, as the dialog says it.
+        const int replaced = LetterSaver::UnencodableCount(prepared.letter, QTextCodec::codecForLocale());
+        if (replaced > 0)
+            print(err,
+                oneLine(QStringLiteral("%1: %2").arg(QLatin1String(ProgramName),
+                    LetterSaver::ReplacedCharactersText(request.file, replaced))));
+        return Success;
+    }
+    // A terminal's last line ends in a line feed; a letter that brings its own gets no second one,
+    // so what is printed is what the dialog shows.
+    const QString printed
+        = prepared.letter.endsWith(QLatin1Char('\n')) ? prepared.letter : prepared.letter + QLatin1Char('\n');
+    return print(out, printed) ? Success : cannotWrite(err, out, "to standard output");
+}
+
+int runJson(QIODevice &out, QIODevice &err, const ReportServices &services)
+{
+    Report::Prepared prepared;
+    if (!prepare(Report::Until::AllFacts, err, services, prepared))
+        return Refused;
+    // A console takes text, so it gets the whole document; elsewhere the object is streamed, which
+    // keeps a file of millions of products in little memory.
+    const bool written = console(out) ? printJson(out, QJsonDocument(ReportJson::Build(prepared.facts)))
+                                      : ReportJson::Write(prepared.facts, out);
+    return written ? Success : cannotWrite(err, out, "to standard output");
+}
+
+int runExplain(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
+{
+    const ExplainFacts facts = ExplainFacts::Gather(*services.component);
+    const bool written = request.json ? printJson(out, QJsonDocument(ExplainReport::Json(facts)))
+                                      : print(out, ExplainReport::Text(facts));
+    return written ? Success : cannotWrite(err, out, "to standard output");
+}
+
+int runMatch(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
+{
+    const CandidateCodes candidates = CandidateCodes::Gather(*services.component);
+    if (candidates.status != MID_OK)
+        return componentError(err, candidates.status);
+    const bool written = request.json
+        ? writeAll(
+            out, QJsonDocument(MatchReport::Json(request.codes, candidates)).toJson(QJsonDocument::Indented))
+        : print(out, MatchReport::Text(request.codes, candidates));
+    if (!written)
+        return cannotWrite(err, out, "to standard output");
+    for (const TypedCode &code : request.codes)
+        if (candidates.find(code).isEmpty())
+            return NotFound;
+    return Success;
+}
+
+int runCompare(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
+{
+    const QString &path = request.letter;
     const QString shown = QDir::toNativeSeparators(path);
     std::string content;
     if (!platform::ReadRegularFile(path.toStdU16String(), content)) {
         const QFileInfo info(path);
-        outputError(err,
+        return outputError(err,
             !info.exists() && !info.isSymLink()
                 ? QStringLiteral("cannot read the letter %1: there is no such file.").arg(shown)
                 : QStringLiteral("cannot read the letter %1: it is not a regular file, it is larger than %2 "
                                  "bytes, or it cannot be opened.")
                       .arg(shown)
                       .arg(platform::MaxReadFileBytes));
-        return Failed;
     }
     LetterReader::Letter letter;
     QString problem;
-    if (!LetterReader::Read(QByteArray::fromStdString(content), letter, problem)) {
-        outputError(err, QStringLiteral("%1 is not a KYR Tessra letter: %2.").arg(shown, problem));
-        return Failed;
-    }
+    if (!LetterReader::Read(QByteArray::fromStdString(content), letter, problem))
+        return outputError(err, QStringLiteral("%1 is not a KYR Tessra letter: %2.").arg(shown, problem));
 
     // This machine's codes and facts, as a letter written now would show them.
     ReportSettings settings;
     LockingCode codes(services.component);
     const Report::Prepared prepared = Report::Prepare(settings, codes, services, Report::Until::AllFacts);
-    if (prepared.outcome != Report::Outcome::Ready) {
-        outputError(err,
+    if (prepared.outcome != Report::Outcome::Ready)
+        return outputError(err,
             QStringLiteral("this machine cannot give its codes now: %1")
                 .arg(prepared.outcome == Report::Outcome::SurplusKeys
                         ? Report::SurplusKeysText(prepared.keyCount)
                         : Report::CodesUnavailableText(prepared.status)));
-        return Failed;
-    }
-    const CandidateCodes candidates
-        = CandidateCodes::Gather(services.component ? *services.component : *MachineIdentification::system());
-    if (candidates.status != MID_OK) {
-        outputError(err,
-            QStringLiteral("the identification component answered with error %1: this machine's "
-                           "identifiers cannot all be listed.")
-                .arg(uint32_t(candidates.status)));
-        return Failed;
-    }
+    const CandidateCodes candidates = CandidateCodes::Gather(*services.component);
+    if (candidates.status != MID_OK)
+        return componentError(err, candidates.status);
     const LetterComparison comparison = LetterComparison::Compare(letter, prepared.facts, candidates);
-    const bool written = json
+    const bool written = request.json
         ? writeAll(out, QJsonDocument(CompareReport::Json(comparison)).toJson(QJsonDocument::Indented))
         : print(out, CompareReport::Text(comparison));
     if (!written)
-        return outputError(err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
-    return comparison.codesSame() ? AllFound : NotFound;
+        return cannotWrite(err, out, "to standard output");
+    return comparison.codesSame() ? Success : NotFound;
+}
+
+// The options this program reads, apart from the toolkit's version option.
+struct Options
+{
+    QCommandLineOption help {
+        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")};
+    QCommandLineOption output {{QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral(
+            "Write the letter to <file> as the dialog saves it (CR LF line ends, the locale's "
+            "code page) instead of printing it; a <file> of - is standard output, as without this option."),
+        QStringLiteral("file")};
+    QCommandLineOption json {QStringLiteral("json"),
+        QStringLiteral("Print the letter's facts as one JSON object instead of the letter.")};
+    QCommandLineOption explain {QStringLiteral("explain"),
+        QStringLiteral("Explain which network adapter, disk and hardware key the codes come from, and why, "
+                       "instead of printing the letter (as JSON with --json).")};
+    QCommandLineOption match {QStringLiteral("match"),
+        QStringLiteral("Say which network adapter, disk or hardware key of this machine gives each locking "
+                       "code given as an argument, chosen today or not (as JSON with --json). Exit code 3 "
+                       "when one of them is not found.")};
+    QCommandLineOption compare {QStringLiteral("compare"),
+        QStringLiteral(
+            "Compare this machine with an earlier letter in <letter>, saved or as a mail brought it: "
+            "which codes changed and which item of this machine gives the letter's code, the host "
+            "name, the system lines and the products (as JSON with --json). Exit code 3 when a "
+            "code changed."),
+        QStringLiteral("letter")};
+};
+
+// The request the parsed options make, or false with the problem: one of the rules' refusals, an
+// option given twice, an argument no mode takes, or a text that is not a locking code.
+bool readRequest(const QCommandLineParser &parser, const Options &options, Request &request, QString &problem)
+{
+    const QStringList files = parser.values(options.output);
+    unsigned given = 0;
+    if (!files.isEmpty() && files.first() != QLatin1String(StandardOutputName))
+        given |= ToFile;
+    given |= parser.isSet(options.json) ? AsJson : 0u;
+    given |= parser.isSet(options.explain) ? ExplainOption : 0u;
+    given |= parser.isSet(options.match) ? MatchOption : 0u;
+    given |= parser.isSet(options.compare) ? CompareOption : 0u;
+    const ModeRule &rule = *std::find_if(std::begin(ModeRules), std::end(ModeRules),
+        [given](const ModeRule &row) { return row.chosenBy == 0 || (given & row.chosenBy) != 0; });
+    if ((given & ~(rule.chosenBy | rule.takes)) != 0) {
+        problem = QLatin1String(rule.refusal);
+        return false;
+    }
+    if (files.size() > 1) {
+        problem = QStringLiteral("--output can be given once only.");
+        return false;
+    }
+    if (parser.values(options.compare).size() > 1) {
+        problem = QStringLiteral("--compare can be given once only.");
+        return false;
+    }
+    const QStringList arguments = parser.positionalArguments();
+    if (!rule.takesArguments && !arguments.isEmpty()) {
+        problem = QStringLiteral("Unexpected argument '%1'.").arg(arguments.first());
+        return false;
+    }
+
+    request.mode = rule.mode;
+    request.json = (given & AsJson) != 0;
+    request.file = (given & ToFile) != 0 ? files.first() : QString();
+    request.letter = parser.value(options.compare);
+    if (rule.mode == Mode::Match) {
+        if (arguments.isEmpty()) {
+            problem = QStringLiteral("--match needs at least one locking code.");
+            return false;
+        }
+        for (const QString &text : arguments) {
+            TypedCode code;
+            if (!TypedCode::Parse(text, code)) {
+                problem
+                    = QStringLiteral("'%1' is not a locking code: a long code has 16 letters and digits, a "
+                                     "short code 1 to 8 hexadecimal digits.")
+                          .arg(text);
+                return false;
+            }
+            request.codes.append(code);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -210,141 +405,45 @@ int RunReportCommand(
         "Prints the KYR Tessra licence request letter for this machine: the same letter, with the "
         "same settings file, as the KYR Tessra dialog shows."));
     // Its own help option: the toolkit's adds --help-all for options this program does not read.
-    const QCommandLineOption helpOption(
-        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
-    parser.addOption(helpOption);
+    const Options options;
+    parser.addOption(options.help);
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("Write the letter to <file> as the dialog saves it (CR LF line ends, the locale's "
-                       "code page) instead of printing it."),
-        QStringLiteral("file"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"),
-        QStringLiteral("Print the letter's facts as one JSON object instead of the letter."));
-    const QCommandLineOption explainOption(QStringLiteral("explain"),
-        QStringLiteral("Explain which network adapter, disk and hardware key the codes come from, and why, "
-                       "instead of printing the letter (as JSON with --json)."));
-    const QCommandLineOption matchOption(QStringLiteral("match"),
-        QStringLiteral("Say which network adapter, disk or hardware key of this machine gives each locking "
-                       "code given as an argument, chosen today or not (as JSON with --json). Exit code 3 "
-                       "when one of them is not found."));
-    parser.addOption(outputOption);
-    parser.addOption(jsonOption);
-    parser.addOption(explainOption);
-    const QCommandLineOption compareOption(QStringLiteral("compare"),
-        QStringLiteral(
-            "Compare this machine with an earlier letter in <letter>, saved or as a mail brought it: "
-            "which codes changed and which item of this machine gives the letter's code, the host "
-            "name, the system lines and the products (as JSON with --json). Exit code 3 when a "
-            "code changed."),
-        QStringLiteral("letter"));
-    parser.addOption(matchOption);
-    parser.addOption(compareOption);
+    for (const QCommandLineOption *option :
+        {&options.output, &options.json, &options.explain, &options.match, &options.compare})
+        parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("codes"),
         QStringLiteral("With --match: the locking codes, long or short."), QStringLiteral("[code...]"));
 
-    const bool parsed = parser.parse(arguments);
-    const QString help = helpText(parser, arguments);
-    if (!parsed) {
-        // --match and --compare tell a usage error from an error of the machine by the exit code.
-        const bool newMode = std::any_of(arguments.begin(), arguments.end(), [](const QString &argument) {
-            return argument == QLatin1String("--match") || argument.startsWith(QLatin1String("--compare"));
-        });
-        return usageError(err, parser.errorText(), help, newMode ? UsageError : 1);
-    }
-    const bool match = parser.isSet(matchOption);
-    const bool compare = parser.isSet(compareOption);
-    if (compare && (match || parser.isSet(outputOption) || parser.isSet(explainOption)))
-        return usageError(err,
-            QStringLiteral("--compare takes --json only, not --match, --output or --explain."), help,
-            UsageError);
-    if (compare && parser.values(compareOption).size() > 1)
-        return usageError(err, QStringLiteral("--compare can be given once only."), help, UsageError);
-    if (compare && !parser.positionalArguments().isEmpty())
-        return usageError(err,
-            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()), help,
-            UsageError);
-    if (!match && !parser.positionalArguments().isEmpty())
-        return usageError(
-            err, QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first()), help);
-    if (parser.isSet(helpOption))
-        return print(out, help)
-            ? 0
-            : outputError(err, QStringLiteral("cannot write the help: %1").arg(out.errorString()));
+    if (!parser.parse(arguments))
+        return usageError(err, parser.errorText());
+    // Help and version look at no other option.
+    if (parser.isSet(options.help))
+        return print(out, helpText(parser, arguments)) ? Success : cannotWrite(err, out, "the help");
     if (parser.isSet(versionOption))
         return print(out,
                    QStringLiteral("%1 %2\n").arg(
                        QLatin1String(ProgramName), QLatin1String(KYRTESSRA_VERSION_TEXT)))
-            ? 0
-            : outputError(err, QStringLiteral("cannot write the version: %1").arg(out.errorString()));
-    if (parser.values(outputOption).size() > 1)
-        return usageError(err, QStringLiteral("--output can be given once only."), help);
-    const bool json = parser.isSet(jsonOption);
-    const bool toFile = parser.isSet(outputOption);
-    if (compare)
-        return runCompare(parser.value(compareOption), json, out, err, services);
-    if (match)
-        return runMatch(parser.positionalArguments(), json, toFile || parser.isSet(explainOption), out, err,
-            help, services);
-    if (parser.isSet(explainOption)) {
-        if (toFile)
-            return usageError(err, QStringLiteral("--explain and --output cannot be used together."), help);
-        const ExplainFacts facts = ExplainFacts::Gather(
-            services.component ? *services.component : *MachineIdentification::system());
-        const bool written = json ? printJson(out, QJsonDocument(ExplainReport::Json(facts)))
-                                  : print(out, ExplainReport::Text(facts));
-        return written
-            ? 0
-            : outputError(err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
-    }
-    if (json && toFile)
-        return usageError(err, QStringLiteral("--json and --output cannot be used together."), help);
+            ? Success
+            : cannotWrite(err, out, "the version");
+    Request request;
+    QString problem;
+    if (!readRequest(parser, options, request, problem))
+        return usageError(err, problem);
 
-    ReportSettings settings;
-    LockingCode codes(services.component);
-    const Report::Prepared prepared
-        = Report::Prepare(settings, codes, services, json ? Report::Until::AllFacts : Report::Until::Letter);
-    switch (prepared.outcome) {
-    case Report::Outcome::CodesUnavailable:
-        print(err, oneLine(Report::CodesUnavailableText(prepared.status)));
-        return -1;
-    case Report::Outcome::SurplusKeys:
-        print(err, oneLine(Report::SurplusKeysText(prepared.keyCount)));
-        return -1;
-    case Report::Outcome::Ready:
-        break;
+    ReportServices machine = services;
+    if (!machine.component)
+        machine.component = MachineIdentification::system();
+    switch (request.mode) {
+    case Mode::Letter:
+        return runLetter(request, out, err, machine);
+    case Mode::Json:
+        return runJson(out, err, machine);
+    case Mode::Explain:
+        return runExplain(request, out, err, machine);
+    case Mode::Match:
+        return runMatch(request, out, err, machine);
+    case Mode::Compare:
+        return runCompare(request, out, err, machine);
     }
-
-    if (json) {
-        // A console takes text, so it gets the whole document; elsewhere the object is streamed,
-        // which keeps a file of millions of products in little memory.
-        const bool written = console(out) ? printJson(out, QJsonDocument(ReportJson::Build(prepared.facts)))
-                                          : ReportJson::Write(prepared.facts, out);
-        if (!written)
-            return outputError(
-                err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
-        return 0;
-    }
-    if (toFile) {
-        // The path exactly as given: no extension is added, unlike the dialog's save.
-        const QString path = parser.value(outputOption);
-        QString reason;
-        if (!LetterSaver::Save(path, prepared.letter, reason))
-            return outputError(err,
-                QStringLiteral("the letter could not be saved to %1: %2")
-                    .arg(QDir::toNativeSeparators(path), reason));
-        // The file stands, but what the code page could not hold is said, as the dialog says it.
-        const int replaced = LetterSaver::UnencodableCount(prepared.letter, QTextCodec::codecForLocale());
-        if (replaced > 0)
-            print(err,
-                oneLine(QStringLiteral("%1: %2").arg(
-                    QLatin1String(ProgramName), LetterSaver::ReplacedCharactersText(path, replaced))));
-        return 0;
-    }
-    // A terminal's last line ends in a line feed; a letter that brings its own gets no second one,
-    // so what is printed is what the dialog shows.
-    const QString printed
-        = prepared.letter.endsWith(QLatin1Char('\n')) ? prepared.letter : prepared.letter + QLatin1Char('\n');
-    if (!print(out, printed))
-        return outputError(err, QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
-    return 0;
+    return Failed;
 }

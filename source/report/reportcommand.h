@@ -10,7 +10,8 @@ class QIODevice;
 
 // arguments as platform::CommandLineArguments gives them (file names keep their bytes), the program's
 // name first. Writes the letter, the JSON object, the help or the version to out and every complaint
-// to err. Returns 0 on success, 1 for a usage or output error and -1 where the dialog program refuses
-// too (codes that cannot be read, two or more hardware keys).
+// to err. Returns 0 on success, 1 for an error of the machine or of the output, 2 for a usage error,
+// 3 for --match's code not found or --compare's changed code, and -1 where the dialog program
+// refuses too (codes that cannot be read, two or more hardware keys).
 int RunReportCommand(const QStringList &arguments, QIODevice &out, QIODevice &err,
     const ReportServices &services = ReportServices());

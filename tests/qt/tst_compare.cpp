@@ -140,6 +140,13 @@ void CompareTest::pairs()
     QCOMPARE(text.err, QByteArray());
     QCOMPARE(text.exitCode, exitCode);
     MachineTree::compareWhole(text.out, expected + QStringLiteral(".compare.txt"));
+    // "-" names standard output, where --compare prints anyway: the same text and exit code.
+    const ReportRun dashed
+        = runReport({QStringLiteral("--compare"), path, QStringLiteral("-o"), QStringLiteral("-")},
+            m_desk.noSettings(), probes);
+    QCOMPARE(dashed.exitCode, exitCode);
+    QCOMPARE(dashed.err, QByteArray());
+    QCOMPARE(dashed.out, text.out);
     const ReportRun json = runReport(
         {QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_desk.noSettings(), probes);
     QCOMPARE(json.err, QByteArray());
@@ -368,16 +375,18 @@ void CompareTest::usage_data()
     QTest::newRow("with --match") << QStringList {QStringLiteral("--compare"), QStringLiteral("a.txt"),
         QStringLiteral("--match"), QStringLiteral("1F")}
                                   << QByteArray("kyrtessra-report: --compare takes --json only, not --match, "
-                                                "--output or --explain.\n\nUsage: ");
+                                                "--output or --explain.\nTry 'kyrtessra-report --help'.\n");
     QTest::newRow("with --output") << QStringList {QStringLiteral("--compare"), QStringLiteral("a.txt"),
         QStringLiteral("-o"), QStringLiteral("b.txt")}
                                    << QByteArray(
                                           "kyrtessra-report: --compare takes --json only, not --match, "
-                                          "--output or --explain.\n\nUsage: ");
-    QTest::newRow("two letters") << QStringList {QStringLiteral("--compare"), QStringLiteral("a.txt"),
-        QStringLiteral("b.txt")} << QByteArray("kyrtessra-report: Unexpected argument 'b.txt'.\n\nUsage: ");
-    QTest::newRow("no letter") << QStringList {QStringLiteral("--compare")}
-                               << QByteArray("kyrtessra-report: Missing value after '--compare'.\n\nUsage: ");
+                                          "--output or --explain.\nTry 'kyrtessra-report --help'.\n");
+    QTest::newRow("two letters")
+        << QStringList {QStringLiteral("--compare"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}
+        << QByteArray("kyrtessra-report: Unexpected argument 'b.txt'.\nTry 'kyrtessra-report --help'.\n");
+    QTest::newRow("no letter")
+        << QStringList {QStringLiteral("--compare")}
+        << QByteArray("kyrtessra-report: Missing value after '--compare'.\nTry 'kyrtessra-report --help'.\n");
 }
 
 void CompareTest::usage()
@@ -389,8 +398,8 @@ void CompareTest::usage()
     const ReportRun run = runReport(arguments, m_desk.noSettings(), probes);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.startsWith(problem), run.err.constData());
-    QVERIFY(run.err.contains("--compare"));
+    // The reason and the way to the help, one line each.
+    QCOMPARE(run.err, problem);
 }
 
 // A machine whose identifiers cannot be listed gives no account rather than a wrong one.

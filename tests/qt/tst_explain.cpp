@@ -113,15 +113,18 @@ void ExplainTest::options_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("problem");
     QTest::newRow("--explain with --output")
-        << QStringList {QStringLiteral("--explain"), QStringLiteral("--output"), QStringLiteral("x.txt")} << 1
-        << QByteArray("kyrtessra-report: --explain and --output cannot be used together.\n\nUsage: ");
+        << QStringList {QStringLiteral("--explain"), QStringLiteral("--output"), QStringLiteral("x.txt")} << 2
+        << QByteArray("kyrtessra-report: --explain and --output cannot be used together.\nTry "
+                      "'kyrtessra-report --help'.\n");
     QTest::newRow("--explain with -o and --json")
         << QStringList {QStringLiteral("--json"), QStringLiteral("-o"), QStringLiteral("x.txt"),
                QStringLiteral("--explain")}
-        << 1 << QByteArray("kyrtessra-report: --explain and --output cannot be used together.\n\nUsage: ");
+        << 2
+        << QByteArray("kyrtessra-report: --explain and --output cannot be used together.\nTry "
+                      "'kyrtessra-report --help'.\n");
     QTest::newRow("--explain with an argument")
-        << QStringList {QStringLiteral("--explain"), QStringLiteral("eth0")} << 1
-        << QByteArray("kyrtessra-report: Unexpected argument 'eth0'.\n\nUsage: ");
+        << QStringList {QStringLiteral("--explain"), QStringLiteral("eth0")} << 2
+        << QByteArray("kyrtessra-report: Unexpected argument 'eth0'.\nTry 'kyrtessra-report --help'.\n");
 }
 
 void ExplainTest::options()
@@ -135,8 +138,8 @@ void ExplainTest::options()
     QVERIFY(QDir::setCurrent(previous));
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.startsWith(problem), run.err.constData());
-    QVERIFY(run.err.contains("--explain"));
+    // The reason and the way to the help, one line each.
+    QCOMPARE(run.err, problem);
     QVERIFY(!QFile::exists(m_desk.filePath(QStringLiteral("x.txt"))));
 }
 

@@ -182,6 +182,12 @@ void MatchTest::trees()
     QCOMPARE(text.exitCode, 0);
     MachineTree::compareWhole(
         text.out, QStringLiteral(KYRTESSRA_TEST_DATA_DIR "/explain/") + tree + QStringLiteral(".match.txt"));
+    // "-" names standard output, where --match prints anyway.
+    const ReportRun dashed = runReport(
+        arguments + QStringList {QStringLiteral("--output"), QStringLiteral("-")}, m_desk.noSettings());
+    QCOMPARE(dashed.exitCode, 0);
+    QCOMPARE(dashed.err, QByteArray());
+    QCOMPARE(dashed.out, text.out);
 
     const ReportRun json = runReport(arguments + QStringList {QStringLiteral("--json")}, m_desk.noSettings());
     QCOMPARE(json.exitCode, 0);
@@ -271,20 +277,22 @@ void MatchTest::usage_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("problem");
-    QTest::newRow("no code") << QStringList {QStringLiteral(
-        "--match")} << QByteArray("kyrtessra-report: --match needs at least one locking code.\n\nUsage: ");
+    QTest::newRow("no code") << QStringList {QStringLiteral("--match")}
+                             << QByteArray("kyrtessra-report: --match needs at least one locking code.\nTry "
+                                           "'kyrtessra-report --help'.\n");
     QTest::newRow("a text that is no code")
         << QStringList {QStringLiteral("--match"), QStringLiteral("1F"), QStringLiteral("eth0")}
         << QByteArray(
                "kyrtessra-report: 'eth0' is not a locking code: a long code has 16 letters and digits, a "
-               "short code 1 to 8 hexadecimal digits.\n\nUsage: ");
-    QTest::newRow("with --output")
-        << QStringList {QStringLiteral("--match"), QStringLiteral("1F"), QStringLiteral("-o"),
-               QStringLiteral("x")}
-        << QByteArray("kyrtessra-report: --match takes --json only, not --output or --explain.\n\nUsage: ");
-    QTest::newRow("with --explain")
-        << QStringList {QStringLiteral("--explain"), QStringLiteral("--match"), QStringLiteral("1F")}
-        << QByteArray("kyrtessra-report: --match takes --json only, not --output or --explain.\n\nUsage: ");
+               "short code 1 to 8 hexadecimal digits.\nTry 'kyrtessra-report --help'.\n");
+    QTest::newRow("with --output") << QStringList {QStringLiteral("--match"), QStringLiteral("1F"),
+        QStringLiteral("-o"), QStringLiteral("x")}
+                                   << QByteArray("kyrtessra-report: --match takes --json only, not --output "
+                                                 "or --explain.\nTry 'kyrtessra-report --help'.\n");
+    QTest::newRow("with --explain") << QStringList {QStringLiteral("--explain"), QStringLiteral("--match"),
+        QStringLiteral("1F")}
+                                    << QByteArray("kyrtessra-report: --match takes --json only, not --output "
+                                                  "or --explain.\nTry 'kyrtessra-report --help'.\n");
 }
 
 void MatchTest::usage()
@@ -295,8 +303,8 @@ void MatchTest::usage()
     const ReportRun run = runReport(arguments, m_desk.noSettings());
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.startsWith(problem), run.err.constData());
-    QVERIFY(run.err.contains("--match"));
+    // The reason and the way to the help, one line each.
+    QCOMPARE(run.err, problem);
 }
 
 // A machine whose identifiers cannot be listed answers nothing rather than "not found".

@@ -95,6 +95,8 @@ private slots:
     void outputThroughParentFolders();
     void outputToFifo();
     void namesThatAreNotUtf8();
+    void usageErrors_data();
+    void usageErrors();
 };
 
 void OutputsTest::standardOutputFails_data()
@@ -116,6 +118,10 @@ void OutputsTest::standardOutputFails_data()
     QTest::newRow("--json, closed")        << "--json" << closing << "cannot write to standard output: " + closed;
     QTest::newRow("--version, closed")     << "--version" << closing << "cannot write the version: " + closed;
     QTest::newRow("--help, closed")        << "--help" << closing << "cannot write the help: " + closed;
+    // "-" is standard output itself, under its rules, not a file the save opens.
+    QTest::newRow("--output -, full device") << "--output -" << toFull << "cannot write to standard output: " + full;
+    QTest::newRow("--output -, closed")      << "--output -" << closing << "cannot write to standard output: " + closed;
+    QTest::newRow("--json --output -, closed") << "--json --output -" << closing << "cannot write to standard output: " + closed;
     // A disk that fills: the file size limit, its signal ignored as a full disk sends none.
     QTest::newRow("letter, file on a full disk")
         << QString() << "> letter.txt" << "cannot write to standard output: " + QByteArray(std::strerror(EFBIG));
@@ -278,6 +284,8 @@ void OutputsTest::readerGone_data()
     QTest::newRow("letter, SIGPIPE ignored")  << QString()           << "ignore"  << QByteArray("1")   << printed;
     QTest::newRow("--json, SIGPIPE default")  << "--json"            << "default" << QByteArray("141") << QByteArray();
     QTest::newRow("--json, SIGPIPE ignored")  << "--json"            << "ignore"  << QByteArray("1")   << printed;
+    QTest::newRow("--output -, SIGPIPE default") << "--output -" << "default" << QByteArray("141") << QByteArray();
+    QTest::newRow("--output -, SIGPIPE ignored") << "--output -" << "ignore"  << QByteArray("1")   << printed;
     QTest::newRow("--output /dev/stdout, SIGPIPE default")
                                               << "--output /dev/stdout" << "default" << QByteArray("1") << saved;
     QTest::newRow("--output /dev/stdout, SIGPIPE ignored")
@@ -286,9 +294,10 @@ void OutputsTest::readerGone_data()
 }
 
 // A reader that has gone before the first byte: printing follows cat's rule (with SIGPIPE at its
-// default the program dies of it, silently; ignored, one line and exit 1), while --output, which the
-// dialog shares, never dies of it. The pipe's read end is closed before the program starts: a
-// FIFO opened for reading and writing lends a reader while the writing end is opened, then goes.
+// default the program dies of it, silently; ignored, one line and exit 1), "--output -" too, while
+// --output to a file, which the dialog shares, never dies of it. The pipe's read end is closed before the
+// program starts: a FIFO opened for reading and writing lends a reader while the writing end is opened, then
+// goes.
 void OutputsTest::readerGone()
 {
     QFETCH(QString, options);
@@ -422,6 +431,38 @@ void OutputsTest::namesThatAreNotUtf8()
     QCOMPARE(copy.err, QByteArray());
     QCOMPARE(copy.exitCode, 0);
     QCOMPARE(copy.out, QByteArray("Configuration error. Please check the KYR Tessra settings\n"));
+}
+
+void OutputsTest::usageErrors_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("unknown option") << QStringLiteral("--bogus") << QByteArray("Unknown option 'bogus'.");
+    QTest::newRow("--output without a file")
+        << QStringLiteral("--output") << QByteArray("Missing value after '--output'.");
+    QTest::newRow("extra argument") << QStringLiteral("-o - letter.txt")
+                                    << QByteArray("Unexpected argument 'letter.txt'.");
+    QTest::newRow("--json with --output") << QStringLiteral("--json -o letter.txt")
+                                          << QByteArray("--json and --output cannot be used together.");
+}
+
+// The program's exit code, as a shell sees it: 2, apart from 1 for a failure on the machine, with
+// nothing on standard output and nothing written in the working folder.
+void OutputsTest::usageErrors()
+{
+    QFETCH(QString, options);
+    QFETCH(QByteArray, problem);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const Finished finished = runShell(QStringLiteral("exec \"$0\" %1").arg(options), folder.path());
+    QVERIFY(finished.ended);
+    QCOMPARE(finished.exitCode, 2);
+    QCOMPARE(finished.out, QByteArray());
+    QCOMPARE(finished.err, "kyrtessra-report: " + problem + "\nTry 'kyrtessra-report --help'.\n");
+    QCOMPARE(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 QTEST_MAIN(OutputsTest)

@@ -250,6 +250,8 @@ private slots:
     void helpAndVersion();
     void usageErrors_data();
     void usageErrors();
+    void outputToStandardOutput_data();
+    void outputToStandardOutput();
 };
 
 void ReportTest::initTestCase()
@@ -478,6 +480,9 @@ void ReportTest::standardOutputError_data()
     QTest::addColumn<QStringList>("options");
     QTest::newRow("letter") << QStringList();
     QTest::newRow("json") << QStringList {QStringLiteral("--json")};
+    QTest::newRow("letter, --output -") << QStringList {QStringLiteral("--output"), QStringLiteral("-")};
+    QTest::newRow("json, --output -")
+        << QStringList {QStringLiteral("--json"), QStringLiteral("--output"), QStringLiteral("-")};
 }
 
 void ReportTest::standardOutputError()
@@ -502,7 +507,9 @@ void ReportTest::consoleTakesText_data()
     QTest::newRow("letter") << QStringList() << 0 << false;
     QTest::newRow("json") << QStringList {QStringLiteral("--json")} << 0 << false;
     QTest::newRow("version") << QStringList {QStringLiteral("--version")} << 0 << false;
-    QTest::newRow("usage error") << QStringList {QStringLiteral("--bogus")} << 1 << true;
+    QTest::newRow("letter, --output -")
+        << QStringList {QStringLiteral("--output"), QStringLiteral("-")} << 0 << false;
+    QTest::newRow("usage error") << QStringList {QStringLiteral("--bogus")} << 2 << true;
 }
 
 // On a console window every character arrives as it is, whatever the locale's code page holds:
@@ -859,6 +866,18 @@ void ReportTest::helpAndVersion_data()
     QTest::newRow("-h") << QStringList {QStringLiteral("-h")} << true;
     QTest::newRow("--help wins over --json")
         << QStringList {QStringLiteral("--json"), QStringLiteral("--help")} << true;
+    // Help and version look at no other option, so no combination of them is refused.
+    QTest::newRow("--help wins over an argument")
+        << QStringList {QStringLiteral("letter.txt"), QStringLiteral("--help")} << true;
+    QTest::newRow("--help wins over modes that do not go together") << QStringList {
+        QStringLiteral("--compare"), QStringLiteral("a.txt"), QStringLiteral("--match"),
+        QStringLiteral("--help")} << true;
+    QTest::newRow("--help wins over --output given twice") << QStringList {QStringLiteral("-o"),
+        QStringLiteral("x.txt"), QStringLiteral("-o"), QStringLiteral("y.txt"), QStringLiteral("-h")}
+                                                           << true;
+    QTest::newRow("--version wins over --json with --output") << QStringList {QStringLiteral("--json"),
+        QStringLiteral("-o"), QStringLiteral("x.txt"), QStringLiteral("--version")}
+                                                              << false;
     QTest::newRow("--version") << QStringList {QStringLiteral("--version")} << false;
     QTest::newRow("-v") << QStringList {QStringLiteral("-v")} << false;
 }
@@ -891,8 +910,19 @@ void ReportTest::usageErrors_data()
                                     << QByteArray("Unknown option 'bogus'.");
     QTest::newRow("toolkit option") << QStringList {QStringLiteral("--platform"), QStringLiteral("xcb")}
                                     << QByteArray("Unknown option 'platform'.");
+    QTest::newRow("unknown option before --help") << QStringList {QStringLiteral("--bogus"),
+        QStringLiteral("--help")} << QByteArray("Unknown option 'bogus'.");
     QTest::newRow("argument") << QStringList {QStringLiteral("letter.txt")}
                               << QByteArray("Unexpected argument 'letter.txt'.");
+    QTest::newRow("argument with --json") << QStringList {QStringLiteral("--json"), QStringLiteral("x.json")}
+                                          << QByteArray("Unexpected argument 'x.json'.");
+    QTest::newRow("argument with --output -") << QStringList {QStringLiteral("--output"), QStringLiteral("-"),
+        QStringLiteral("y.txt")} << QByteArray("Unexpected argument 'y.txt'.");
+    // What the line echoes is cleaned as the letter's texts are: no control reaches the terminal.
+    QTest::newRow("controls in an option")
+        << QStringList {QStringLiteral("--bo\x1b[2Jgus")} << QByteArray("Unknown option 'bo [2Jgus'.");
+    QTest::newRow("line feed in an argument")
+        << QStringList {QStringLiteral("x.json\nTry")} << QByteArray("Unexpected argument 'x.json Try'.");
     QTest::newRow("--output without a file")
         << QStringList {QStringLiteral("--output")} << QByteArray("Missing value after '--output'.");
     QTest::newRow("--output given twice") << QStringList {QStringLiteral("--output"),
@@ -901,26 +931,136 @@ void ReportTest::usageErrors_data()
     QTest::newRow("-o and --output") << QStringList {QStringLiteral("-o"), QStringLiteral("x.json"),
         QStringLiteral("--output=x.json")}
                                      << QByteArray("--output can be given once only.");
+    QTest::newRow("--output - given twice") << QStringList {QStringLiteral("-o"), QStringLiteral("-"),
+        QStringLiteral("--output=-")} << QByteArray("--output can be given once only.");
+    QTest::newRow("--output - and a file") << QStringList {QStringLiteral("-o"), QStringLiteral("-"),
+        QStringLiteral("-o"), QStringLiteral("x.json")}
+                                           << QByteArray("--output can be given once only.");
     QTest::newRow("--json with --output")
         << QStringList {QStringLiteral("--json"), QStringLiteral("--output"), QStringLiteral("x.json")}
         << QByteArray("--json and --output cannot be used together.");
+    QTest::newRow("--explain with --output") << QStringList {QStringLiteral("-o"), QStringLiteral("x.json"),
+        QStringLiteral("--explain")} << QByteArray("--explain and --output cannot be used together.");
+    QTest::newRow("--match with --explain") << QStringList {QStringLiteral("--match"), QStringLiteral("1F"),
+        QStringLiteral("--explain")} << QByteArray("--match takes --json only, not --output or --explain.");
+    QTest::newRow("--match without a code")
+        << QStringList {QStringLiteral("--match"), QStringLiteral("--output"), QStringLiteral("-")}
+        << QByteArray("--match needs at least one locking code.");
+    QTest::newRow("--compare with --match")
+        << QStringList {QStringLiteral("--match"), QStringLiteral("1F"), QStringLiteral("--compare"),
+               QStringLiteral("x.json")}
+        << QByteArray("--compare takes --json only, not --match, --output or "
+                      "--explain.");
+    QTest::newRow("--compare given twice") << QStringList {QStringLiteral("--compare"),
+        QStringLiteral("x.json"), QStringLiteral("--compare=y.txt")}
+                                           << QByteArray("--compare can be given once only.");
 }
 
+// Every usage error: exit code 2, the reason and the way to the help on standard error, nothing on
+// standard output, and nothing asked of the machine or written in the working folder.
 void ReportTest::usageErrors()
 {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, problem);
     Machine machine;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
     const Run run = runCommand(machine, options);
-    QCOMPARE(run.exitCode, 1);
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    // The problem, a blank line and the help.
-    const QByteArray start = "kyrtessra-report: " + problem + "\n\n" + usageLine;
-    QVERIFY2(run.err.startsWith(start), run.err.constData());
-    QVERIFY(run.err.contains("--json"));
+    QCOMPARE(run.err, "kyrtessra-report: " + problem + "\nTry 'kyrtessra-report --help'.\n");
     QVERIFY(machine.component.calls.isEmpty());
-    QVERIFY(!QFile::exists(QStringLiteral("x.json")));
-    QVERIFY(!QFile::exists(QStringLiteral("y.txt")));
+    QVERIFY(machine.probes.calls.isEmpty());
+    QCOMPARE(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+}
+
+void ReportTest::outputToStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("plain"); // the same request without --output -
+    QTest::addColumn<QByteArray>("settingsFile");
+    QTest::addColumn<bool>("json");
+
+    const QString dash = QStringLiteral("-");
+    const QString output = QStringLiteral("--output");
+    const QString json = QStringLiteral("--json");
+    const QByteArray shortLetter = "FULLMODE=0\nMAC_ADDRESS=1\nLONG_LOCKINGCODES=1\n";
+    QTest::newRow("--output -") << QStringList {output, dash} << QStringList() << QByteArray() << false;
+    QTest::newRow("-o -") << QStringList {QStringLiteral("-o"), dash} << QStringList() << QByteArray()
+                          << false;
+    QTest::newRow("--output=-") << QStringList {QStringLiteral("--output=-")} << QStringList() << QByteArray()
+                                << false;
+    // The short letter brings its own line feed and gets no second one, as on standard output.
+    QTest::newRow("--output -, short letter")
+        << QStringList {output, dash} << QStringList() << shortLetter << false;
+    QTest::newRow("--json --output -")
+        << QStringList {json, output, dash} << QStringList {json} << QByteArray() << true;
+    QTest::newRow("--output - --json")
+        << QStringList {output, dash, json} << QStringList {json} << QByteArray() << true;
+    QTest::newRow("--explain --output -")
+        << QStringList {QStringLiteral("--explain"), output, dash}
+        << QStringList {QStringLiteral("--explain")} << QByteArray() << false;
+}
+
+// "-" names standard output, as GNU tools read it: what the request prints without --output, and no
+// file of that name in the working folder.
+void ReportTest::outputToStandardOutput()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, plain);
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(bool, json);
+    Machine machine;
+    machine.settingsFile = settingsFile;
+    const QString letter = dialogLetter(machine);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const Run run = runCommand(machine, options);
+    const Run expected = runCommand(machine, plain);
+    QVERIFY(QDir::setCurrent(previous));
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, expected.out);
+    QCOMPARE(expected.exitCode, 0);
+    QCOMPARE(expected.err, QByteArray());
+    if (json) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QCOMPARE(document.object().value(QStringLiteral("formatVersion")).toInt(), 1);
+    } else if (plain.isEmpty()) {
+        // The printed letter: line feeds only, not the saved file's CR LF.
+        QCOMPARE(QString::fromUtf8(run.out),
+            letter.endsWith(QLatin1Char('\n')) ? letter : letter + QLatin1Char('\n'));
+        QVERIFY(!run.out.contains('\r'));
+    } else {
+        QVERIFY(!run.out.isEmpty());
+    }
+    QCOMPARE(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+
+    // A file that is named "-" is not written either.
+    const QString named = folder.filePath(QStringLiteral("-"));
+    {
+        QFile file(named);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("earlier\n") == 8);
+    }
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const Run again = runCommand(machine, options);
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.err, QByteArray());
+    QCOMPARE(again.out, run.out);
+    QCOMPARE(fileBytes(named), QByteArray("earlier\n"));
 }
 
 QTEST_MAIN(ReportTest)
