@@ -105,11 +105,16 @@ deliverables() {
 
 # --- The display ------------------------------------------------------------------------------------
 
-# The Xvfb this state folder started, by the process id it wrote; nothing else is ever ended.
+# A process's start time (in clock ticks since boot): with its id it names the process, even once
+# the id is given to another.
+started_at() { awk '{ sub(/^.*\) /, ""); print $20 }' "/proc/$1/stat" 2>/dev/null; }
+
+# The Xvfb this state folder started, by the process id and start time it wrote; nothing else is
+# ever ended.
 display_stop() {
-    local pid
-    pid=$(cat "$state/xvfb.pid" 2>/dev/null) || return 0
-    if [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ]; then
+    local pid since
+    [ -f "$state/xvfb.pid" ] && read -r pid since <"$state/xvfb.pid" || return 0
+    if [ -n "$pid" ] && [ -n "$since" ] && [ "$(started_at "$pid")" = "$since" ]; then
         kill "$pid" 2>/dev/null
         for _ in $(seq 1 100); do
             [ -e "/proc/$pid" ] || break
@@ -126,10 +131,11 @@ display_start() {
     display_stop
     setsid Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 2560x1600x24 \
         3>"$state/display" </dev/null >/dev/null 2>"$state/xvfb.log" &
-    echo $! >"$state/xvfb.pid"
+    local pid=$!
+    echo "$pid $(started_at "$pid")" >"$state/xvfb.pid"
     for _ in $(seq 1 600); do
         [ -s "$state/display" ] && break
-        kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || { cat "$state/xvfb.log"; die "Xvfb did not start"; }
+        kill -0 "$pid" 2>/dev/null || { cat "$state/xvfb.log"; die "Xvfb did not start"; }
         sleep 0.1
     done
     [ -s "$state/display" ] || { display_stop; die "Xvfb gave no display number within 60 s"; }
