@@ -677,6 +677,12 @@ copy_letter() {
 # Esc ends the dialog; its exit code must be 0.
 close_dialog() {
     local label=$1 status
+    if ! kill -0 "$dialog" 2>/dev/null; then
+        wait "$dialog"
+        fail "${label}KYRTessra.exe had ended before Esc, with exit code $?"
+        dialog=""
+        return
+    fi
     for _ in $(seq 1 20); do
         keys_to "$window" Escape
         for _ in $(seq 1 25); do
@@ -700,20 +706,30 @@ close_dialog() {
     dialog=""
 }
 
-# Clicks the dialog's button Save or E-mail. They sit in a right-aligned row along the bottom edge,
-# so they are found from the window's bottom-right corner, not from its top-left: their centres lie
-# 216 and 135 pixels left of it and 23 above it at 96 DPI (the form, source/dialog/kyrtessrabase.ui),
-# and the form scales with the display's DPI. Each click is judged by what it must bring about.
+# Clicks the dialog's button Save or E-mail: with Close they are the last three buttons of the
+# window's lowest row of buttons, found in a picture of the window (scripts/window-buttons.pl), so
+# neither a layout nor the font's size nor the scale moves them out of reach. The picture is taken
+# again until the row is drawn. Each click is judged by what it must bring about.
 click_button() {
-    local dx
+    local index buttons=() x y
     case $1 in
-    save) dx=216 ;;
-    mail) dx=135 ;;
+    save) index=3 ;;
+    mail) index=2 ;;
     esac
     read_geometry
-    xdotool mousemove --sync $((X + WIDTH - dx * dpi / 96)) $((Y + HEIGHT - 23 * dpi / 96)) click 1
+    for _ in $(seq 1 150); do
+        mapfile -t buttons < <(import -window "$window" -colorspace Gray -depth 8 pgm:- 2>/dev/null |
+            perl "$root/scripts/window-buttons.pl" 2>/dev/null)
+        [ ${#buttons[@]} -ge 3 ] && break
+        sleep 0.2
+    done
+    if [ ${#buttons[@]} -lt 3 ]; then
+        fail "no row of three buttons found in the window (${#buttons[@]} found)"
+        return 1
+    fi
+    read -r x y <<<"${buttons[${#buttons[@]} - index]}"
+    xdotool mousemove --sync $((X + x)) $((Y + y)) click 1
 }
-dpi=96
 
 scenario_letter() {
     install_for_scenario
@@ -749,13 +765,17 @@ scenario_save() {
     note "== Save through the native Save dialog"
     start_dialog "$work/dialog.log" || die "no window titled KYRTessra appeared"
     local saved=$work/saved-letter.txt save_window=""
-    click_button save
+    local clicked=0
+    click_button save && clicked=1
     for _ in $(seq 1 300); do
+        [ $clicked -eq 1 ] || break
         save_window=$(xdotool search --onlyvisible --name '^Save to file$' 2>/dev/null | head -n 1) || true
         [ -n "$save_window" ] && break
         sleep 0.2
     done
-    if [ -z "$save_window" ]; then
+    if [ $clicked -eq 0 ]; then
+        :
+    elif [ -z "$save_window" ]; then
         fail "Save opened no window titled 'Save to file'"
     else
         # The name typed into the file name box, which has the dialog's focus; again while the
@@ -808,13 +828,17 @@ scenario_email() {
     export KYRTESSRA_MAPI_RECORD
     KYRTESSRA_MAPI_RECORD=$(winpath "$work/mapi.txt")
     start_dialog "$work/dialog.log" || die "no window titled KYRTessra appeared"
-    click_button mail
+    local clicked=0
+    click_button mail && clicked=1
     for _ in $(seq 1 300); do
+        [ $clicked -eq 1 ] || break
         grep -q '^message.lpszNoteText=' "$work/mapi.txt" 2>/dev/null && grep -q '^send.entry=' "$work/mapi.txt" &&
             grep -q '^send.module=' "$work/mapi.txt" && break
         sleep 0.2
     done
-    if ! grep -q '^send.entry=' "$work/mapi.txt" 2>/dev/null; then
+    if [ $clicked -eq 0 ]; then
+        :
+    elif ! grep -q '^send.entry=' "$work/mapi.txt" 2>/dev/null; then
         fail "E-mail did not reach the recording MAPI32.DLL"
     else
         local module entry
@@ -1006,8 +1030,7 @@ set_dpi() {
 # with it (Qt scales the form: the program is DPI aware), its letter must stay what it was, and the
 # screenshot shows it whole. Each size is kept in the state folder for the next DPI's test.
 scenario_dpi() {
-    dpi=${1:-}
-    local previous
+    local dpi=${1:-} previous
     case $dpi in
     96) previous="" ;;
     120) previous=96 ;;
