@@ -653,11 +653,17 @@ copy_letter() {
     printf '%s' "$marker" >"$work/marker"
     xclip -quiet -selection clipboard -i "$work/marker" </dev/null >/dev/null 2>&1 &
     clipboard_holder=$!
-    for _ in $(seq 1 50); do
+    : >"$out"
+    for _ in $(seq 1 100); do
         [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$marker" ] && break
         sleep 0.1
     done
-    : >"$out"
+    if [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$marker" ]; then
+        note "        the clipboard did not take the marker (xclip): a copied letter could not be told from an old one"
+        kill "$clipboard_holder" 2>/dev/null
+        clipboard_holder=""
+        return 1
+    fi
     for _ in $(seq 1 10); do
         keys_to "$window" ctrl+a ctrl+c
         for _ in $(seq 1 25); do
