@@ -42,6 +42,8 @@
 #                      headers, and no section is both writable and executable (no Wine).
 #   signing this|next  what the build hands out is signed with the throwaway certificate and checked
 #                      by scripts/test-windows-signing.sh (no Wine).
+#   button-finder      scripts/window-buttons.pl, which save and email find the buttons with, finds
+#                      the buttons of pictures drawn for it, and none where there are none (no Wine).
 #
 # Scenarios in the prefix take CTest's lock windows_program_prefix: they share its state and the
 # display's keyboard focus and clipboard. Each installs what it needs and removes it again.
@@ -84,8 +86,8 @@ finish() {
 }
 
 usage() {
-    echo "usage: $0 display start|stop | prefix make|stop | next-build | install-uninstall | letter | save | email |" \
-        "console | os-lines | dpi DPI | upgrade-downgrade | pe-flags | signing this|next" >&2
+    echo "usage: $0 display start|stop | prefix make|stop | next-build | button-finder | install-uninstall | letter |" \
+        "save | email | console | os-lines | dpi DPI | upgrade-downgrade | pe-flags | signing this|next" >&2
     exit 2
 }
 [ $# -ge 1 ] || usage
@@ -219,6 +221,41 @@ next_build_make() {
     pass "version $next_version built in $((SECONDS - started)) s"
 }
 
+# --- The button finder ------------------------------------------------------------------------------
+
+# scripts/window-buttons.pl on pictures drawn here: a row of three buttons (the last one framed as a
+# default button is, a pixel larger) under a filled block and a long line, at two scales, and a
+# picture without buttons.
+button_finder_check() {
+    local scale found expected
+    for scale in 1 2; do
+        found=$(convert -size $((400 * scale))x$((200 * scale)) xc:'#f5f5f5' -fill '#3060c0' \
+            -draw "rectangle $((10 * scale)),$((10 * scale)) $((390 * scale)),$((100 * scale))" \
+            -fill '#e1e1e1' -stroke '#adadad' -strokewidth "$scale" \
+            -draw "rectangle $((100 * scale)),$((150 * scale)) $((174 * scale)),$((172 * scale))" \
+            -draw "rectangle $((181 * scale)),$((150 * scale)) $((255 * scale)),$((172 * scale))" \
+            -stroke '#0078d7' -draw "rectangle $((262 * scale)),$((149 * scale)) $((336 * scale)),$((173 * scale))" \
+            -stroke '#707070' -draw "line $((20 * scale)),$((120 * scale)) $((380 * scale)),$((120 * scale))" \
+            -colorspace Gray -depth 8 pgm:- | perl "$root/scripts/window-buttons.pl" | paste -sd ' ')
+        expected="$((137 * scale)) $((161 * scale)) $((218 * scale)) $((161 * scale)) $((299 * scale)) $((161 * scale))"
+        # A pixel either way: the centre of a line drawn two pixels wide.
+        if awk -v f="$found" -v e="$expected" 'BEGIN {
+                n = split(f, a, " "); m = split(e, b, " "); if (n != m) exit 1
+                for (i = 1; i <= n; i++) if (a[i] - b[i] > 1 || b[i] - a[i] > 1) exit 1 }'; then
+            pass "at scale $scale the three buttons are found at their centres: $found"
+        else
+            fail "at scale $scale the buttons were found at '$found', not at '$expected'"
+        fi
+    done
+    found=$(convert -size 400x200 xc:'#f5f5f5' -fill '#3060c0' -draw 'rectangle 10,10 390,100' \
+        -colorspace Gray -depth 8 pgm:- | perl "$root/scripts/window-buttons.pl" | paste -sd ' ')
+    if [ -z "$found" ]; then
+        pass "a picture without buttons gives none"
+    else
+        fail "a picture without buttons gave '$found'"
+    fi
+}
+
 case $scenario in
 display)
     case ${2:-} in start) display_start ;; stop) display_stop ;; *) usage ;; esac
@@ -230,6 +267,10 @@ prefix)
     ;;
 next-build)
     next_build_make
+    finish
+    ;;
+button-finder)
+    button_finder_check
     finish
     ;;
 install-uninstall | letter | save | email | console | os-lines | dpi | upgrade-downgrade | pe-flags | signing) ;;
