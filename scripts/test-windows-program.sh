@@ -1,52 +1,67 @@
 #!/usr/bin/env bash
 # The Windows programs as a user meets them: the installer under Wine (64-bit loader) in a prefix of
-# its own, on Wine's X11 driver and a virtual display (Xvfb).
+# its own, on Wine's X11 driver and a virtual display (Xvfb). Each scenario is a CTest test of the
+# Qt for Windows build folder (tests/windows/CMakeLists.txt, label windows-program); the display, the
+# prefix and the next version's build are its fixtures, made and ended by this script too.
 #
-#   1. msiexec /i /qn installs both programs into "C:\Program Files\KYR Tessra" with a Start-menu
-#      shortcut and an uninstall entry carrying the project version, and no settings file; the
-#      installed kyrtessra-report.exe prints the letter; msiexec /x /qn then leaves the prefix as it
-#      was before (files and exported registry; Windows Installer's own folder C:\windows\Installer
-#      and its own empty keys aside).
-#   2. Installed again, the installed KYRTessra.exe shows its window "KYRTessra"; its letter (copied
-#      out of the text box through the clipboard) equals what kyrtessra-report.exe prints; Save
-#      through the native Save dialog writes the letter with CR LF; E-mail reaches the recording
-#      MAPI32.DLL in system32; Esc ends it with exit code 0. A screenshot is kept.
-#   3. The installed kyrtessra-report.exe on a console window (a terminal from `script`, which Wine
-#      makes the program's console) prints the letter, --json and a usage error with every character
-#      as it is; redirected to a file, the letter is the same bytes as its --output file (the ANSI
-#      code page) and --json is UTF-8.
-#   4. The letter's two operating system lines and --json's, with the prefix set to Windows 7, 8.1,
-#      10 and 11 in turn (Wine's presets, with the values real Windows 10 and 11 have).
-#   5. Signed: both programs and the installer are built signed with a throwaway code-signing
-#      certificate and checked by scripts/test-windows-signing.sh (they verify; one byte changed
-#      does not; a PKCS#11 token signs too). The uninstall entry shows the publisher, help link and
-#      contact of the build settings.
-#   6. Upgrade and downgrade: the installer built again as the next version (third field plus one)
-#      installs over this one, leaving one product in the uninstall entries and only the new
-#      programs; this one installed over the next is refused with the downgrade message and changes
-#      nothing in the prefix.
-#   7. Both installed executables keep ASLR with high-entropy addresses and DEP in their PE headers,
-#      and no section is both writable and executable.
-#   8. The installed KYRTessra.exe with the display at 96, 120, 144 and 192 DPI (100 % to 200 %):
-#      its window grows with the DPI, its letter through the clipboard is unchanged, and a
-#      screenshot of each is kept (kyrtessra-wine-<DPI>dpi.png beside the installer).
+#   test-windows-program.sh display start|stop     Xvfb, its number in the state folder
+#   test-windows-program.sh prefix make|stop       the prefix on that display: the products file
+#                                                  (a name outside ASCII) and the recording
+#                                                  MAPI32.DLL in system32
+#   test-windows-program.sh next-build             the installer again as the next version (third
+#                                                  field plus one), signed as this build is
+#   test-windows-program.sh SCENARIO [ARGUMENT]
 #
-# The products file holds a name outside ASCII. Builds the programs and the installer first with
-# scripts/build-windows.sh (Qt for Windows too, once per machine), and the recording MAPI32.DLL in
-# the Qt-free x86_64 cross build (build-win64, as scripts/test.sh's windows stage makes it). The
-# prefix comes from scripts/wine-prefix.sh, as the CTest runs' prefixes do.
+# Scenarios:
+#   install-uninstall  msiexec /i /qn installs both programs (the bytes the build hands out) into
+#                      "C:\Program Files\KYR Tessra" with a Start-menu shortcut and an uninstall
+#                      entry carrying the project version and the build's vendor values, and no
+#                      settings file; the installed kyrtessra-report.exe prints the letter; msiexec
+#                      /x /qn then leaves the prefix as it was before (files and exported registry;
+#                      Windows Installer's own folder C:\windows\Installer and its own empty keys aside).
+#   letter             the installed KYRTessra.exe shows its window "KYRTessra"; its letter (copied
+#                      out of the text box through the clipboard) equals what kyrtessra-report.exe
+#                      prints; Esc ends it with exit code 0. A screenshot is kept.
+#   save               Save through the native Save dialog writes the letter with CR LF.
+#   email              E-mail reaches the recording MAPI32.DLL in system32 with the letter.
+#   console            kyrtessra-report.exe on a console window (a terminal from `script`, which Wine
+#                      makes the program's console) prints the letter, --json and a usage error with
+#                      every character as it is; redirected to a file, the letter is the same bytes
+#                      as its --output file (the ANSI code page) and --json is UTF-8.
+#   os-lines           the letter's two operating system lines and --json's, with the prefix set to
+#                      Windows 7, 8.1, 10 and 11 in turn (Wine's presets, with the values real
+#                      Windows 10 and 11 have).
+#   dpi DPI            KYRTessra.exe with the display at DPI (96, 120, 144, 192): its letter through
+#                      the clipboard is unchanged, a screenshot is kept (kyrtessra-wine-<DPI>dpi.png
+#                      beside the installer), and above 96 the window has grown from the next lower
+#                      DPI's and by the DPI's share of the 96-DPI size (their tests are its fixtures).
+#   upgrade-downgrade  the next version installs over this one, leaving one product in the uninstall
+#                      entries and only the new programs; this one installed over the next is refused
+#                      with the downgrade message and changes nothing in the prefix.
+#   pe-flags           both programs keep ASLR with high-entropy addresses and DEP in their PE
+#                      headers, and no section is both writable and executable (no Wine).
+#   signing this|next  what the build hands out is signed with the throwaway certificate and checked
+#                      by scripts/test-windows-signing.sh (no Wine).
+#   button-finder      scripts/window-buttons.pl, which save and email find the buttons with, finds
+#                      the buttons of pictures drawn for it, and none where there are none (no Wine).
 #
-# Environment: KYRTESSRA_MSI (an installer to test instead of building one; 5 and 6 need the build
-# and are then skipped), KYRTESSRA_WINQT_NEXT_BUILD_DIR (the next version's build folder, default
-# build-winqt-next),
-# KYRTESSRA_WIN64_BUILD_DIR (the Qt-free x86_64 build folder, default build-win64),
-# KYRTESSRA_SCREENSHOT (default: kyrtessra-wine-screenshot.png in the installer's folder),
-# KYRTESSRA_SCREENSHOT_DIR (the folder for the screenshots at each DPI, default the installer's).
+# Scenarios in the prefix take CTest's lock windows_program_prefix: they share its state and the
+# display's keyboard focus and clipboard. Each installs what it needs and removes it again.
+#
+# Environment (CTest sets it): KYRTESSRA_PROGRAM_STATE (the state folder, in the build folder),
+# KYRTESSRA_WINQT_BUILD_DIR (the build folder that made the installer), KYRTESSRA_WINQT_NEXT_BUILD_DIR
+# (the next version's), KYRTESSRA_MAPI_RECORDER (the recording MAPI32.DLL).
+#
+# Not set -e: a scenario goes on after a failed check, to report every check it has.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build64=${KYRTESSRA_WIN64_BUILD_DIR:-$root/build-win64}
 version=$(sed -n 's/^project(KyrTessra VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+state=${KYRTESSRA_PROGRAM_STATE:-}
+build=${KYRTESSRA_WINQT_BUILD_DIR:-$root/build-winqt}
+next_build=${KYRTESSRA_WINQT_NEXT_BUILD_DIR:-$root/build-winqt-next}
+IFS=. read -r v1 v2 v3 _ <<<"$version"
+next_version=$v1.$v2.$((v3 + 1)).0
 
 failed=0
 note() { printf '%s\n' "$*"; }
@@ -55,153 +70,341 @@ fail() {
     failed=$((failed + 1))
     note "FAIL    $1"
 }
-# Ends the run at once: what follows needs this step.
+# Ends the scenario at once: what follows needs this step.
 die() {
     fail "$1"
-    note "FAILED: Windows program: $failed failed"
+    note "FAILED: $scenario: $failed failed"
     exit 1
 }
-
-# --- Signing: a throwaway certificate ---------------------------------------------------------------
-
-# The builds below are signed with it, as a vendor's are with theirs; the key and its password live
-# in a temporary folder only. Settings of the caller's own certificate are put aside.
-signing=$(mktemp -d)
-trap 'rm -rf "$signing"' EXIT
-unset "${!KYRTESSRA_SIGN_@}"
-if [ -z "${KYRTESSRA_MSI:-}" ]; then
-    note "== Making a throwaway CA and code-signing certificate"
-    bash "$root/scripts/test-windows-signing.sh" --make-ca "$signing" || die "making the throwaway CA"
-    export KYRTESSRA_SIGN_PKCS12=$signing/signer.p12 KYRTESSRA_SIGN_PASSWORD_FILE=$signing/password
-fi
-
-# --- Build ------------------------------------------------------------------------------------------
-
-msi=${KYRTESSRA_MSI:-}
-if [ -z "$msi" ]; then
-    note "== Building the Windows programs and the installer (scripts/build-windows.sh)"
-    built=$(bash "$root/scripts/build-windows.sh") || die "scripts/build-windows.sh"
-    printf '%s\n' "$built"
-    msi=$(printf '%s\n' "$built" | grep '\.msi$' | tail -n 1)
-fi
-[ -f "$msi" ] || die "no installer at '$msi'"
-msi=$(cd "$(dirname "$msi")" && pwd)/$(basename "$msi")
-screenshot=${KYRTESSRA_SCREENSHOT:-$(dirname "$msi")/kyrtessra-wine-screenshot.png}
-screenshot_dir=${KYRTESSRA_SCREENSHOT_DIR:-$(dirname "$msi")}
-
-# The next version (third field plus one, the fields Windows Installer compares) in a build folder
-# of its own, with other vendor values, which its uninstall entry must show.
-IFS=. read -r v1 v2 v3 _ <<<"$version"
-next_version=$v1.$v2.$((v3 + 1)).0
-next_build=${KYRTESSRA_WINQT_NEXT_BUILD_DIR:-$root/build-winqt-next}
-msi_next=""
-if [ -z "${KYRTESSRA_MSI:-}" ]; then
-    note "== Building version $next_version in $next_build"
-    started=$SECONDS
-    built_next=$(KYRTESSRA_WINQT_BUILD_DIR=$next_build bash "$root/scripts/build-windows.sh" \
-        -DKYRTESSRA_VERSION_OVERRIDE="$next_version" -DKYRTESSRA_COMPANY_NAME="Example Software & Sons Ltd." \
-        -DKYRTESSRA_SUPPORT_URL="https://support.example.org/kyr-tessra?from=msi&v=2" \
-        -DKYRTESSRA_SUPPORT_EMAIL="desk+msi@example.org") || die "scripts/build-windows.sh at version $next_version"
-    printf '%s\n' "$built_next"
-    note "Version $next_version built in $((SECONDS - started)) s"
-    # What each build hands out: the two programs and the installer.
-    mapfile -t made < <(printf '%s\n' "$built" | grep -E '\.(exe|msi)$' | tail -n 3)
-    mapfile -t made_next < <(printf '%s\n' "$built_next" | grep -E '\.(exe|msi)$' | tail -n 3)
-    msi_next=${made_next[2]:-}
-    [ -f "$msi_next" ] || die "no installer at '$msi_next'"
-
-    note "== Code signing of what the builds hand out (scripts/test-windows-signing.sh)"
-    url=$(sed -n 's/^KYRTESSRA_SUPPORT_URL:STRING=//p' "$(dirname "$msi")/CMakeCache.txt")
-    url_next=$(sed -n 's/^KYRTESSRA_SUPPORT_URL:STRING=//p' "$(dirname "$msi_next")/CMakeCache.txt")
-    signing_log=$(mktemp)
-    if bash "$root/scripts/test-windows-signing.sh" --url "$url" "$signing" "${made[@]}" >"$signing_log" 2>&1; then
-        grep -E '^(PASS|FAIL)' "$signing_log"
-        pass "version $version: both programs and the installer are signed, verified and tamper-evident"
-    else
-        cat "$signing_log"
-        fail "code signing of version $version (scripts/test-windows-signing.sh)"
+finish() {
+    if [ "$failed" -ne 0 ]; then
+        note "FAILED: $scenario: $failed failed"
+        exit 1
     fi
-    if bash "$root/scripts/test-windows-signing.sh" --url "$url_next" "$signing" "${made_next[@]}" \
-        >"$signing_log" 2>&1; then
-        pass "version $next_version: signed and verified too, with its own URL $url_next"
-    else
-        cat "$signing_log"
-        fail "code signing of version $next_version (scripts/test-windows-signing.sh)"
-    fi
-    rm -f "$signing_log"
-else
-    note "SKIP    signing, upgrade and downgrade: they need this script's own builds, and KYRTESSRA_MSI names an installer"
-fi
+    note "$scenario: all passed"
+    exit 0
+}
 
-note "== Building the recording MAPI32.DLL in $build64"
-mkdir -p "$build64"
-if [ ! -f "$build64/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-        -DKYRTESSRA_WITH_QT=OFF -DCMAKE_BUILD_TYPE=Debug >"$build64/configure.log" 2>&1 ||
-        die "configuring $build64 (see $build64/configure.log)"
-fi
-cmake --build "$build64" --target mapi32_recorder -j "${JOBS:-2}" >"$build64/recorder.log" 2>&1 ||
-    die "building the recording MAPI32.DLL (see $build64/recorder.log)"
-recorder=$build64/tests/MAPI32.DLL
-
-# --- Wine and the display ---------------------------------------------------------------------------
+usage() {
+    echo "usage: $0 display start|stop | prefix make|stop | next-build | button-finder | install-uninstall | letter |" \
+        "save | email | console | os-lines | dpi DPI | upgrade-downgrade | pe-flags | signing this|next" >&2
+    exit 2
+}
+[ $# -ge 1 ] || usage
+scenario=$1
+[ -n "$state" ] || { echo "test-windows-program: KYRTESSRA_PROGRAM_STATE is not set (CTest sets it)" >&2; exit 2; }
+mkdir -p "$state"
 
 # shellcheck source=scripts/wine-prefix.sh
 source "$root/scripts/wine-prefix.sh"
-wine_find || die "no 64-bit Wine loader found (install wine64)"
-wine=$wine_loader
-wineserver=$wineserver_bin
 
-work=$(mktemp -d)
-xvfb=""
-dialog=""
-cleanup() {
-    [ -n "$dialog" ] && kill "$dialog" 2>/dev/null
-    "$wineserver" -k >/dev/null 2>&1
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work" "$signing"
+# What a build folder hands out, one path a line: the two programs and the installer.
+deliverables() {
+    local list=$1/windows-deliverables.txt
+    [ -f "$list" ] || return 1
+    grep -E '\.(exe|msi)$' "$list" | tail -n 3
 }
-trap cleanup EXIT
+
+# --- The display ------------------------------------------------------------------------------------
+
+# A process's start time (in clock ticks since boot): with its id it names the process, even once
+# the id is given to another.
+started_at() { awk '{ sub(/^.*\) /, ""); print $20 }' "/proc/$1/stat" 2>/dev/null; }
+
+# The Xvfb this state folder started, by the process id and start time it wrote; nothing else is
+# ever ended.
+display_stop() {
+    local pid since
+    [ -f "$state/xvfb.pid" ] && read -r pid since <"$state/xvfb.pid" || return 0
+    if [ -n "$pid" ] && [ -n "$since" ] && [ "$(started_at "$pid")" = "$since" ]; then
+        kill "$pid" 2>/dev/null
+        for _ in $(seq 1 100); do
+            [ -e "/proc/$pid" ] || break
+            sleep 0.1
+        done
+    fi
+    rm -f "$state/xvfb.pid" "$state/display"
+}
 
 # Xvfb picks a free display itself and writes its number once it accepts clients. The screen holds
-# the dialog at 200 %.
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 2560x1600x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-until [ -s "$work/display" ]; do
-    kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log"; die "Xvfb did not start"; }
-    sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY
+# the dialog at 200 %. It outlives this test, so none of its output may go to CTest's pipe, and it
+# gets a session of its own. One left by a run that was killed is ended first.
+display_start() {
+    display_stop
+    setsid Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 2560x1600x24 \
+        3>"$state/display" </dev/null >/dev/null 2>"$state/xvfb.log" &
+    local pid=$!
+    echo "$pid $(started_at "$pid")" >"$state/xvfb.pid"
+    for _ in $(seq 1 600); do
+        [ -s "$state/display" ] && break
+        kill -0 "$pid" 2>/dev/null || { cat "$state/xvfb.log"; die "Xvfb did not start"; }
+        sleep 0.1
+    done
+    [ -s "$state/display" ] || { display_stop; die "Xvfb gave no display number within 60 s"; }
+    pass "Xvfb runs on display :$(head -n 1 "$state/display")"
+}
 
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
+# --- The prefix -------------------------------------------------------------------------------------
+
 # No menu entries on the host, no offers to install Mono or Gecko; the recording MAPI32.DLL in
 # system32 is loaded instead of Wine's own.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;mapi32=n,b"
-# Windows paths of Linux files: the prefix maps / to Z:.
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-drive_c=$WINEPREFIX/drive_c
-
-note "== Preparing the Wine prefix $WINEPREFIX on display $DISPLAY"
-wine_prefix_make --display "$work/wineboot.log" || { cat "$work/wineboot.log"; die "wineboot -i"; }
-acp=$("$wine" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null |
-    tr -d '\r' | awk '$1 == "ACP" {print $3}')
-[ -n "$acp" ] || die "the prefix's ANSI code page could not be read"
-note "The prefix's ANSI code page: $acp"
-
-# The products file where the program looks on a 64-bit system: the 32-bit common program files
-# folder.
-products_dir="$drive_c/Program Files (x86)/Common Files/Varnel Shared"
-mkdir -p "$products_dir"
+prefix_environment() {
+    [ -s "$state/display" ] || die "no display: the test windows_program.display did not run"
+    DISPLAY=":$(head -n 1 "$state/display")"
+    export DISPLAY
+    unset WAYLAND_DISPLAY
+    export WINEPREFIX="$state/prefix" WINEARCH=win64 WINEDEBUG=-all
+    export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;mapi32=n,b"
+    wine_find || die "no 64-bit Wine loader found (install wine64)"
+    wine=$wine_loader
+    wineserver=$wineserver_bin
+    drive_c=$WINEPREFIX/drive_c
+    # The products file where the program looks on a 64-bit system: the 32-bit common program
+    # files folder.
+    products_dir="$drive_c/Program Files (x86)/Common Files/Varnel Shared"
+    products=$products_dir/VarnelProducts.xml
+}
 product_name="Prüfstand Übersicht"
-cat >"$products_dir/VarnelProducts.xml" <<EOF
+
+prefix_make() {
+    local recorder=${KYRTESSRA_MAPI_RECORDER:-}
+    [ -f "$recorder" ] || die "no recording MAPI32.DLL at '$recorder' (the target mapi32_recorder)"
+    prefix_environment
+    rm -f "$state/acp"
+    note "== Preparing the Wine prefix $WINEPREFIX on display $DISPLAY"
+    wine_prefix_make --display "$state/wineboot.log" || { cat "$state/wineboot.log"; die "wineboot -i"; }
+    local acp
+    acp=$("$wine" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null </dev/null |
+        tr -d '\r' | awk '$1 == "ACP" {print $3}')
+    [ -n "$acp" ] || die "the prefix's ANSI code page could not be read"
+    mkdir -p "$products_dir"
+    cat >"$products" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <VarnelProducts>
   <Product displayName="$product_name" version="2.1"/>
   <Product displayName="Tessra Server" version="7.0 SP1"/>
 </VarnelProducts>
 EOF
-cp "$recorder" "$drive_c/windows/system32/mapi32.dll" || die "installing the recording MAPI32.DLL"
+    cp "$recorder" "$drive_c/windows/system32/mapi32.dll" || die "installing the recording MAPI32.DLL"
+    "$wineserver" -w
+    # Written last: the scenarios take it as the sign of a finished prefix.
+    echo "$acp" >"$state/acp"
+    pass "the prefix is ready, ANSI code page $acp, the recording MAPI32.DLL in system32"
+}
+
+prefix_stop() {
+    wine_find || exit 0
+    export WINEPREFIX="$state/prefix"
+    wine_prefix_stop
+}
+
+# --- The next version -------------------------------------------------------------------------------
+
+# In a build folder of its own, with other vendor values, which its uninstall entry must show, and
+# signed with this build's settings (their files, never a secret itself, are in signing.txt).
+next_build_make() {
+    local settings=$build/share/windows/signing.txt line
+    [ -f "$settings" ] || die "no signing settings in $build (configure it with scripts/build-windows.sh)"
+    unset "${!KYRTESSRA_SIGN_@}"
+    while IFS= read -r line; do
+        [[ $line == KYRTESSRA_SIGN_*=?* ]] && export "${line?}"
+    done <"$settings"
+    note "== Building version $next_version in $next_build"
+    local started=$SECONDS built
+    built=$(KYRTESSRA_WINQT_BUILD_DIR=$next_build bash "$root/scripts/build-windows.sh" \
+        -DKYRTESSRA_VERSION_OVERRIDE="$next_version" -DKYRTESSRA_COMPANY_NAME="Example Software & Sons Ltd." \
+        -DKYRTESSRA_SUPPORT_URL="https://support.example.org/kyr-tessra?from=msi&v=2" \
+        -DKYRTESSRA_SUPPORT_EMAIL="desk+msi@example.org" </dev/null) ||
+        die "scripts/build-windows.sh at version $next_version"
+    printf '%s\n' "$built"
+    [ "$(deliverables "$next_build" | wc -l)" -eq 3 ] || die "the build of version $next_version handed out no installer"
+    pass "version $next_version built in $((SECONDS - started)) s"
+}
+
+# --- The button finder ------------------------------------------------------------------------------
+
+# scripts/window-buttons.pl on pictures drawn here: a row of three buttons (the last one framed as a
+# default button is, a pixel larger) under a filled block and a long line, at two scales, and a
+# picture without buttons.
+button_finder_check() {
+    local scale found expected
+    for scale in 1 2; do
+        found=$(convert -size $((400 * scale))x$((200 * scale)) xc:'#f5f5f5' -fill '#3060c0' \
+            -draw "rectangle $((10 * scale)),$((10 * scale)) $((390 * scale)),$((100 * scale))" \
+            -fill '#e1e1e1' -stroke '#adadad' -strokewidth "$scale" \
+            -draw "rectangle $((100 * scale)),$((150 * scale)) $((174 * scale)),$((172 * scale))" \
+            -draw "rectangle $((181 * scale)),$((150 * scale)) $((255 * scale)),$((172 * scale))" \
+            -stroke '#0078d7' -draw "rectangle $((262 * scale)),$((149 * scale)) $((336 * scale)),$((173 * scale))" \
+            -stroke '#707070' -draw "line $((20 * scale)),$((120 * scale)) $((380 * scale)),$((120 * scale))" \
+            -colorspace Gray -depth 8 pgm:- | perl "$root/scripts/window-buttons.pl" | paste -sd ' ')
+        expected="$((137 * scale)) $((161 * scale)) $((218 * scale)) $((161 * scale)) $((299 * scale)) $((161 * scale))"
+        # A pixel either way: the centre of a line drawn two pixels wide.
+        if awk -v f="$found" -v e="$expected" 'BEGIN {
+                n = split(f, a, " "); m = split(e, b, " "); if (n != m) exit 1
+                for (i = 1; i <= n; i++) if (a[i] - b[i] > 1 || b[i] - a[i] > 1) exit 1 }'; then
+            pass "at scale $scale the three buttons are found at their centres: $found"
+        else
+            fail "at scale $scale the buttons were found at '$found', not at '$expected'"
+        fi
+    done
+    found=$(convert -size 400x200 xc:'#f5f5f5' -fill '#3060c0' -draw 'rectangle 10,10 390,100' \
+        -colorspace Gray -depth 8 pgm:- | perl "$root/scripts/window-buttons.pl" | paste -sd ' ')
+    if [ -z "$found" ]; then
+        pass "a picture without buttons gives none"
+    else
+        fail "a picture without buttons gave '$found'"
+    fi
+}
+
+case $scenario in
+display)
+    case ${2:-} in start) display_start ;; stop) display_stop ;; *) usage ;; esac
+    finish
+    ;;
+prefix)
+    case ${2:-} in make) prefix_make ;; stop) prefix_stop ;; *) usage ;; esac
+    finish
+    ;;
+next-build)
+    next_build_make
+    finish
+    ;;
+button-finder)
+    button_finder_check
+    finish
+    ;;
+install-uninstall | letter | save | email | console | os-lines | dpi | upgrade-downgrade | pe-flags | signing) ;;
+*) usage ;;
+esac
+
+# --- What the build handed out ----------------------------------------------------------------------
+
+mapfile -t made < <(deliverables "$build")
+msi=${made[2]:-}
+[ -f "$msi" ] || die "no installer from $build (build its targets msi and windows_program_tests)"
+screenshot_dir=$(dirname "$msi")
+made_next=()
+msi_next=""
+if [ "$scenario" = upgrade-downgrade ] || { [ "$scenario" = signing ] && [ "${2:-}" = next ]; }; then
+    mapfile -t made_next < <(deliverables "$next_build")
+    msi_next=${made_next[2]:-}
+    [ -f "$msi_next" ] || die "no installer of version $next_version in $next_build (the test windows_program.next_version)"
+fi
+
+work=$(mktemp -d)
+dialog=""
+clipboard_holder=""
+installed_here=0
+restore=()
+cleanup() {
+    [ -n "$dialog" ] && kill "$dialog" 2>/dev/null
+    [ -n "$clipboard_holder" ] && kill "$clipboard_holder" 2>/dev/null
+    if [ -n "${wine:-}" ]; then
+        [ $installed_here -eq 1 ] && uninstall_all
+        local command
+        for command in "${restore[@]}"; do eval "$command"; done
+        "$wineserver" -k >/dev/null 2>&1
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- PE headers -------------------------------------------------------------------------------------
+
+# What a PE executable lacks of ASLR with high-entropy addresses and of DEP, and each section that
+# is both writable and executable, one a line; nothing for a sound one.
+pe_weaknesses() {
+    local exe=$1 headers sections flag
+    headers=$(x86_64-w64-mingw32-objdump -p "$exe" 2>/dev/null) || {
+        echo "objdump -p cannot read it"
+        return
+    }
+    for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+        grep -qw "$flag" <<<"$headers" || echo "no $flag"
+    done
+    sections=$(x86_64-w64-mingw32-objdump -h "$exe" 2>/dev/null) || {
+        echo "objdump -h cannot read it"
+        return
+    }
+    # objdump -h gives each section's flags on the line under its name: CODE is executable, and a
+    # loaded section without READONLY is writable.
+    awk '/^ *[0-9]+ / { name = $2; next }
+        name != "" && /ALLOC/ && /CODE/ && !/READONLY/ { print "section " name " is writable and executable" }
+        { name = "" }' <<<"$sections"
+}
+
+# The check first finds each weakness in a program linked without them and with a writable code
+# section, then none in the two programs the installer carries (install-uninstall checks that the
+# installed ones are these bytes).
+scenario_pe_flags() {
+    printf 'int main(void) { return 0; }\n' >"$work/weak.c"
+    printf '.section .wx,"wx"\n.byte 0xc3\n' >"$work/wx.s"
+    if ! x86_64-w64-mingw32-gcc "$work/weak.c" "$work/wx.s" -o "$work/weak.exe" \
+        -Wl,--disable-high-entropy-va,--disable-dynamicbase,--disable-nxcompat >"$work/weak.log" 2>&1; then
+        fail "linking a program without ASLR and DEP for the PE check (see below)"
+        cat "$work/weak.log"
+    elif [ "$(pe_weaknesses "$work/weak.exe" | paste -sd ';')" = \
+        "no HIGH_ENTROPY_VA;no DYNAMIC_BASE;no NX_COMPAT;section .wx is writable and executable" ]; then
+        pass "the PE check finds a program without ASLR and DEP and with a writable code section"
+    else
+        fail "the PE check missed a weakness of a program linked without them: $(pe_weaknesses "$work/weak.exe" | paste -sd ';')"
+    fi
+    local file weaknesses
+    for file in "${made[0]}" "${made[1]}"; do
+        weaknesses=$(pe_weaknesses "$file")
+        if [ -n "$weaknesses" ]; then
+            fail "$(basename "$file")'s PE headers: $(printf '%s\n' "$weaknesses" | paste -sd ';' | sed 's/;/; /g')"
+        else
+            pass "$(basename "$file"): HIGH_ENTROPY_VA, DYNAMIC_BASE and NX_COMPAT, no section both writable and executable"
+        fi
+    done
+}
+
+# --- Signing ----------------------------------------------------------------------------------------
+
+# The build folder's certificate is the throwaway one scripts/test.sh makes for this stage: its
+# folder holds the CA the files must verify against.
+scenario_signing() {
+    local which=${1:-} dir files label settings p12 url log
+    case $which in
+    this) dir=$build files=("${made[@]}") label="version $version" ;;
+    next) dir=$next_build files=("${made_next[@]}") label="version $next_version" ;;
+    *) usage ;;
+    esac
+    settings=$dir/share/windows/signing.txt
+    p12=$(sed -n 's/^KYRTESSRA_SIGN_PKCS12=//p' "$settings" 2>/dev/null)
+    if [ -z "$p12" ] || [ ! -f "$(dirname "$p12")/ca.pem" ]; then
+        die "$dir is not signed with a throwaway certificate of test-windows-signing.sh --make-ca (scripts/test.sh windows-program builds it so)"
+    fi
+    url=$(sed -n 's/^KYRTESSRA_SUPPORT_URL:STRING=//p' "$dir/CMakeCache.txt")
+    log=$work/signing.log
+    if bash "$root/scripts/test-windows-signing.sh" --url "$url" "$(dirname "$p12")" "${files[@]}" >"$log" 2>&1; then
+        grep -E '^(PASS|FAIL)' "$log"
+        pass "$label: both programs and the installer are signed, verified and tamper-evident, with its URL $url"
+    else
+        cat "$log"
+        fail "code signing of $label (scripts/test-windows-signing.sh)"
+    fi
+}
+
+case $scenario in
+pe-flags)
+    scenario_pe_flags
+    finish
+    ;;
+signing)
+    scenario_signing "${2:-}"
+    finish
+    ;;
+esac
+
+# --- The prefix's state -----------------------------------------------------------------------------
+
+[ -s "$state/acp" ] || die "the Wine prefix was not made (the test windows_program.prefix did not run or failed)"
+prefix_environment
+acp=$(cat "$state/acp")
+# Windows paths of Linux files: the prefix maps / to Z:.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 # --- Snapshots --------------------------------------------------------------------------------------
 
@@ -267,91 +470,74 @@ compare_registry() {
     return $status
 }
 
-# --- PE headers -------------------------------------------------------------------------------------
+# --- Install and uninstall --------------------------------------------------------------------------
 
-# What a PE executable lacks of ASLR with high-entropy addresses and of DEP, and each section that
-# is both writable and executable, one a line; nothing for a sound one.
-pe_weaknesses() {
-    local exe=$1 headers sections flag
-    headers=$(x86_64-w64-mingw32-objdump -p "$exe" 2>/dev/null) || {
-        echo "objdump -p cannot read it"
-        return
-    }
-    for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
-        grep -qw "$flag" <<<"$headers" || echo "no $flag"
-    done
-    sections=$(x86_64-w64-mingw32-objdump -h "$exe" 2>/dev/null) || {
-        echo "objdump -h cannot read it"
-        return
-    }
-    # objdump -h gives each section's flags on the line under its name: CODE is executable, and a
-    # loaded section without READONLY is writable.
-    awk '/^ *[0-9]+ / { name = $2; next }
-        name != "" && /ALLOC/ && /CODE/ && !/READONLY/ { print "section " name " is writable and executable" }
-        { name = "" }' <<<"$sections"
+# The product code an installer carries.
+product_code_of() {
+    msiinfo export "$1" Property 2>/dev/null | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" {print $2}'
 }
 
-# The check finds each weakness in a program linked without them and with a writable code section.
-printf 'int main(void) { return 0; }\n' >"$work/weak.c"
-printf '.section .wx,"wx"\n.byte 0xc3\n' >"$work/wx.s"
-if ! x86_64-w64-mingw32-gcc "$work/weak.c" "$work/wx.s" -o "$work/weak.exe" \
-    -Wl,--disable-high-entropy-va,--disable-dynamicbase,--disable-nxcompat >"$work/weak.log" 2>&1; then
-    fail "linking a program without ASLR and DEP for the PE check (see below)"
-    cat "$work/weak.log"
-elif [ "$(pe_weaknesses "$work/weak.exe" | paste -sd ';')" = \
-    "no HIGH_ENTROPY_VA;no DYNAMIC_BASE;no NX_COMPAT;section .wx is writable and executable" ]; then
-    pass "the PE check finds a program without ASLR and DEP and with a writable code section"
-else
-    fail "the PE check missed a weakness of a program linked without them: $(pe_weaknesses "$work/weak.exe" | paste -sd ';')"
-fi
-
-# --- Install, run, uninstall ------------------------------------------------------------------------
-
-product_code=$(msiinfo export "$msi" Property 2>/dev/null | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" {print $2}')
+product_code=$(product_code_of "$msi")
 [ -n "$product_code" ] || die "the installer names no ProductCode (msiinfo export)"
 installed="$drive_c/Program Files/KYR Tessra"
 installed_win='C:\Program Files\KYR Tessra'
-uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_code"
+uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+uninstall_key="$uninstall_root\\$product_code"
+downgrade_message="A newer version of KYR Tessra is already installed."
 # Windows Installer puts a per-machine ProgramMenuFolder into the common Start menu; Wine's into the
 # user's. Either is the Start menu.
 shortcut_paths=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/KYR Tessra.lnk"
     "$drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/KYR Tessra.lnk")
 
-install() {
-    timeout 300 "$wine" msiexec /i "$(winpath "$msi")" /qn >"$work/msiexec.log" 2>&1
+# msiexec /i /qn of installer $1 (default this version's), with Windows Installer's own log in
+# $work/msiexec-verbose.log.
+install_msi() {
+    installed_here=1
+    timeout 300 "$wine" msiexec /i "$(winpath "${1:-$msi}")" /qn /l*v "$(winpath "$work/msiexec-verbose.log")" \
+        >"$work/msiexec.log" 2>&1 </dev/null
 }
 uninstall() {
-    timeout 300 "$wine" msiexec /x "$(winpath "$msi")" /qn >"$work/msiexec.log" 2>&1
-}
-
-# --- Upgrade, downgrade and the uninstall entry's vendor values: helpers ----------------------------
-
-uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-downgrade_message="A newer version of KYR Tessra is already installed."
-
-# msiexec /i /qn of installer $1, with Windows Installer's own log in $work/msiexec-verbose.log.
-install_msi() {
-    timeout 300 "$wine" msiexec /i "$(winpath "$1")" /qn /l*v "$(winpath "$work/msiexec-verbose.log")" \
-        >"$work/msiexec.log" 2>&1
+    timeout 300 "$wine" msiexec /x "$(winpath "$msi")" /qn >"$work/msiexec.log" 2>&1 </dev/null
 }
 
 # Value $2 of registry key $1 as reg prints it.
 reg_value() {
-    "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" | head -n 1
+    "$wine" reg query "$1" /v "$2" 2>/dev/null </dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" | head -n 1
 }
 
 # The uninstall entries named "KYR Tessra", one key a line.
 kyrtessra_entries() {
-    "$wine" reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' |
+    "$wine" reg query "$uninstall_root" /s 2>/dev/null </dev/null | tr -d '\r' |
         awk '/^HKEY_/ {key = $0} /^ +DisplayName +REG_SZ +KYR Tessra$/ {print key}'
+}
+
+# Every KYR Tessra product in the prefix removed, by its product code: what a scenario installed, or
+# one that a killed run left.
+uninstall_all() {
+    local key
+    while IFS= read -r key; do
+        [ -n "$key" ] || continue
+        timeout 300 "$wine" msiexec /x "${key##*\\}" /qn >>"$work/msiexec.log" 2>&1 </dev/null
+    done < <(kyrtessra_entries)
+}
+
+# A scenario that installs starts from a prefix without KYR Tessra.
+require_uninstalled() {
+    if [ -n "$(kyrtessra_entries)" ] || [ -e "$installed" ]; then
+        note "NOTE    KYR Tessra is installed in the prefix (left by a run that was ended): removing it"
+        uninstall_all
+        if [ -n "$(kyrtessra_entries)" ] || [ -e "$installed" ]; then
+            die "KYR Tessra left in the prefix could not be removed"
+        fi
+    fi
 }
 
 # The uninstall entry $1 shows the publisher, help link and contact of build folder $2's settings.
 check_vendor_values() {
     local key=$1 cache=$2/CMakeCache.txt ok=1 pair name setting expected value shown=()
     if [ ! -f "$cache" ]; then
-        note "SKIP    the uninstall entry's vendor values: the installer comes from no build folder here ($2)"
-        return 0
+        fail "the uninstall entry's vendor values: the installer comes from no build folder here ($2)"
+        return
     fi
     for pair in Publisher:KYRTESSRA_COMPANY_NAME HelpLink:KYRTESSRA_SUPPORT_URL Contact:KYRTESSRA_SUPPORT_EMAIL; do
         name=${pair%%:*}
@@ -365,11 +551,6 @@ check_vendor_values() {
         shown+=("$name '$value'")
     done
     [ $ok -eq 1 ] && pass "the uninstall entry shows the build settings: $(printf '%s, ' "${shown[@]}" | sed 's/, $//')"
-}
-
-# The product code an installer carries.
-product_code_of() {
-    msiinfo export "$1" Property 2>/dev/null | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" {print $2}'
 }
 
 check_install() {
@@ -389,171 +570,295 @@ check_install() {
         fail "the Start-menu shortcut does not point at $installed_win\\KYRTessra.exe"
         ok=0
     fi
-    value=$("$wine" reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | tr -d '\r' |
+    value=$("$wine" reg query "$uninstall_key" /v DisplayVersion 2>/dev/null </dev/null | tr -d '\r' |
         awk '$1 == "DisplayVersion" {print $3}')
     if [ "$value" != "$version" ]; then
         fail "the uninstall entry $uninstall_key has DisplayVersion '$value', the project version is $version"
         ok=0
     fi
     [ $ok -eq 1 ] && pass "msiexec /i /qn installed both programs, the Start-menu shortcut and the uninstall entry (version $value), no settings file"
+    # The PE check (pe-flags) reads the files the build hands out: these must be they.
+    if cmp -s "$installed/KYRTessra.exe" "${made[0]}" && cmp -s "$installed/kyrtessra-report.exe" "${made[1]}"; then
+        pass "the installed programs are the bytes the build hands out (those pe-flags and signing check)"
+    else
+        fail "the installed programs differ from $(dirname "${made[0]}")'s"
+    fi
 }
 
 # kyrtessra-report.exe from the installed folder: its letter, decoded from the ANSI code page, in $1.
 report_letter() {
-    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe) >"$work/report.raw" 2>"$work/report.err" || return 1
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe) >"$work/report.raw" 2>"$work/report.err" </dev/null ||
+        return 1
     iconv -f "CP$acp" -t UTF-8 "$work/report.raw" | tr -d '\r' >"$1"
     [ -s "$1" ]
 }
 
-note "== Install and uninstall, prefix compared with a snapshot from before"
-snapshot_files "$work/files.before"
-snapshot_registry "$work/registry.before" || die "exporting the registry (regedit /E)"
-if install; then
-    check_install
-    check_vendor_values "$uninstall_key" "$(dirname "$msi")"
-    for file in KYRTessra.exe kyrtessra-report.exe; do
-        weaknesses=$(pe_weaknesses "$installed/$file")
-        if [ -n "$weaknesses" ]; then
-            fail "$file's PE headers: $(printf '%s\n' "$weaknesses" | paste -sd ';' | sed 's/;/; /g')"
+# Installs this version for a scenario that runs the installed programs; finish_installed removes it
+# again, which must leave no program folder.
+install_for_scenario() {
+    require_uninstalled
+    install_msi || { cat "$work/msiexec.log"; die "msiexec /i /qn ended with $?"; }
+    report_letter "$work/report.txt" || die "the installed kyrtessra-report.exe printed no letter"
+}
+finish_installed() {
+    uninstall || fail "msiexec /x /qn ended with $?"
+    [ -e "$installed" ] && fail "the uninstall left $installed_win"
+    [ -n "$(kyrtessra_entries)" ] && fail "the uninstall left an uninstall entry named KYR Tessra"
+    installed_here=0
+}
+
+scenario_install_uninstall() {
+    require_uninstalled
+    note "== Install and uninstall, prefix compared with a snapshot from before"
+    snapshot_files "$work/files.before"
+    snapshot_registry "$work/registry.before" || die "exporting the registry (regedit /E)"
+    if install_msi; then
+        check_install
+        check_vendor_values "$uninstall_key" "$build"
+        if report_letter "$work/report.txt" && grep -qF "$product_name" "$work/report.txt"; then
+            pass "the installed kyrtessra-report.exe printed the letter, with the product '$product_name'"
         else
-            pass "$file: HIGH_ENTROPY_VA, DYNAMIC_BASE and NX_COMPAT, no section both writable and executable"
+            fail "the installed kyrtessra-report.exe printed no letter with '$product_name'"
+            cat "$work/report.err" "$work/report.txt" 2>/dev/null | head -20 | sed 's/^/        /'
         fi
-    done
-    if report_letter "$work/report.txt" && grep -qF "$product_name" "$work/report.txt"; then
-        pass "the installed kyrtessra-report.exe printed the letter, with the product '$product_name'"
     else
-        fail "the installed kyrtessra-report.exe printed no letter with '$product_name'"
-        cat "$work/report.err" "$work/report.txt" 2>/dev/null | head -20 | sed 's/^/        /'
+        fail "msiexec /i /qn ended with $?"
+        cat "$work/msiexec.log"
     fi
-else
-    fail "msiexec /i /qn ended with $?"
-    cat "$work/msiexec.log"
-fi
-if uninstall; then
-    snapshot_files "$work/files.after"
-    snapshot_registry "$work/registry.after" || die "exporting the registry (regedit /E)"
-    left=$(LC_ALL=C comm -13 "$work/files.before" "$work/files.after")
-    gone=$(LC_ALL=C comm -23 "$work/files.before" "$work/files.after")
-    same=1
-    if [ -n "$left" ]; then
-        note "        left in drive C after the uninstall:"
-        printf '%s\n' "$left" | head -40 | sed 's/^/          /'
-        same=0
-    fi
-    if [ -n "$gone" ]; then
-        note "        removed from drive C, though there before the install:"
-        printf '%s\n' "$gone" | head -40 | sed 's/^/          /'
-        same=0
-    fi
-    compare_registry "$work/registry.before" "$work/registry.after" || same=0
-    if [ $same -eq 1 ]; then
-        pass "msiexec /x /qn removed every file, shortcut and registry key the install added"
+    if uninstall; then
+        installed_here=0
+        snapshot_files "$work/files.after"
+        snapshot_registry "$work/registry.after" || die "exporting the registry (regedit /E)"
+        local left gone same=1
+        left=$(LC_ALL=C comm -13 "$work/files.before" "$work/files.after")
+        gone=$(LC_ALL=C comm -23 "$work/files.before" "$work/files.after")
+        if [ -n "$left" ]; then
+            note "        left in drive C after the uninstall:"
+            printf '%s\n' "$left" | head -40 | sed 's/^/          /'
+            same=0
+        fi
+        if [ -n "$gone" ]; then
+            note "        removed from drive C, though there before the install:"
+            printf '%s\n' "$gone" | head -40 | sed 's/^/          /'
+            same=0
+        fi
+        compare_registry "$work/registry.before" "$work/registry.after" || same=0
+        if [ $same -eq 1 ]; then
+            pass "msiexec /x /qn removed every file, shortcut and registry key the install added"
+        else
+            fail "msiexec /x /qn left the prefix different from before the install"
+        fi
     else
-        fail "msiexec /x /qn left the prefix different from before the install"
+        fail "msiexec /x /qn ended with $?"
+        cat "$work/msiexec.log"
     fi
-else
-    fail "msiexec /x /qn ended with $?"
-    cat "$work/msiexec.log"
-fi
+}
 
 # --- The installed dialog ---------------------------------------------------------------------------
 
-note "== The installed KYRTessra.exe on the X11 driver"
-install || die "msiexec /i /qn (second install) ended with $?"
-report_letter "$work/report.txt" || die "the installed kyrtessra-report.exe printed no letter"
-
-export KYRTESSRA_MAPI_RECORD
-KYRTESSRA_MAPI_RECORD=$(winpath "$work/mapi.txt")
-(cd "$installed" && exec "$wine" KYRTessra.exe) >"$work/dialog.log" 2>&1 &
-dialog=$!
-window=""
-for _ in $(seq 1 300); do
-    kill -0 "$dialog" 2>/dev/null || break
-    window=$(xdotool search --onlyvisible --name '^KYRTessra$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-if [ -z "$window" ]; then
-    cat "$work/dialog.log"
-    die "no window titled KYRTessra appeared"
-fi
-pass "the window titled KYRTessra appeared"
-
-# Where things are in the window: the form has a fixed geometry (source/dialog/kyrtessrabase.ui), a
-# 617x525 dialog with the text box at (9,29) 591x301 and the buttons Save, E-mail and Close in a
-# right-aligned row at y 490, 25 high and about 75 wide. Without a window manager the X window is the
-# dialog's client area.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-note "The window: ${WIDTH}x${HEIGHT} at $X,$Y"
-click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
-text_box=(300 180)
-save_button=($((WIDTH - 216)) $((HEIGHT - 23)))
-mail_button=($((WIDTH - 135)) $((HEIGHT - 23)))
-sleep 1
-import -window "$window" "$screenshot" 2>/dev/null || fail "no screenshot could be taken"
-
-# 2. The letter through the clipboard. Xvfb has no window manager: the click gives the focus, and
-# the keys go to whichever window has it.
-: >"$work/dialog.txt"
-for _ in $(seq 1 10); do
-    click_at "${text_box[@]}"
-    xdotool key ctrl+a ctrl+c
-    sleep 0.5
-    xclip -o -selection clipboard 2>/dev/null | tr -d '\r' >"$work/dialog.txt"
-    [ -s "$work/dialog.txt" ] && break
-done
-# The copied text lacks the final line feed the companion prints.
-[ -s "$work/dialog.txt" ] && [ -n "$(tail -c 1 "$work/dialog.txt")" ] && printf '\n' >>"$work/dialog.txt"
-if [ ! -s "$work/dialog.txt" ]; then
-    fail "no letter could be copied out of the dialog's text box"
-elif ! grep -qF "$product_name" "$work/dialog.txt"; then
-    fail "the dialog's letter lacks the product '$product_name'"
-elif cmp -s "$work/dialog.txt" "$work/report.txt"; then
-    pass "the dialog's letter equals kyrtessra-report.exe's ($(wc -l <"$work/dialog.txt") lines, code page $acp, '$product_name' among the products)"
-else
-    fail "the dialog's letter differs from kyrtessra-report.exe's"
-    diff "$work/report.txt" "$work/dialog.txt" | head -20 | sed 's/^/        /'
-fi
-
-# 3. Save through the native dialog.
-saved=$work/saved-letter.txt
-click_at "${save_button[@]}"
-save_window=""
-for _ in $(seq 1 100); do
-    save_window=$(xdotool search --onlyvisible --name '^Save to file$' 2>/dev/null | head -n 1) || true
-    [ -n "$save_window" ] && break
-    sleep 0.2
-done
-if [ -z "$save_window" ]; then
-    fail "Save opened no window titled 'Save to file'"
-else
-    sleep 0.5
-    xdotool key End shift+Home
-    xdotool type --delay 20 "$(winpath "$saved")"
-    xdotool key Return
-    for _ in $(seq 1 50); do
-        [ -s "$saved" ] && break
+# Starts the installed KYRTessra.exe and waits for its window (in window); its output in $1.
+start_dialog() {
+    (cd "$installed" && exec "$wine" KYRTessra.exe) >"$1" 2>&1 </dev/null &
+    dialog=$!
+    window=""
+    for _ in $(seq 1 600); do
+        kill -0 "$dialog" 2>/dev/null || break
+        window=$(xdotool search --onlyvisible --name '^KYRTessra$' 2>/dev/null | head -n 1) || true
+        [ -n "$window" ] && break
         sleep 0.2
     done
-    sleep 0.5
-    if [ ! -s "$saved" ]; then
-        fail "Save wrote no file $(winpath "$saved")"
-    elif [ "$(grep -c $'\r$' "$saved")" -ne "$(wc -l <"$saved")" ]; then
-        fail "the saved letter has line ends other than CR LF"
-    elif ! iconv -f "CP$acp" -t UTF-8 "$saved" | tr -d '\r' | cmp -s - "$work/report.txt"; then
-        fail "the saved letter differs from kyrtessra-report.exe's"
-        iconv -f "CP$acp" -t UTF-8 "$saved" | tr -d '\r' | diff "$work/report.txt" - | head -10 | sed 's/^/        /'
-    else
-        pass "Save through the native dialog wrote the letter with CR LF in code page $acp"
+    if [ -z "$window" ]; then
+        cat "$1"
+        return 1
     fi
-fi
+}
 
-# 4. E-mail: the recording MAPI32.DLL in system32 writes what it was given.
-click_at "${mail_button[@]}"
-for _ in $(seq 1 50); do
-    grep -q '^message.lpszNoteText=' "$work/mapi.txt" 2>/dev/null && break
-    sleep 0.2
-done
+# The window's place and size (X, Y, WIDTH, HEIGHT). Without a window manager the X window is the
+# dialog's client area.
+read_geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+# Keys go to the window that has the X input focus: the window gets it, and Qt then gives the keys
+# to its focus widget. The dialog opens with the focus in its text box, the first in its focus chain.
+keys_to() {
+    local target=$1
+    shift
+    timeout 20 xdotool windowfocus --sync "$target" key "$@" 2>/dev/null
+}
+
+# The dialog's letter through the clipboard into $1. The clipboard first holds a marker of this
+# run's own (an xclip serving it), so a text copied by an earlier dialog is never taken for this one.
+copy_letter() {
+    local out=$1 marker="kyrtessra-test-marker-$$-$RANDOM" text
+    printf '%s' "$marker" >"$work/marker"
+    xclip -quiet -selection clipboard -i "$work/marker" </dev/null >/dev/null 2>&1 &
+    clipboard_holder=$!
+    : >"$out"
+    for _ in $(seq 1 100); do
+        [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$marker" ] && break
+        sleep 0.1
+    done
+    if [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$marker" ]; then
+        note "        the clipboard did not take the marker (xclip): a copied letter could not be told from an old one"
+        kill "$clipboard_holder" 2>/dev/null
+        clipboard_holder=""
+        return 1
+    fi
+    for _ in $(seq 1 10); do
+        keys_to "$window" ctrl+a ctrl+c
+        for _ in $(seq 1 25); do
+            text=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || text=""
+            if [ -n "$text" ] && [ "$text" != "$marker" ]; then
+                printf '%s\n' "$text" >"$out"
+                break 2
+            fi
+            sleep 0.2
+        done
+    done
+    kill "$clipboard_holder" 2>/dev/null
+    clipboard_holder=""
+    [ -s "$out" ]
+}
+
+# Esc ends the dialog; its exit code must be 0.
+close_dialog() {
+    local label=$1 status
+    if ! kill -0 "$dialog" 2>/dev/null; then
+        wait "$dialog"
+        fail "${label}KYRTessra.exe had ended before Esc, with exit code $?"
+        dialog=""
+        return
+    fi
+    for _ in $(seq 1 20); do
+        keys_to "$window" Escape
+        for _ in $(seq 1 25); do
+            kill -0 "$dialog" 2>/dev/null || break 2
+            sleep 0.2
+        done
+    done
+    if kill -0 "$dialog" 2>/dev/null; then
+        fail "${label}Esc did not end KYRTessra.exe"
+        kill "$dialog" 2>/dev/null
+        wait "$dialog" 2>/dev/null
+    else
+        wait "$dialog"
+        status=$?
+        if [ "$status" -eq 0 ]; then
+            pass "${label}Esc ended KYRTessra.exe with exit code 0"
+        else
+            fail "${label}KYRTessra.exe ended with exit code $status after Esc"
+        fi
+    fi
+    dialog=""
+}
+
+# Clicks the dialog's button Save or E-mail: with Close they are the last three buttons of the
+# window's lowest row of buttons, found in a picture of the window (scripts/window-buttons.pl), so
+# neither a layout nor the font's size nor the scale moves them out of reach. The picture is taken
+# again until the row is drawn. Each click is judged by what it must bring about.
+click_button() {
+    local index buttons=() x y
+    case $1 in
+    save) index=3 ;;
+    mail) index=2 ;;
+    esac
+    read_geometry
+    for _ in $(seq 1 150); do
+        mapfile -t buttons < <(import -window "$window" -colorspace Gray -depth 8 pgm:- 2>/dev/null |
+            perl "$root/scripts/window-buttons.pl" 2>/dev/null)
+        [ ${#buttons[@]} -ge 3 ] && break
+        sleep 0.2
+    done
+    if [ ${#buttons[@]} -lt 3 ]; then
+        fail "no row of three buttons found in the window (${#buttons[@]} found)"
+        return 1
+    fi
+    read -r x y <<<"${buttons[${#buttons[@]} - index]}"
+    xdotool mousemove --sync $((X + x)) $((Y + y)) click 1
+}
+
+scenario_letter() {
+    install_for_scenario
+    note "== The installed KYRTessra.exe on the X11 driver"
+    start_dialog "$work/dialog.log" || die "no window titled KYRTessra appeared"
+    pass "the window titled KYRTessra appeared"
+    # The copied text lacks the final line feed the companion prints; copy_letter adds it.
+    if ! copy_letter "$work/dialog.txt"; then
+        fail "no letter could be copied out of the dialog's text box"
+    elif ! grep -qF "$product_name" "$work/dialog.txt"; then
+        fail "the dialog's letter lacks the product '$product_name'"
+    elif cmp -s "$work/dialog.txt" "$work/report.txt"; then
+        pass "the dialog's letter equals kyrtessra-report.exe's ($(wc -l <"$work/dialog.txt") lines, code page $acp, '$product_name' among the products)"
+    else
+        fail "the dialog's letter differs from kyrtessra-report.exe's"
+        diff "$work/report.txt" "$work/dialog.txt" | head -20 | sed 's/^/        /'
+    fi
+    # Taken once the dialog has answered its keys: it is drawn whole by then.
+    read_geometry
+    note "The window: ${WIDTH}x${HEIGHT} at $X,$Y"
+    local screenshot=$screenshot_dir/kyrtessra-wine-screenshot.png
+    if import -window "$window" "$screenshot" 2>/dev/null; then
+        note "Screenshot of the dialog: $screenshot"
+    else
+        fail "no screenshot could be taken"
+    fi
+    close_dialog ""
+    finish_installed
+}
+
+scenario_save() {
+    install_for_scenario
+    note "== Save through the native Save dialog"
+    start_dialog "$work/dialog.log" || die "no window titled KYRTessra appeared"
+    local saved=$work/saved-letter.txt save_window=""
+    local clicked=0
+    click_button save && clicked=1
+    for _ in $(seq 1 300); do
+        [ $clicked -eq 1 ] || break
+        save_window=$(xdotool search --onlyvisible --name '^Save to file$' 2>/dev/null | head -n 1) || true
+        [ -n "$save_window" ] && break
+        sleep 0.2
+    done
+    if [ $clicked -eq 0 ]; then
+        :
+    elif [ -z "$save_window" ]; then
+        fail "Save opened no window titled 'Save to file'"
+    else
+        # The name typed into the file name box, which has the dialog's focus; again while the
+        # dialog stays open without the file (keys that came before it took them). The file is
+        # complete once it exists: the program writes a temporary file and renames it.
+        for _ in $(seq 1 5); do
+            keys_to "$save_window" End shift+Home
+            xdotool type --delay 20 "$(winpath "$saved")"
+            xdotool key Return
+            for _ in $(seq 1 100); do
+                [ -s "$saved" ] && break 2
+                xdotool search --onlyvisible --name '^Save to file$' >/dev/null 2>&1 || break
+                sleep 0.2
+            done
+            [ -s "$saved" ] && break
+            xdotool search --onlyvisible --name '^Save to file$' >/dev/null 2>&1 || break
+        done
+        for _ in $(seq 1 100); do
+            [ -s "$saved" ] && break
+            sleep 0.2
+        done
+        if [ ! -s "$saved" ]; then
+            fail "Save wrote no file $(winpath "$saved")"
+        elif [ "$(grep -c $'\r$' "$saved")" -ne "$(wc -l <"$saved")" ]; then
+            fail "the saved letter has line ends other than CR LF"
+        elif ! iconv -f "CP$acp" -t UTF-8 "$saved" | tr -d '\r' | cmp -s - "$work/report.txt"; then
+            fail "the saved letter differs from kyrtessra-report.exe's"
+            iconv -f "CP$acp" -t UTF-8 "$saved" | tr -d '\r' | diff "$work/report.txt" - | head -10 | sed 's/^/        /'
+        else
+            pass "Save through the native dialog wrote the letter with CR LF in code page $acp"
+        fi
+    fi
+    close_dialog ""
+    finish_installed
+}
+
 # A text as the recorder writes it: hexadecimal UTF-16 units, or bytes in the ANSI code page.
 recorded() {
     local value
@@ -563,46 +868,45 @@ recorded() {
     hex:*) printf '%s' "${value#hex:}" | perl -ne 'print pack("H*", $_)' | iconv -f "CP$acp" -t UTF-8 ;;
     esac
 }
-if ! grep -q '^send.entry=' "$work/mapi.txt" 2>/dev/null; then
-    fail "E-mail did not reach the recording MAPI32.DLL"
-else
-    module=$(sed -n 's/^send.module=//p' "$work/mapi.txt" | tail -n 1)
-    entry=$(sed -n 's/^send.entry=//p' "$work/mapi.txt" | tail -n 1)
-    # Compared without blanks at line ends, which a mail body need not keep.
-    recorded message.lpszNoteText | tr -d '\r' | sed 's/[[:blank:]]*$//' >"$work/mail.txt"
-    [ -n "$(tail -c 1 "$work/mail.txt")" ] && printf '\n' >>"$work/mail.txt"
-    sed 's/[[:blank:]]*$//' "$work/report.txt" >"$work/report-trimmed.txt"
-    if ! printf '%s' "$module" | grep -qi 'system32\\mapi32.dll$'; then
-        fail "E-mail loaded MAPI32.DLL from '$module', not from system32"
-    elif ! cmp -s "$work/mail.txt" "$work/report-trimmed.txt"; then
-        fail "the mail's text (through $entry) differs from kyrtessra-report.exe's letter"
-        diff "$work/report-trimmed.txt" "$work/mail.txt" | head -10 | sed 's/^/        /'
-    else
-        pass "E-mail handed the letter to $entry of the recording MAPI32.DLL in system32"
-    fi
-fi
 
-# 5. Esc ends it with 0.
-status=""
-for _ in $(seq 1 20); do
-    click_at "${text_box[@]}"
-    xdotool key Escape
-    sleep 0.5
-    kill -0 "$dialog" 2>/dev/null || break
-done
-if kill -0 "$dialog" 2>/dev/null; then
-    fail "Esc did not end KYRTessra.exe"
-else
-    wait "$dialog"
-    status=$?
-    dialog=""
-    if [ "$status" -eq 0 ]; then
-        pass "Esc ended KYRTessra.exe with exit code 0"
+scenario_email() {
+    install_for_scenario
+    note "== E-mail: the recording MAPI32.DLL in system32 writes what it was given"
+    export KYRTESSRA_MAPI_RECORD
+    KYRTESSRA_MAPI_RECORD=$(winpath "$work/mapi.txt")
+    start_dialog "$work/dialog.log" || die "no window titled KYRTessra appeared"
+    local clicked=0
+    click_button mail && clicked=1
+    for _ in $(seq 1 300); do
+        [ $clicked -eq 1 ] || break
+        grep -q '^message.lpszNoteText=' "$work/mapi.txt" 2>/dev/null && grep -q '^send.entry=' "$work/mapi.txt" &&
+            grep -q '^send.module=' "$work/mapi.txt" && break
+        sleep 0.2
+    done
+    if [ $clicked -eq 0 ]; then
+        :
+    elif ! grep -q '^send.entry=' "$work/mapi.txt" 2>/dev/null; then
+        fail "E-mail did not reach the recording MAPI32.DLL"
     else
-        fail "KYRTessra.exe ended with exit code $status after Esc"
+        local module entry
+        module=$(sed -n 's/^send.module=//p' "$work/mapi.txt" | tail -n 1)
+        entry=$(sed -n 's/^send.entry=//p' "$work/mapi.txt" | tail -n 1)
+        # Compared without blanks at line ends, which a mail body need not keep.
+        recorded message.lpszNoteText | tr -d '\r' | sed 's/[[:blank:]]*$//' >"$work/mail.txt"
+        [ -n "$(tail -c 1 "$work/mail.txt")" ] && printf '\n' >>"$work/mail.txt"
+        sed 's/[[:blank:]]*$//' "$work/report.txt" >"$work/report-trimmed.txt"
+        if ! printf '%s' "$module" | grep -qi 'system32\\mapi32.dll$'; then
+            fail "E-mail loaded MAPI32.DLL from '$module', not from system32"
+        elif ! cmp -s "$work/mail.txt" "$work/report-trimmed.txt"; then
+            fail "the mail's text (through $entry) differs from kyrtessra-report.exe's letter"
+            diff "$work/report-trimmed.txt" "$work/mail.txt" | head -10 | sed 's/^/        /'
+        else
+            pass "E-mail handed the letter to $entry of the recording MAPI32.DLL in system32"
+        fi
     fi
-fi
-note "Screenshot of the dialog: $screenshot"
+    close_dialog ""
+    finish_installed
+}
 
 # --- The console and redirected output of kyrtessra-report.exe -------------------------------------
 
@@ -616,10 +920,13 @@ console_text() {
 # code page cannot hold (Omega) shows whether it does, since Wine's C runtime already passes the
 # page's own characters to a console intact. Redirected, the letter is in the ANSI code page exactly
 # as --output writes it, and --json is UTF-8.
-check_console_output() {
-    local raw=$work/console.raw text=$work/console.txt products=$products_dir/VarnelProducts.xml
+scenario_console() {
+    install_for_scenario
+    note "== kyrtessra-report.exe on a console window and redirected"
+    local raw=$work/console.raw text=$work/console.txt
     local wide_name="Ωmega Prüfstand"
     cp "$products" "$work/products.saved"
+    restore+=('cp "$work/products.saved" "$products"')
     sed -i "s|</VarnelProducts>|  <Product displayName=\"$wide_name\" version=\"3\"/>\n</VarnelProducts>|" "$products"
     console_run() {
         (cd "$installed" && LC_ALL=C.UTF-8 timeout 120 script -qec "'$wine' kyrtessra-report.exe $1" /dev/null) \
@@ -654,8 +961,8 @@ check_console_output() {
     local out_win
     out_win=$(winpath "$work/output-letter.txt")
     rm -f "$work/output-letter.txt"
-    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe) >"$work/redirected.txt" 2>/dev/null
-    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --output "$out_win") >/dev/null 2>&1
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe) >"$work/redirected.txt" 2>/dev/null </dev/null
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --output "$out_win") >/dev/null 2>&1 </dev/null
     if [ ! -s "$work/output-letter.txt" ]; then
         fail "kyrtessra-report.exe --output wrote no file"
     elif ! cmp -s "$work/redirected.txt" "$work/output-letter.txt"; then
@@ -667,7 +974,7 @@ check_console_output() {
         pass "kyrtessra-report.exe redirected to a file wrote what --output writes, in code page $acp"
     fi
     # "-" is standard output under its own rules: the redirected letter, its line ends not doubled.
-    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --output -) >"$work/redirected-dash.txt" 2>/dev/null
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --output -) >"$work/redirected-dash.txt" 2>/dev/null </dev/null
     if [ -s "$work/redirected-dash.txt" ] && cmp -s "$work/redirected-dash.txt" "$work/redirected.txt" &&
         [ ! -e "$installed/-" ]; then
         pass "kyrtessra-report.exe --output - redirected to a file wrote what it prints without --output"
@@ -675,7 +982,7 @@ check_console_output() {
         fail "kyrtessra-report.exe --output - redirected to a file differs from what it prints without --output"
     fi
     local status=0
-    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --Prüfstand) >"$work/redirected.out" 2>"$work/redirected.err" ||
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --Prüfstand) >"$work/redirected.out" 2>"$work/redirected.err" </dev/null ||
         status=$?
     if [ "$status" -eq 2 ] && [ ! -s "$work/redirected.out" ]; then
         pass "kyrtessra-report.exe's usage error ended with exit code 2 and printed nothing on standard output"
@@ -687,20 +994,25 @@ check_console_output() {
     else
         fail "kyrtessra-report.exe's standard error redirected to a file is not in code page $acp"
     fi
-    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --json) >"$work/redirected.json" 2>/dev/null
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --json) >"$work/redirected.json" 2>/dev/null </dev/null
     if jq -r '.products[].name' "$work/redirected.json" 2>/dev/null | grep -qxF "$wide_name"; then
         pass "kyrtessra-report.exe --json redirected to a file is UTF-8, '$wide_name' in it"
     else
         fail "kyrtessra-report.exe --json redirected to a file is not UTF-8 with '$wide_name'"
     fi
-    cp "$work/products.saved" "$products"
+    finish_installed
 }
 
 # --- The operating system lines on Windows 7, 8.1, 10 and 11 ---------------------------------------
 
 os_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion'
-set_os_value() { "$wine" reg add "$os_key" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1; }
-os_value() { "$wine" reg query "$os_key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v v="$1" '$1 == v {print $3}'; }
+set_os_value() { "$wine" reg add "$os_key" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1 </dev/null; }
+os_value() { "$wine" reg query "$os_key" /v "$1" 2>/dev/null </dev/null | tr -d '\r' | awk -v v="$1" '$1 == v {print $3}'; }
+# The names of the key's own values, one a line.
+os_value_names() {
+    "$wine" reg query "$os_key" 2>/dev/null </dev/null | tr -d '\r' |
+        awk '/^HKEY_/ {n++; next} n == 1 && /^    [^ ]/ {sub(/^    /, ""); sub(/    REG_[A-Z_]+.*$/, ""); print}' | LC_ALL=C sort
+}
 
 # The letter's two lines and --json's texts against what the row expects.
 check_os_row() {
@@ -708,7 +1020,7 @@ check_os_row() {
     report_letter "$work/os.txt" || { fail "$label: kyrtessra-report.exe printed no letter"; return; }
     letter_name=$(sed -n 's/^Operating system name         //p' "$work/os.txt")
     letter_version=$(sed -n 's/^Operating system version      //p' "$work/os.txt")
-    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --json) >"$work/os.json" 2>/dev/null
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --json) >"$work/os.json" 2>/dev/null </dev/null
     json_name=$(jq -r '.operatingSystem.name' "$work/os.json" 2>/dev/null)
     json_version=$(jq -r '.operatingSystem.version' "$work/os.json" 2>/dev/null)
     if [ "$letter_name" = "$name" ] && [ "$letter_version" = "$version" ] &&
@@ -719,14 +1031,31 @@ check_os_row() {
     fi
 }
 
+# The key as it was, for the scenarios after this one: its values exported, and afterwards the
+# values it did not have deleted and the export read back.
+restore_os_key() {
+    local name
+    while IFS= read -r name; do
+        [ -n "$name" ] && "$wine" reg delete "$os_key" /v "$name" /f >/dev/null 2>&1 </dev/null
+    done < <(LC_ALL=C comm -13 "$work/os-names.before" <(os_value_names))
+    "$wine" reg import "$(winpath "$work/os-key.reg")" >/dev/null 2>&1 </dev/null
+}
+
 # Wine's presets, with the values real Windows keeps that they lack; all in this prefix, in turn.
-check_os_rows() {
-    "$wine" winecfg -v win7 >/dev/null 2>&1
-    "$wine" reg delete "$os_key" /v CurrentMajorVersionNumber /f >/dev/null 2>&1
-    "$wine" reg delete "$os_key" /v CurrentMinorVersionNumber /f >/dev/null 2>&1
+scenario_os_lines() {
+    install_for_scenario
+    note "== The operating system lines on Windows 7, 8.1, 10 and 11"
+    os_value_names >"$work/os-names.before"
+    "$wine" reg export "$os_key" "$(winpath "$work/os-key.reg")" /y >/dev/null 2>&1 </dev/null ||
+        die "exporting $os_key (reg export)"
+    restore+=(restore_os_key)
+
+    "$wine" winecfg -v win7 >/dev/null 2>&1 </dev/null
+    "$wine" reg delete "$os_key" /v CurrentMajorVersionNumber /f >/dev/null 2>&1 </dev/null
+    "$wine" reg delete "$os_key" /v CurrentMinorVersionNumber /f >/dev/null 2>&1 </dev/null
     check_os_row "Windows 7 SP1" "Microsoft Windows 7" "6.11"
 
-    "$wine" winecfg -v win81 >/dev/null 2>&1
+    "$wine" winecfg -v win81 >/dev/null 2>&1 </dev/null
     # The preset writes major version 6: the value decides, not its presence.
     if [ "$(os_value CurrentMajorVersionNumber)" = 0x6 ]; then
         check_os_row "Windows 8.1" "Microsoft Windows 8.1" "6.30"
@@ -735,7 +1064,7 @@ check_os_rows() {
     fi
 
     # Real Windows 10 and 11 keep CurrentVersion at 6.3 and have a UBR.
-    "$wine" winecfg -v win10 >/dev/null 2>&1
+    "$wine" winecfg -v win10 >/dev/null 2>&1 </dev/null
     set_os_value CurrentVersion REG_SZ 6.3
     set_os_value UBR REG_DWORD 1256
     check_os_row "Windows 10 1903" "Microsoft Windows 10" "6.30 (10.0.$(os_value CurrentBuild).1256)"
@@ -747,109 +1076,73 @@ check_os_rows() {
     set_os_value ProductName REG_SZ "Windows 10 Pro"
     check_os_row "Windows 11 23H2" "Windows 11 Pro" "6.30 (10.0.22631.4602)"
     # A UBR of another type is missing.
-    "$wine" reg delete "$os_key" /v UBR /f >/dev/null 2>&1
+    "$wine" reg delete "$os_key" /v UBR /f >/dev/null 2>&1 </dev/null
     set_os_value UBR REG_SZ 4602
     check_os_row "Windows 11, UBR a string" "Windows 11 Pro" "6.30 (10.0.22631)"
-
-    "$wine" winecfg -v win7 >/dev/null 2>&1
+    finish_installed
 }
-
-note "== kyrtessra-report.exe on a console window and redirected"
-check_console_output
-note "== The operating system lines on Windows 7, 8.1, 10 and 11"
-check_os_rows
 
 # --- The installed dialog at 100 %, 125 %, 150 % and 200 % -----------------------------------------
 
+set_dpi() {
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null
+}
+
 # Wine takes the display's DPI from LogPixels, which each new process reads. The window must grow
 # with it (Qt scales the form: the program is DPI aware), its letter must stay what it was, and the
-# screenshots show it whole.
-note "== The installed KYRTessra.exe at 96, 120, 144 and 192 DPI"
-declare -A widths heights
-for dpi in 96 120 144 192; do
-    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 ||
-        { fail "setting LogPixels to $dpi"; continue; }
+# screenshot shows it whole. Each size is kept in the state folder for the next DPI's test.
+scenario_dpi() {
+    local dpi=${1:-} previous
+    case $dpi in
+    96) previous="" ;;
+    120) previous=96 ;;
+    144) previous=120 ;;
+    192) previous=144 ;;
+    *) usage ;;
+    esac
+    rm -f "$state/size-$dpi"
+    install_for_scenario
+    note "== The installed KYRTessra.exe at $dpi DPI"
+    set_dpi "$dpi" || die "setting LogPixels to $dpi"
+    restore+=('set_dpi 96')
     "$wineserver" -w
-    (cd "$installed" && exec "$wine" KYRTessra.exe) >"$work/dialog-$dpi.log" 2>&1 &
-    dialog=$!
-    window=""
-    for _ in $(seq 1 300); do
-        kill -0 "$dialog" 2>/dev/null || break
-        window=$(xdotool search --onlyvisible --name '^KYRTessra$' 2>/dev/null | head -n 1) || true
-        [ -n "$window" ] && break
-        sleep 0.2
-    done
-    if [ -z "$window" ]; then
-        cat "$work/dialog-$dpi.log"
-        fail "at $dpi DPI no window titled KYRTessra appeared"
-        continue
-    fi
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    widths[$dpi]=$WIDTH
-    heights[$dpi]=$HEIGHT
-    shot="$screenshot_dir/kyrtessra-wine-${dpi}dpi.png"
-    import -window "$window" "$shot" 2>/dev/null || fail "at $dpi DPI no screenshot could be taken"
-    note "At $dpi DPI the window is ${WIDTH}x${HEIGHT}: $shot"
-
-    # The text box's middle, wherever the scale puts it.
-    : >"$work/dialog-$dpi.txt"
-    for _ in $(seq 1 10); do
-        click_at $((300 * dpi / 96)) $((180 * dpi / 96))
-        xdotool key ctrl+a ctrl+c
-        sleep 0.5
-        xclip -o -selection clipboard 2>/dev/null | tr -d '\r' >"$work/dialog-$dpi.txt"
-        [ -s "$work/dialog-$dpi.txt" ] && break
-    done
-    [ -s "$work/dialog-$dpi.txt" ] && [ -n "$(tail -c 1 "$work/dialog-$dpi.txt")" ] && printf '\n' >>"$work/dialog-$dpi.txt"
-    if cmp -s "$work/dialog-$dpi.txt" "$work/report.txt"; then
+    start_dialog "$work/dialog-$dpi.log" || die "at $dpi DPI no window titled KYRTessra appeared"
+    if copy_letter "$work/dialog-$dpi.txt" && cmp -s "$work/dialog-$dpi.txt" "$work/report.txt"; then
         pass "at $dpi DPI the dialog's letter equals kyrtessra-report.exe's"
     else
         fail "at $dpi DPI the dialog's letter differs from kyrtessra-report.exe's"
         diff "$work/report.txt" "$work/dialog-$dpi.txt" | head -10 | sed 's/^/        /'
     fi
+    # Measured once the dialog has answered its keys: laid out and drawn whole by then.
+    read_geometry
+    echo "$WIDTH $HEIGHT" >"$state/size-$dpi"
+    local shot="$screenshot_dir/kyrtessra-wine-${dpi}dpi.png"
+    import -window "$window" "$shot" 2>/dev/null || fail "at $dpi DPI no screenshot could be taken"
+    note "At $dpi DPI the window is ${WIDTH}x${HEIGHT}: $shot"
+    close_dialog "at $dpi DPI "
+    set_dpi 96
+    finish_installed
 
-    for _ in $(seq 1 20); do
-        click_at $((300 * dpi / 96)) $((180 * dpi / 96))
-        xdotool key Escape
-        sleep 0.5
-        kill -0 "$dialog" 2>/dev/null || break
-    done
-    if kill -0 "$dialog" 2>/dev/null; then
-        fail "at $dpi DPI Esc did not end KYRTessra.exe"
-        kill "$dialog" 2>/dev/null
-        wait "$dialog" 2>/dev/null
+    # Each size grows with the DPI, to at least its share less a tenth (1.4 times at 144 DPI).
+    [ -n "$previous" ] || return 0
+    local w0 h0 pw ph
+    read -r w0 h0 <"$state/size-96" 2>/dev/null || { fail "no window size at 96 DPI (the test windows_program.dpi_96)"; return; }
+    read -r pw ph <"$state/size-$previous" 2>/dev/null ||
+        { fail "no window size at $previous DPI (the test windows_program.dpi_$previous)"; return; }
+    if awk -v w="$WIDTH" -v h="$HEIGHT" -v w0="$w0" -v h0="$h0" -v pw="$pw" -v ph="$ph" -v dpi="$dpi" \
+        'BEGIN { least = dpi / 96 - 0.1; exit !(w > pw && h > ph && w >= least * w0 && h >= least * h0) }'; then
+        pass "at $dpi DPI the window is ${WIDTH}x${HEIGHT}, ${w0}x${h0} at 96 DPI"
     else
-        wait "$dialog" || fail "at $dpi DPI KYRTessra.exe ended with exit code $?"
+        fail "at $dpi DPI the window is ${WIDTH}x${HEIGHT}: it did not grow from ${pw}x${ph} ($previous DPI) by the DPI's share of ${w0}x${h0}"
     fi
-    dialog=""
-done
-"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
-
-# Each size grows with the DPI, to at least its share less a tenth (1.4 times at 144 DPI).
-if [ -n "${widths[96]:-}" ]; then
-    previous=96
-    for dpi in 120 144 192; do
-        [ -n "${widths[$dpi]:-}" ] || continue
-        if awk -v w="${widths[$dpi]}" -v h="${heights[$dpi]}" -v w0="${widths[96]}" -v h0="${heights[96]}" \
-            -v pw="${widths[$previous]}" -v ph="${heights[$previous]}" -v dpi="$dpi" \
-            'BEGIN { least = dpi / 96 - 0.1; exit !(w > pw && h > ph && w >= least * w0 && h >= least * h0) }'; then
-            pass "at $dpi DPI the window is ${widths[$dpi]}x${heights[$dpi]}, ${widths[96]}x${heights[96]} at 96 DPI"
-        else
-            fail "at $dpi DPI the window is ${widths[$dpi]}x${heights[$dpi]}: it did not grow from ${widths[$previous]}x${heights[$previous]} ($previous DPI) by the DPI's share of ${widths[96]}x${heights[96]}"
-        fi
-        previous=$dpi
-    done
-fi
-
-uninstall || fail "msiexec /x /qn (second uninstall) ended with $?"
-[ -e "$installed" ] && fail "the second uninstall left $installed_win"
+}
 
 # --- Upgrade and downgrade --------------------------------------------------------------------------
 
-# Windows Installer ends a refused install with 1603; Linux keeps an exit status's low byte only.
-refused_status=$((1603 % 256))
-if [ -n "$msi_next" ]; then
+scenario_upgrade_downgrade() {
+    # Windows Installer ends a refused install with 1603; Linux keeps an exit status's low byte only.
+    local refused_status=$((1603 % 256)) next_code next_key entries displayed listed status
+    require_uninstalled
     note "== Upgrade: version $next_version installed over $version"
     next_code=$(product_code_of "$msi_next")
     next_key="$uninstall_root\\$next_code"
@@ -883,7 +1176,7 @@ if [ -n "$msi_next" ]; then
         else
             pass "after the upgrade $installed_win holds exactly version $next_version's two programs"
         fi
-        check_vendor_values "$next_key" "$(dirname "$msi_next")"
+        check_vendor_values "$next_key" "$next_build"
     fi
 
     note "== Downgrade: version $version installed over $next_version is refused"
@@ -900,10 +1193,9 @@ if [ -n "$msi_next" ]; then
     # With a user interface the refusal shows its message in a message box; Wine's window trace
     # gives the text the box was given.
     (WINEDEBUG=-all,+win exec timeout 300 "$wine" msiexec /i "$(winpath "$msi")" /qb) \
-        >"$work/msiexec.log" 2>"$work/downgrade-trace.log" &
-    downgrade=$!
-    box=""
-    for _ in $(seq 1 300); do
+        >"$work/msiexec.log" 2>"$work/downgrade-trace.log" </dev/null &
+    local downgrade=$! box=""
+    for _ in $(seq 1 600); do
         kill -0 "$downgrade" 2>/dev/null || break
         box=$(xdotool search --onlyvisible --name '^Install Failed$' 2>/dev/null | head -n 1) || true
         [ -n "$box" ] && break
@@ -919,8 +1211,11 @@ if [ -n "$msi_next" ]; then
     fi
     for _ in $(seq 1 20); do
         [ -n "$box" ] && kill -0 "$downgrade" 2>/dev/null || break
-        xdotool windowfocus --sync "$box" key Return 2>/dev/null
-        sleep 0.5
+        keys_to "$box" Return
+        for _ in $(seq 1 25); do
+            kill -0 "$downgrade" 2>/dev/null || break 2
+            sleep 0.2
+        done
     done
     wait "$downgrade"
     status=$?
@@ -936,18 +1231,24 @@ if [ -n "$msi_next" ]; then
         diff "$work/registry.upgraded" "$work/registry.refused" | head -20 | sed 's/^/        /'
     fi
 
-    timeout 300 "$wine" msiexec /x "$(winpath "$msi_next")" /qn >"$work/msiexec.log" 2>&1 ||
+    timeout 300 "$wine" msiexec /x "$(winpath "$msi_next")" /qn >"$work/msiexec.log" 2>&1 </dev/null ||
         fail "msiexec /x /qn of version $next_version ended with $?"
     if [ -e "$installed" ] || [ -n "$(kyrtessra_entries)" ]; then
         fail "removing version $next_version left $installed_win or an uninstall entry"
     else
         pass "msiexec /x /qn removed version $next_version and its uninstall entry"
+        installed_here=0
     fi
-fi
+}
 
-note ""
-if [ "$failed" -ne 0 ]; then
-    note "FAILED: Windows program: $failed failed"
-    exit 1
-fi
-note "Windows program: all passed"
+case $scenario in
+install-uninstall) scenario_install_uninstall ;;
+letter) scenario_letter ;;
+save) scenario_save ;;
+email) scenario_email ;;
+console) scenario_console ;;
+os-lines) scenario_os_lines ;;
+dpi) scenario_dpi "${2:-}" ;;
+upgrade-downgrade) scenario_upgrade_downgrade ;;
+esac
+finish

@@ -47,11 +47,13 @@ doing=""
 
 # A stage's commands run in a function called in a || context, where bash ignores set -e: each one
 # ends the function on failure itself (|| return 1), so a failed build never goes on to stale tests.
-# run_tests DIR: the tests of DIR, two more at a time than the processors: several tests spend most
-# of their time waiting for a program or a display, not computing.
+# run_tests DIR [CTEST-OPTION...]: the tests of DIR, two more at a time than the processors: several
+# tests spend most of their time waiting for a program or a display, not computing.
 run_tests() {
-    doing="tests in $1"
-    ctest --test-dir "$1" --no-tests=error --output-on-failure -j"$((jobs + 2))" || return 1
+    local dir=$1
+    shift
+    doing="tests in $dir${*:+ ($*)}"
+    ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$((jobs + 2))" "$@" || return 1
 }
 
 # run_suite DIR [CMAKE-OPTION...]: configure, build everything, run its tests.
@@ -96,13 +98,38 @@ windows() {
     return 1
 }
 
-# The Windows programs with Qt for Windows (scripts/build-windows.sh) and their Qt tests under Wine.
+# The Windows programs with Qt for Windows (scripts/build-windows.sh) and their Qt tests under Wine;
+# the folder's installer tests are the windows-program stage's.
 windows_qt() {
     doing="scripts/build-windows.sh"
     KYRTESSRA_WINQT_BUILD_DIR=$buildqt JOBS=$jobs bash scripts/build-windows.sh >/dev/null || return 1
     doing="build $buildqt (windows_qt_tests)"
     cmake --build "$buildqt" -j"$jobs" --target windows_qt_tests || return 1
-    run_tests "$buildqt"
+    run_tests "$buildqt" -LE windows-program
+}
+
+# The installer and the installed programs under Wine on Xvfb: the build folder signed with a
+# throwaway code-signing certificate, its installer and the recording MAPI32.DLL built, then its
+# ctest tests of label windows-program (scripts/test-windows-program.sh; the display, the Wine
+# prefix and the next version's build are their fixtures). The certificate is made afresh in the
+# build folder, where the next version's build and the signing tests find it; the caller's own
+# signing settings are put aside.
+windows_program() {
+    local signing
+    signing=$(realpath -m "$buildqt")/test-signing
+    doing="a throwaway code-signing certificate (scripts/test-windows-signing.sh --make-ca)"
+    rm -rf "$signing"
+    mkdir -p "$signing" && chmod 700 "$signing" || return 1
+    bash scripts/test-windows-signing.sh --make-ca "$signing" || return 1
+    doing="scripts/build-windows.sh, signed with it"
+    (
+        unset "${!KYRTESSRA_SIGN_@}"
+        export KYRTESSRA_SIGN_PKCS12=$signing/signer.p12 KYRTESSRA_SIGN_PASSWORD_FILE=$signing/password
+        KYRTESSRA_WINQT_BUILD_DIR=$buildqt JOBS=$jobs bash scripts/build-windows.sh >/dev/null
+    ) || return 1
+    doing="build $buildqt (windows_program_tests)"
+    cmake --build "$buildqt" -j"$jobs" --target windows_program_tests || return 1
+    run_tests "$buildqt" -L windows-program
 }
 
 script() {
@@ -133,7 +160,7 @@ stage native "Native build and tests" native
 stage sanitizers "AddressSanitizer and UndefinedBehaviorSanitizer" sanitizers
 stage windows "Windows layer: MinGW-w64 cross build, tests under Wine (CTest)" windows
 stage windows-qt "Windows programs: Qt for Windows, KYRTessra.exe, Qt tests under Wine (CTest)" windows_qt
-stage windows-program "Windows programs: the installer and KYRTessra.exe under Wine on Xvfb" script test-windows-program.sh
+stage windows-program "Windows programs: the installer and KYRTessra.exe under Wine on Xvfb (CTest)" windows_program
 stage fuzz "Fuzz targets, short runs" script fuzz.sh
 stage package "Debian package: build, install, run the installed programs, purge" script test-package.sh
 
