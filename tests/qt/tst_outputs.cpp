@@ -407,10 +407,16 @@ void OutputsTest::outputUnderFileSizeLimit_data()
 {
     QTest::addColumn<QString>("limit"); // bytes
     QTest::addColumn<bool>("earlierFile");
+    QTest::addColumn<QString>("output"); // --output's value; its shell redirection
+    QTest::addColumn<QString>("redirection");
 
-    QTest::newRow("nothing fits, a file replaced") << QStringLiteral("0") << true;
-    QTest::newRow("part fits, a file replaced") << QStringLiteral("100") << true;
-    QTest::newRow("part fits, a new file") << QStringLiteral("100") << false;
+    const QString file = QStringLiteral("letter.txt");
+    QTest::newRow("nothing fits, a file replaced") << QStringLiteral("0") << true << file << QString();
+    QTest::newRow("part fits, a file replaced") << QStringLiteral("100") << true << file << QString();
+    QTest::newRow("part fits, a new file") << QStringLiteral("100") << false << file << QString();
+    // Standard output named as a file is written as --output writes, never by standard output's rules.
+    QTest::newRow("own descriptor appending, nothing fits")
+        << QStringLiteral("0") << true << QStringLiteral("/dev/stdout") << QStringLiteral(">> letter.txt");
 }
 
 // A file size limit that the letter passes (PAM, a systemd unit or a batch system sets one, SIGXFSZ
@@ -420,6 +426,8 @@ void OutputsTest::outputUnderFileSizeLimit()
 {
     QFETCH(QString, limit);
     QFETCH(bool, earlierFile);
+    QFETCH(QString, output);
+    QFETCH(QString, redirection);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -432,15 +440,15 @@ void OutputsTest::outputUnderFileSizeLimit()
         QCOMPARE(file.write(earlier), qint64(earlier.size()));
     }
     const Finished finished = runShell(
-        QStringLiteral("exec env --default-signal=XFSZ prlimit --fsize=%1 -- \"$0\" --output letter.txt")
-            .arg(limit),
+        QStringLiteral("exec env --default-signal=XFSZ prlimit --fsize=%1 -- \"$0\" --output %2 %3")
+            .arg(limit, output, redirection),
         folder.path());
     QVERIFY(finished.ended);
     QCOMPARE(finished.exitCode, 1);
     QCOMPARE(finished.out, QByteArray());
     QCOMPARE(finished.err,
-        "kyrtessra-report: the letter could not be saved to letter.txt: " + QByteArray(std::strerror(EFBIG))
-            + "\n");
+        "kyrtessra-report: the letter could not be saved to " + output.toLocal8Bit() + ": "
+            + QByteArray(std::strerror(EFBIG)) + "\n");
     const QStringList left
         = QDir(folder.path())
               .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
