@@ -412,10 +412,19 @@ namespace {
 
 posix::WriteFunction writeForTesting;
 posix::SaveStepFunction saveStepForTesting;
+posix::SyncFunction syncForTesting;
+posix::TemporaryCreatedFunction temporaryCreatedForTesting;
 
 long writeSome(int descriptor, const void *data, size_t size)
 {
     return writeForTesting ? writeForTesting(descriptor, data, size) : long(::write(descriptor, data, size));
+}
+
+// fsync(2), or the tests' stand-in: 0 or the error number.
+int syncOne(int descriptor)
+{
+    const int result = syncForTesting ? syncForTesting(descriptor) : ::fsync(descriptor);
+    return result == 0 ? 0 : errno;
 }
 
 // The C library's text for error in the locale's character set, as UTF-16.
@@ -473,34 +482,47 @@ int writeAll(int descriptor, const char *data, size_t size)
     return 0;
 }
 
-// A pipe whose reader has gone answers a write with SIGPIPE, which would end the program, dialog and
-// all; held back while the letter is written, so the write fails with EPIPE instead.
-class PipeSignalHeld
+// Two signals that a failed write sends would end the program, dialog and all: SIGPIPE from a pipe
+// whose reader has gone, SIGXFSZ from a file that reaches the file size limit (PAM, a systemd unit
+// or a batch system sets one). Both are held back while the letter is written, so the write fails
+// with EPIPE or EFBIG instead and the save can clean up and say so.
+class WriteSignalsHeld
 {
 public:
-    PipeSignalHeld()
+    WriteSignalsHeld()
     {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
+        sigemptyset(&m_held);
         sigset_t pending;
-        m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_saved);
+        const bool known = sigpending(&pending) == 0;
+        for (int i = 0; i < SignalCount; ++i) {
+            m_wasPending[i] = known && sigismember(&pending, Signals[i]) == 1;
+            sigaddset(&m_held, Signals[i]);
+        }
+        pthread_sigmask(SIG_BLOCK, &m_held, &m_saved);
     }
-    ~PipeSignalHeld()
+    ~WriteSignalsHeld()
     {
-        // Our own signal is taken away before the old mask returns; one that was there stays.
+        // Our own signals are taken away before the old mask returns; one that was there stays.
         const timespec now {0, 0};
-        if (!m_wasPending)
-            while (sigtimedwait(&m_pipe, nullptr, &now) == SIGPIPE) { }
+        for (int i = 0; i < SignalCount; ++i) {
+            if (m_wasPending[i])
+                continue;
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, Signals[i]);
+            while (sigtimedwait(&one, nullptr, &now) == Signals[i]) { }
+        }
         pthread_sigmask(SIG_SETMASK, &m_saved, nullptr);
     }
-    PipeSignalHeld(const PipeSignalHeld &) = delete;
-    PipeSignalHeld &operator=(const PipeSignalHeld &) = delete;
+    WriteSignalsHeld(const WriteSignalsHeld &) = delete;
+    WriteSignalsHeld &operator=(const WriteSignalsHeld &) = delete;
 
 private:
-    sigset_t m_pipe;
+    static constexpr int SignalCount = 2;
+    static constexpr int Signals[SignalCount] = {SIGPIPE, SIGXFSZ};
+    sigset_t m_held;
     sigset_t m_saved;
-    bool m_wasPending = false;
+    bool m_wasPending[SignalCount] = {};
 };
 
 // An open descriptor, closed when it goes.
@@ -730,7 +752,7 @@ SaveResult writeToDescriptor(int descriptor, const std::string &bytes)
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
         return failed(SaveStatus::SystemError, EBADF);
-    const PipeSignalHeld held;
+    const WriteSignalsHeld held;
     const int error = writeAll(descriptor, bytes.data(), bytes.size());
     return error == 0 ? SaveResult() : failed(SaveStatus::SystemError, error);
 }
@@ -766,7 +788,7 @@ SaveResult writeSpecialFile(
         && ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK) != 0)
         error = errno;
     if (error == 0) {
-        const PipeSignalHeld held;
+        const WriteSignalsHeld held;
         error = writeAll(descriptor.get(), bytes.data(), bytes.size());
     }
     const int closeError = descriptor.close();
@@ -788,6 +810,31 @@ std::string temporarySuffix()
     return suffix;
 }
 
+// The process's file mode creation mask. Linux shows it in procfs; umask() can only read it by
+// changing it, which another thread creating a file at that moment would feel.
+mode_t creationMask()
+{
+    std::string status;
+    if (posix::ReadRegularFile("/proc/self/status", status)) {
+        const size_t line = status.find("\nUmask:");
+        if (line != std::string::npos)
+            return mode_t(std::strtoul(status.c_str() + line + 8, nullptr, 8) & 0777);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// Makes the folder's entries durable: after a rename, a power loss must not bring the earlier
+// letter back. The walk holds the folder as O_PATH, which cannot be synced, so "." is opened for
+// reading; a folder that cannot be read is left as it is, the save being done all the same.
+void syncFolder(int folder)
+{
+    Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
+    if (readable.get() >= 0)
+        static_cast<void>(syncOne(readable.get()));
+}
+
 // A regular file, or a new one: a temporary file in the same folder, renamed over it once it is
 // complete. Everything happens in the folder's descriptor, so a folder moved meanwhile keeps the
 // letter, and one put in its place gets nothing.
@@ -800,13 +847,15 @@ SaveResult replaceFile(
     int descriptor = -1;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
         temporary = base + temporarySuffix();
+        // The owner's alone while the letter goes in, and if the program dies before the rename:
+        // the earlier file may be private, and the wanted mode comes once the letter is complete.
         descriptor = ::openat(
-            folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+            folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
         if (descriptor < 0 && errno != EEXIST)
             break;
     }
     int error = descriptor < 0 ? errno : 0;
-    const PipeSignalHeld held;
+    const WriteSignalsHeld held;
     if (descriptor < 0) {
         // A folder that takes no new file: its writable file of this name is written in place, if
         // it is still the file that was found.
@@ -817,14 +866,16 @@ SaveResult replaceFile(
                 error = errno;
             if (error == 0)
                 error = writeAll(file.get(), bytes.data(), bytes.size());
-            if (error == 0 && ::fsync(file.get()) != 0)
-                error = errno;
+            if (error == 0)
+                error = syncOne(file.get());
             const int closeError = file.close();
             if (error == 0)
                 error = closeError;
         }
         return error == 0 ? SaveResult() : failed(SaveStatus::SystemError, error);
     }
+    if (temporaryCreatedForTesting)
+        temporaryCreatedForTesting(descriptor);
 
     error = writeAll(descriptor, bytes.data(), bytes.size());
     if (error == 0 && earlier) {
@@ -842,16 +893,25 @@ SaveResult replaceFile(
                 static_cast<void>(groupKept);
             }
         }
+    } else if (error == 0) {
+        // A new file gets the mode the umask gives. A file system whose modes are fixed (FAT)
+        // refuses the change, and the file simply keeps the mode it has.
+        const int modeSet = ::fchmod(descriptor, 0666 & ~creationMask());
+        static_cast<void>(modeSet);
     }
-    if (error == 0 && ::fsync(descriptor) != 0)
-        error = errno;
+    // The letter's bytes reach the disk before the name points at them.
+    if (error == 0)
+        error = syncOne(descriptor);
     if (::close(descriptor) != 0 && error == 0 && errno != EINTR)
         error = errno;
     if (error == 0 && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
         error = errno;
-    if (error != 0)
+    if (error != 0) {
         ::unlinkat(folder, temporary.c_str(), 0);
-    return error == 0 ? SaveResult() : failed(SaveStatus::SystemError, error);
+        return failed(SaveStatus::SystemError, error);
+    }
+    syncFolder(folder);
+    return SaveResult();
 }
 
 // Standard descriptors that were closed when the program started (a bit each, as
@@ -871,6 +931,16 @@ void SetWriteForTesting(const WriteFunction &write)
 void SetSaveStepForTesting(const SaveStepFunction &step)
 {
     saveStepForTesting = step;
+}
+
+void SetSyncForTesting(const SyncFunction &sync)
+{
+    syncForTesting = sync;
+}
+
+void SetTemporaryCreatedForTesting(const TemporaryCreatedFunction &created)
+{
+    temporaryCreatedForTesting = created;
 }
 
 SaveResult SaveFile(const std::string &path, const std::string &bytes)

@@ -47,6 +47,17 @@ void SetSaveStepForTesting(const SaveStepFunction &step);
 using WriteFunction = std::function<long(int descriptor, const void *data, std::size_t size)>;
 void SetWriteForTesting(const WriteFunction &write);
 
+// The fsync(2) that SaveFile uses, for the file before it is renamed into place and for the folder
+// after; tests see each descriptor synced, or make a sync fail. It returns 0, or -1 with errno set.
+// An empty function restores the system's.
+using SyncFunction = std::function<int(int descriptor)>;
+void SetSyncForTesting(const SyncFunction &sync);
+
+// Called by SaveFile right after it has created the temporary file, before a byte is written, with
+// its descriptor; tests look at the mode it was created with. An empty function removes it.
+using TemporaryCreatedFunction = std::function<void(int descriptor)>;
+void SetTemporaryCreatedForTesting(const TemporaryCreatedFunction &created);
+
 // A string resource's text as the loader hands it out: decoded and cut to 159 UTF-16 units, the
 // most a 160-unit buffer holds beside its terminating null.
 std::u16string StringResourceText(const char *text);
@@ -80,8 +91,8 @@ unsigned ArchitectureFromMachine(const std::string &machine);
 // XDG_DATA_DIRS (null when unset); empty and relative entries are passed over, and when no usable
 // entry remains the default "/usr/local/share:/usr/share" applies. The first folder that holds a
 // file ReadRegularFile would read wins (a FIFO, a device, a folder or a file it cannot open or would
-// refuse as too large is passed over); when none does, the path under the first folder is given. root is put in front of
-// every folder ("" on a live system; a temporary tree in tests).
+// refuse as too large is passed over); when none does, the path under the first folder is given. root is put
+// in front of every folder ("" on a live system; a temporary tree in tests).
 std::string ProductsFileUnder(const char *dataDirs, const std::string &root = std::string());
 
 } // namespace posix

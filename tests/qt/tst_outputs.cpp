@@ -94,6 +94,8 @@ private slots:
     void outputThroughParentFolders_data();
     void outputThroughParentFolders();
     void outputToFifo();
+    void outputUnderFileSizeLimit_data();
+    void outputUnderFileSizeLimit();
     void namesThatAreNotUtf8();
     void usageErrors_data();
     void usageErrors();
@@ -399,6 +401,63 @@ void OutputsTest::outputToFifo()
     struct stat status;
     QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &status), 0);
     QVERIFY(S_ISFIFO(status.st_mode));
+}
+
+void OutputsTest::outputUnderFileSizeLimit_data()
+{
+    QTest::addColumn<QString>("limit"); // bytes
+    QTest::addColumn<bool>("earlierFile");
+    QTest::addColumn<QString>("output"); // --output's value; its shell redirection
+    QTest::addColumn<QString>("redirection");
+
+    const QString file = QStringLiteral("letter.txt");
+    QTest::newRow("nothing fits, a file replaced") << QStringLiteral("0") << true << file << QString();
+    QTest::newRow("part fits, a file replaced") << QStringLiteral("100") << true << file << QString();
+    QTest::newRow("part fits, a new file") << QStringLiteral("100") << false << file << QString();
+    // Standard output named as a file is written as --output writes, never by standard output's rules.
+    QTest::newRow("own descriptor appending, nothing fits")
+        << QStringLiteral("0") << true << QStringLiteral("/dev/stdout") << QStringLiteral(">> letter.txt");
+}
+
+// A file size limit that the letter passes (PAM, a systemd unit or a batch system sets one, SIGXFSZ
+// at its default) fails --output as a full disk would: one line, exit 1, the earlier file as it was
+// and no temporary file beside it.
+void OutputsTest::outputUnderFileSizeLimit()
+{
+    QFETCH(QString, limit);
+    QFETCH(bool, earlierFile);
+    QFETCH(QString, output);
+    QFETCH(QString, redirection);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(printedLetter(folder.path()).size() > 100);
+    const QByteArray earlier("the earlier letter\nstays\n");
+    const QString path = folder.filePath(QStringLiteral("letter.txt"));
+    if (earlierFile) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(earlier), qint64(earlier.size()));
+    }
+    const Finished finished = runShell(
+        QStringLiteral("exec env --default-signal=XFSZ prlimit --fsize=%1 -- \"$0\" --output %2 %3")
+            .arg(limit, output, redirection),
+        folder.path());
+    QVERIFY(finished.ended);
+    QCOMPARE(finished.exitCode, 1);
+    QCOMPARE(finished.out, QByteArray());
+    QCOMPARE(finished.err,
+        "kyrtessra-report: the letter could not be saved to " + output.toLocal8Bit() + ": "
+            + QByteArray(std::strerror(EFBIG)) + "\n");
+    const QStringList left
+        = QDir(folder.path())
+              .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (earlierFile) {
+        QCOMPARE(fileBytes(path), earlier);
+        QCOMPARE(left, QStringList(QStringLiteral("letter.txt")));
+    } else {
+        QCOMPARE(left, QStringList());
+    }
 }
 
 // Bytes that are not UTF-8 in --output and in the folder the program runs from stay as they are:

@@ -29,6 +29,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <memory>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -90,6 +92,89 @@ public:
     ~WriteSeam() { platform::posix::SetWriteForTesting({}); }
     WriteSeam(const WriteSeam &) = delete;
     WriteSeam &operator=(const WriteSeam &) = delete;
+};
+
+// Lowers this process's file size limit (the soft one) for one scope, SIGXFSZ at its default, as a
+// shell started the program; both come back as they were. The scope holds the save alone, so
+// nothing else of the test writes a file under the limit.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_set = ::getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
+        struct sigaction byDefault = {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(SIGXFSZ, &byDefault, &m_action);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        m_set = m_set && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_set)
+            ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::sigaction(SIGXFSZ, &m_action, nullptr);
+    }
+    bool isSet() const { return m_set; }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_saved = {};
+    struct sigaction m_action = {};
+    bool m_set = false;
+};
+
+// Whether SIGXFSZ is pending for this thread or process, or blocked: a save must leave neither.
+bool fileSizeSignalLeft()
+{
+    sigset_t pending;
+    sigset_t mask;
+    sigemptyset(&pending);
+    sigemptyset(&mask);
+    ::sigpending(&pending);
+    ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    return sigismember(&pending, SIGXFSZ) == 1 || sigismember(&mask, SIGXFSZ) == 1;
+}
+
+// Sets the file mode creation mask for one scope.
+class CreationMask
+{
+public:
+    explicit CreationMask(mode_t mask)
+        : m_saved(::umask(mask))
+    { }
+    ~CreationMask() { ::umask(m_saved); }
+    CreationMask(const CreationMask &) = delete;
+    CreationMask &operator=(const CreationMask &) = delete;
+
+private:
+    mode_t m_saved;
+};
+
+// Puts a stand-in for fsync(2) under every save for one scope.
+class SyncSeam
+{
+public:
+    explicit SyncSeam(const platform::posix::SyncFunction &sync) { platform::posix::SetSyncForTesting(sync); }
+    ~SyncSeam() { platform::posix::SetSyncForTesting({}); }
+    SyncSeam(const SyncSeam &) = delete;
+    SyncSeam &operator=(const SyncSeam &) = delete;
+};
+
+// Watches every temporary file a save creates, for one scope.
+class CreatedSeam
+{
+public:
+    explicit CreatedSeam(const platform::posix::TemporaryCreatedFunction &created)
+    {
+        platform::posix::SetTemporaryCreatedForTesting(created);
+    }
+    ~CreatedSeam() { platform::posix::SetTemporaryCreatedForTesting({}); }
+    CreatedSeam(const CreatedSeam &) = delete;
+    CreatedSeam &operator=(const CreatedSeam &) = delete;
 };
 
 QByteArray bytesOf(const QString &path)
@@ -201,6 +286,13 @@ private slots:
     void failedWriteKeepsEarlierFile_data();
     void failedWriteKeepsEarlierFile();
     void failedCommitKeepsEarlierFile();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
+    void dialogUnderFileSizeLimit();
+    void privateWhileWritten_data();
+    void privateWhileWritten();
+    void syncedAroundTheRename_data();
+    void syncedAroundTheRename();
     void folderMovedWhileWriting();
     void editedTextIsSaved();
     void replacingKeepsOwner();
@@ -729,6 +821,259 @@ void TestSave::failedCommitKeepsEarlierFile()
     QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
     COMPARE_BYTES(readAll(path), earlier);
     QCOMPARE(namesIn(dir.path()), QList<QByteArray> {QByteArray("letter.txt")});
+}
+
+void TestSave::fileSizeLimit_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("earlierFile");
+    QTest::addColumn<QList<int>>("writes"); // what each write(2) returned
+
+    QTest::newRow("nothing fits, a file replaced") << qint64(0) << true << QList<int> {-1};
+    QTest::newRow("a short write first, a file replaced") << qint64(100) << true << QList<int> {100, -1};
+    QTest::newRow("a short write first, a new file") << qint64(100) << false << QList<int> {100, -1};
+}
+
+// A file size limit that the letter passes fails the save as a full disk would, "File too large":
+// the program lives on, the temporary file goes and an earlier file stays as it was.
+void TestSave::fileSizeLimit()
+{
+    QFETCH(qint64, limit);
+    QFETCH(bool, earlierFile);
+    QFETCH(QList<int>, writes);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    const QByteArray earlier("the earlier letter\r\nstays\r\n");
+    if (earlierFile)
+        writeFile(path, earlier);
+    const QString text = QString(1999, QLatin1Char('\n')); // 4,000 bytes
+    QList<int> returned;
+    const WriteSeam seam([&returned](int descriptor, const void *data, std::size_t size) -> long {
+        const long written = long(::write(descriptor, data, size));
+        returned << int(written);
+        return written;
+    });
+    QString reason;
+    bool saved = true;
+    bool limited = false;
+    {
+        const FileSizeLimit scope {rlim_t(limit)};
+        limited = scope.isSet();
+        saved = LetterSaver::Save(path, text, QTextCodec::codecForName("UTF-8"), reason);
+    }
+    QVERIFY(limited);
+    QVERIFY(!saved);
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(returned, writes);
+    QVERIFY(!fileSizeSignalLeft());
+    if (earlierFile) {
+        COMPARE_BYTES(readAll(path), earlier);
+        QCOMPARE(namesIn(dir.path()), QList<QByteArray> {QByteArray("letter.txt")});
+    } else {
+        QCOMPARE(namesIn(dir.path()), QList<QByteArray>());
+    }
+}
+
+// The dialog's Save under a file size limit: the failure is reported as any failed save, and the
+// window stays with the letter as edited.
+void TestSave::dialogUnderFileSizeLimit()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    const QByteArray earlier("the earlier letter\r\n");
+    writeFile(path, earlier);
+
+    TestDialog d;
+    QPlainTextEdit *text = d.text();
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral("Name: Jo"));
+    const QString edited = text->toPlainText();
+    QVERIFY(LetterSaver::Encode(edited, QTextCodec::codecForLocale()).size() > 100);
+    FileDialog::setNextFileName(path);
+    bool limited = false;
+    {
+        const FileSizeLimit scope(100);
+        limited = scope.isSet();
+        d.pressSave();
+    }
+    QVERIFY(limited);
+    const QList<MessageBox::Shown> shown = MessageBox::recorded();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).icon, QMessageBox::Warning);
+    QCOMPARE(shown.at(0).parent, d.dialog.get());
+    QCOMPARE(shown.at(0).text,
+        QStringLiteral("The letter could not be saved to %1.\n%2")
+            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(EFBIG))));
+    QCOMPARE(text->toPlainText(), edited);
+    QVERIFY(!fileSizeSignalLeft());
+    COMPARE_BYTES(readAll(path), earlier);
+    QCOMPARE(namesIn(dir.path()), QList<QByteArray> {QByteArray("letter.txt")});
+}
+
+void TestSave::privateWhileWritten_data()
+{
+    QTest::addColumn<int>("earlierMode"); // -1: no earlier file
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("finalMode");
+
+    QTest::newRow("earlier file the owner's alone") << 0600 << 022 << 0600;
+    QTest::newRow("earlier file the group reads") << 0640 << 022 << 0640;
+    QTest::newRow("earlier file everyone reads") << 0644 << 022 << 0644;
+    QTest::newRow("earlier file read-only") << 0400 << 022 << 0400;
+    QTest::newRow("new file, umask 022") << -1 << 022 << 0644;
+    QTest::newRow("new file, umask 002") << -1 << 002 << 0664;
+    QTest::newRow("new file, umask 077") << -1 << 077 << 0600;
+}
+
+// No other user can read the temporary file at any moment: it is created for the owner alone and
+// stays so while the letter goes in, also as others see it listed in the folder (a save killed
+// halfway leaves it so). The wanted mode comes once the letter is complete.
+void TestSave::privateWhileWritten()
+{
+    if (!TestPlatform::ModeBitsApply())
+        QSKIP("POSIX mode bits do not decide access on this system");
+    QFETCH(int, earlierMode);
+    QFETCH(int, mask);
+    QFETCH(int, finalMode);
+
+    const CreationMask creationMask {mode_t(mask)};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    if (earlierMode >= 0) {
+        writeFile(path, "earlier\r\n");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(earlierMode)), 0);
+    }
+    const auto modeOf = [](int descriptor) {
+        struct stat status;
+        return ::fstat(descriptor, &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    QList<int> created;
+    QList<int> listed;
+    QList<int> whileWritten;
+    const CreatedSeam createdSeam([&](int descriptor) {
+        created << modeOf(descriptor);
+        for (const QByteArray &name : namesIn(dir.path())) {
+            struct stat status;
+            if (name != "letter.txt"
+                && ::lstat(QByteArray(bytesOf(dir.path()) + '/' + name).constData(), &status) == 0)
+                listed << int(status.st_mode & 07777);
+        }
+    });
+    const WriteSeam writeSeam([&](int descriptor, const void *data, std::size_t size) -> long {
+        whileWritten << modeOf(descriptor);
+        return long(::write(descriptor, data, size));
+    });
+    QString reason;
+    QVERIFY2(
+        LetterSaver::Save(path, QString(1999, QLatin1Char('\n')), QTextCodec::codecForName("UTF-8"), reason),
+        qPrintable(reason));
+
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(listed.size(), 1);
+    QVERIFY(!whileWritten.isEmpty());
+    for (const int mode : created + listed + whileWritten)
+        QVERIFY2(mode >= 0 && (mode & 077) == 0, qPrintable(QString::number(mode, 8)));
+    COMPARE_BYTES(readAll(path), QByteArray(1999, '\n').replace("\n", "\r\n") + "\r\n");
+    QCOMPARE(QString::number(modeBits(path), 8), QString::number(finalMode, 8));
+    QCOMPARE(namesIn(dir.path()), QList<QByteArray> {QByteArray("letter.txt")});
+}
+
+void TestSave::syncedAroundTheRename_data()
+{
+    QTest::addColumn<bool>("earlierFile");
+    QTest::addColumn<int>("folderMode"); // -1: as made
+    QTest::addColumn<bool>("folderSyncFails");
+    QTest::addColumn<bool>("inPlace"); // the folder takes no new file
+    QTest::addColumn<bool>("folderSynced");
+
+    QTest::newRow("a file replaced") << true << -1 << false << false << true;
+    QTest::newRow("a new file") << false << -1 << false << false << true;
+    QTest::newRow("a folder that cannot be read") << true << 0300 << false << false << false;
+    QTest::newRow("the folder's sync fails") << true << -1 << true << false << true;
+    QTest::newRow("written in place") << true << 0500 << false << true << false;
+}
+
+// The letter's bytes are synced before the rename puts them under the name, and the folder after
+// it, so a power loss after a save reported as done cannot bring the earlier letter back. The
+// folder's sync is the best that can be done: a folder that cannot be read, or whose sync fails,
+// does not fail a save that is in place.
+void TestSave::syncedAroundTheRename()
+{
+    if (!TestPlatform::ModeBitsApply())
+        QSKIP("POSIX mode bits do not decide access on this system");
+    QFETCH(bool, earlierFile);
+    QFETCH(int, folderMode);
+    QFETCH(bool, folderSyncFails);
+    QFETCH(bool, inPlace);
+    QFETCH(bool, folderSynced);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("share")));
+    const QString folder = dir.filePath(QStringLiteral("share"));
+    const QString path = dir.filePath(QStringLiteral("share/letter.txt"));
+    const QByteArray earlier("the earlier letter\r\n");
+    const QByteArray letter("new letter\r\n");
+    struct stat earlierStatus = {};
+    if (earlierFile) {
+        writeFile(path, earlier);
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &earlierStatus), 0);
+    }
+    struct stat folderStatus;
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &folderStatus), 0);
+
+    struct Synced
+    {
+        bool isFolder;
+        ino_t inode;
+        qint64 size;
+        QByteArray target; // what the name held then
+    };
+    QList<Synced> synced;
+    const SyncSeam seam([&](int descriptor) {
+        struct stat status;
+        if (::fstat(descriptor, &status) != 0)
+            return -1;
+        synced << Synced {S_ISDIR(status.st_mode), status.st_ino, qint64(status.st_size), readAll(path)};
+        if (folderSyncFails && S_ISDIR(status.st_mode)) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(descriptor);
+    });
+    if (folderMode >= 0)
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+    const int readable = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool refused = folderMode == 0300 ? readable < 0 : !inPlace || !folderPermissionsIgnored(folder);
+    if (readable >= 0)
+        ::close(readable);
+    QString reason;
+    const bool saved = refused
+        && LetterSaver::Save(
+            path, QString::fromLatin1("new letter"), QTextCodec::codecForName("UTF-8"), reason);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    QVERIFY2(refused, PermissionsNotRefused);
+    QVERIFY2(saved, qPrintable(reason));
+    COMPARE_BYTES(readAll(path), letter);
+
+    QCOMPARE(synced.size(), folderSynced ? 2 : 1);
+    const Synced &file = synced.at(0);
+    QVERIFY(!file.isFolder);
+    QCOMPARE(file.size, qint64(letter.size()));
+    if (inPlace) {
+        QCOMPARE(file.inode, earlierStatus.st_ino);
+    } else {
+        // Before the rename: the name still held what was there.
+        QVERIFY(!earlierFile || file.inode != earlierStatus.st_ino);
+        COMPARE_BYTES(file.target, earlierFile ? earlier : QByteArray("<missing>"));
+    }
+    if (folderSynced) {
+        const Synced &after = synced.at(1);
+        QVERIFY(after.isFolder);
+        QCOMPARE(after.inode, folderStatus.st_ino);
+        COMPARE_BYTES(after.target, letter);
+    }
+    QCOMPARE(namesIn(folder), QList<QByteArray> {QByteArray("letter.txt")});
 }
 
 // The folder is moved away, as when a share is renamed, while the letter is written: the letter goes
