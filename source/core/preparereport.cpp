@@ -1,6 +1,7 @@
 #include "core/preparereport.h"
 
 #include "core/lockingcode.h"
+#include "core/machineidentification.h"
 #include "core/reportcomposer.h"
 #include "core/systemprobes.h"
 #include "platform/platform.h"
@@ -65,8 +66,21 @@ QString SurplusKeysText(int keyCount)
 QString CodesUnavailableText(int status)
 {
     // As the letter shows a component's status.
-    return QStringLiteral("The locking codes of this machine could not be read (error %1).")
-        .arg(uint32_t(status));
+    const QString text = QStringLiteral("The locking codes of this machine could not be read (error %1)")
+                             .arg(uint32_t(status));
+    return CouldNotLook(status) ? text + QStringLiteral(": ") + CannotLookText() + QLatin1Char('.')
+                                : text + QLatin1Char('.');
+}
+
+bool CouldNotLook(int status)
+{
+    return status == MID_ERROR_CANNOT_LOOK;
+}
+
+QString CannotLookText()
+{
+    return QStringLiteral("this machine could not be looked at, as it ran out of file descriptors or "
+                          "memory or refused a listing that every program may read");
 }
 
 } // namespace Report

@@ -65,4 +65,9 @@ Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServi
 QString SurplusKeysText(int keyCount);
 QString CodesUnavailableText(int status);
 
+// Whether the component's status says that it could not look at the machine (not that it found
+// nothing): no letter, explanation or match can be given then, only the reason.
+bool CouldNotLook(int status);
+QString CannotLookText();
+
 } // namespace Report
