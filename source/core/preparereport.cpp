@@ -50,6 +50,12 @@ Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServi
     const bool allFacts = until == Until::AllFacts || settings.fullMode;
     prepared.facts = ReportFacts::Gather(settings, codes, Probes(services),
         allFacts ? ReportFacts::Scope::Machine : ReportFacts::Scope::Codes);
+    if (prepared.facts.couldNotLook) {
+        prepared.outcome = Outcome::CannotLook;
+        prepared.status = MID_ERROR_CANNOT_LOOK;
+        prepared.facts = ReportFacts();
+        return prepared;
+    }
     if (until == Until::Letter)
         prepared.letter = ComposeText(prepared.facts);
     return prepared;
@@ -75,6 +81,12 @@ QString CodesUnavailableText(int status)
 bool CouldNotLook(int status)
 {
     return status == MID_ERROR_CANNOT_LOOK;
+}
+
+QString FactsUnavailableText()
+{
+    return QStringLiteral("The addresses or the operating system of this machine could not be read: ")
+        + CannotLookText() + QLatin1Char('.');
 }
 
 QString CannotLookText()

@@ -41,6 +41,10 @@ KyrTessra::KyrTessra(
                 stderr);
         }
         return;
+    case Report::Outcome::CannotLook:
+        showDialog = false;
+        std::fputs(qPrintable(QStringLiteral("kyrtessra: %1\n").arg(Report::FactsUnavailableText())), stderr);
+        return;
     case Report::Outcome::SurplusKeys:
         showDialog = false;
         MessageBox::systemError(QStringLiteral("KYR Tessra"), Report::SurplusKeysText(prepared.keyCount));

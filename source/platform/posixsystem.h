@@ -60,6 +60,8 @@ using OsRelease = std::map<std::string, std::string>;
 OsRelease ParseOsRelease(const std::string &text);
 
 // Reads the first of files that ReadRegularFile accepts into fields. False when it accepts none.
+// Reads the first of files that can be read; false when none. One that could not be opened for want
+// of descriptors or memory makes ProbeCouldNotLook true.
 bool ReadOsRelease(const std::vector<std::string> &files, OsRelease &fields);
 
 // The operating system's name: PRETTY_NAME, else NAME. False when neither holds a text.
@@ -80,8 +82,8 @@ unsigned ArchitectureFromMachine(const std::string &machine);
 // XDG_DATA_DIRS (null when unset); empty and relative entries are passed over, and when no usable
 // entry remains the default "/usr/local/share:/usr/share" applies. The first folder that holds a
 // file ReadRegularFile would read wins (a FIFO, a device, a folder or a file it cannot open or would
-// refuse as too large is passed over); when none does, the path under the first folder is given. root is put in front of
-// every folder ("" on a live system; a temporary tree in tests).
+// refuse as too large is passed over); when none does, the path under the first folder is given. root is put
+// in front of every folder ("" on a live system; a temporary tree in tests).
 std::string ProductsFileUnder(const char *dataDirs, const std::string &root = std::string());
 
 } // namespace posix

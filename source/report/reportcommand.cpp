@@ -208,6 +208,9 @@ bool prepare(Report::Until until, QIODevice &err, const ReportServices &services
     case Report::Outcome::SurplusKeys:
         print(err, oneLine(Report::SurplusKeysText(prepared.keyCount)));
         return false;
+    case Report::Outcome::CannotLook:
+        exitCode = outputError(err, Report::FactsUnavailableText());
+        return false;
     case Report::Outcome::Ready:
         break;
     }
@@ -312,6 +315,8 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
             QStringLiteral("this machine cannot give its codes now: %1")
                 .arg(prepared.outcome == Report::Outcome::SurplusKeys
                         ? Report::SurplusKeysText(prepared.keyCount)
+                        : prepared.outcome == Report::Outcome::CannotLook
+                        ? Report::FactsUnavailableText()
                         : Report::CodesUnavailableText(prepared.status)));
     const CandidateCodes candidates = CandidateCodes::Gather(*services.component);
     if (candidates.status != MID_OK)

@@ -150,6 +150,7 @@ private slots:
     void initFailure();
     void cannotLook_data();
     void cannotLook();
+    void probesCannotLook();
     void surplusKeys_data();
     void surplusKeys();
     void keyCountShown_data();
@@ -743,6 +744,33 @@ void DialogTest::cannotLook()
         [&] { exitCode = runReportDialog(*qApp, machine.services()); });
     QCOMPARE(exitCode, -1);
     QCOMPARE(err, line);
+    QVERIFY(!shownDialog());
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+// The probes of the full letter could not look: no dialog, the reason on standard error.
+void DialogTest::probesCannotLook()
+{
+    const QByteArray line
+        = "kyrtessra: The addresses or the operating system of this machine could not be read: "
+          "this machine could not be looked at, as it ran out of file descriptors or memory or "
+          "refused a listing that every program may read.\n";
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Machine machine;
+    machine.probes.couldNotLook = true;
+    bool show = true;
+    std::unique_ptr<KyrTessra> dialog;
+    QCOMPARE(
+        standardError(folder.filePath(QStringLiteral("err")), [&] { dialog = machine.dialog(show); }), line);
+    QVERIFY(!show);
+    QVERIFY(dialog->m_text->toPlainText().isEmpty());
+
+    int exitCode = 0;
+    QCOMPARE(standardError(folder.filePath(QStringLiteral("err-run")),
+                 [&] { exitCode = runReportDialog(*qApp, machine.services()); }),
+        line);
+    QCOMPARE(exitCode, -1);
     QVERIFY(!shownDialog());
     QVERIFY(MessageBox::recorded().isEmpty());
 }
