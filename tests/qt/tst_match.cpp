@@ -16,10 +16,51 @@
 #include <QProcessEnvironment>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// Every descriptor below a lowered limit taken, so that the next open fails with EMFILE; all given
+// back, and the limit restored, when it goes.
+class DescriptorsExhausted
+{
+public:
+    DescriptorsExhausted()
+    {
+        if (getrlimit(RLIMIT_NOFILE, &m_saved) != 0)
+            return;
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, 256);
+        if (setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+            return;
+        m_lowered = true;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_taken.push_back(fd);
+        m_exhausted = errno == EMFILE;
+    }
+    ~DescriptorsExhausted()
+    {
+        for (int fd : m_taken)
+            ::close(fd);
+        if (m_lowered)
+            setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    DescriptorsExhausted(const DescriptorsExhausted &) = delete;
+    DescriptorsExhausted &operator=(const DescriptorsExhausted &) = delete;
+
+    bool exhausted() const { return m_exhausted; }
+
+private:
+    rlimit m_saved {};
+    bool m_lowered = false;
+    bool m_exhausted = false;
+    std::vector<int> m_taken;
+};
 
 struct Candidate
 {
@@ -101,6 +142,8 @@ private slots:
     void cannotLook();
     void descriptorLimit_data();
     void descriptorLimit();
+    void descriptorsExhausted_data();
+    void descriptorsExhausted();
 
 private:
     DeskFixture m_desk;
@@ -396,6 +439,41 @@ void MatchTest::cannotLook()
     QVERIFY(!QFile::exists(target));
 }
 
+void MatchTest::descriptorsExhausted_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray reason
+        = "this machine could not be looked at, as it ran out of file descriptors or memory "
+          "or refused a listing that every program may read.\n";
+    QTest::newRow("letter")
+        << QStringList()
+        << "kyrtessra-report: The locking codes of this machine could not be read (error 7): " + reason;
+    QTest::newRow("--explain") << QStringList {QStringLiteral(
+        "--explain")} << "kyrtessra-report: the identification component answered with error 7: " + reason;
+    QTest::newRow("--match") << QStringList {QStringLiteral("--match"), QStringLiteral("KAHAP5K0974Q29HP")}
+                             << "kyrtessra-report: the identification component answered with error 7: "
+            + reason;
+}
+
+// The process's own descriptor table filled up to a lowered limit, as a process that leaks them
+// would be: the component's opens fail with EMFILE, and the companion says so.
+void MatchTest::descriptorsExhausted()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, line);
+    m_desk.buildMachine(QStringLiteral("laptop"));
+    ReportRun run;
+    {
+        const DescriptorsExhausted full;
+        QVERIFY(full.exhausted());
+        run = runReport(options, m_desk.noSettings());
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, line);
+}
+
 void MatchTest::descriptorLimit_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -451,7 +529,10 @@ void MatchTest::descriptorLimit()
             failedWithReason = true;
         }
     }
-    QVERIFY2(failedWithReason, "no limit let the program start but not look");
+    // A build that needs as many descriptors to start as to look (the sanitizers' does) has no such
+    // limit; descriptorsExhausted covers it in the process.
+    if (!failedWithReason)
+        QSKIP("No limit lets this build of the program start but not look.");
 }
 
 QTEST_GUILESS_MAIN(MatchTest)
