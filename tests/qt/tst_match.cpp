@@ -463,6 +463,9 @@ void MatchTest::descriptorsExhausted()
     QFETCH(QStringList, options);
     QFETCH(QByteArray, line);
     m_desk.buildMachine(QStringLiteral("laptop"));
+    // Once beforehand, so that nothing the first run sets up (a sanitizer's type checks, which take
+    // a pipe) needs a descriptor below.
+    QVERIFY2(runReport(options, m_desk.noSettings()).exitCode != 1, "fails with every descriptor free");
     ReportRun run;
     {
         const DescriptorsExhausted full;
