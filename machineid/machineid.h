@@ -5,8 +5,10 @@
  *
  * Items (selectors): hardware key 0x80, disk ID 0x4, MAC address 0x10. The mask 0x3FFF asks for
  * everything at once. An item that the machine does not have is not an error: its query succeeds
- * without its bit in the found mask. The codes are derived from each item's raw identifier with
- * SHA-256, identically on every platform; machineid_derivation.h documents how.
+ * without its bit in the found mask. A call that could not look at the machine (QueryItems, the
+ * Enumerate* calls but EnumerateKeys, ExplainDisk) answers MID_ERROR_CANNOT_LOOK instead. The codes are
+ * derived from each item's raw identifier with SHA-256, identically on every platform; machineid_derivation.h
+ * documents how.
  */
 #ifndef MACHINEID_H
 #define MACHINEID_H
@@ -34,6 +36,9 @@ enum MachineIdStatus
     MID_ERROR_BUFFER_TOO_SMALL = 4,
     MID_ERROR_HOST_NAME = 5,
     MID_ERROR_CRYPTO = 6,
+    /* The machine could not be looked at: descriptors or memory ran out, or a read of something that
+     * must be readable was refused. Not "found nothing": the items' presence is unknown. */
+    MID_ERROR_CANNOT_LOOK = 7,
     MID_NO_KEY_AT_INDEX = 211
 };
 

@@ -151,9 +151,26 @@ std::unique_ptr<std::vector<machineid::UsbIdPair>> &KeyIdsOverride()
     return ids;
 }
 
+thread_local bool cannotLook = false;
+
 } // namespace
 
 namespace machineid {
+
+void BeginLook()
+{
+    cannotLook = false;
+}
+
+void NoteCannotLook()
+{
+    cannotLook = true;
+}
+
+bool CouldNotLook()
+{
+    return cannotLook;
+}
 
 int HexDigit(char c)
 {
@@ -482,10 +499,14 @@ int QueryItems(uint32_t mask, IdentificationRecord *record, uint32_t *found)
     ClearSelection(record);
     std::memset(record->adapterAddress, 0, sizeof(record->adapterAddress));
 
+    machineid::BeginLook();
     if (IsItem(mask)) {
         std::string identifier;
         std::string address;
-        if (Identify(mask, &identifier, &address)) {
+        const bool identified = Identify(mask, &identifier, &address);
+        if (machineid::CouldNotLook())
+            return MID_ERROR_CANNOT_LOOK;
+        if (identified) {
             Select(record, mask, identifier);
             CopyText(address, record->adapterAddress, sizeof(record->adapterAddress));
             *found = mask;
@@ -500,6 +521,10 @@ int QueryItems(uint32_t mask, IdentificationRecord *record, uint32_t *found)
         std::string address;
         if ((mask & selector) && Identify(selector, &identifier, &address))
             *found |= selector;
+    }
+    if (machineid::CouldNotLook()) {
+        *found = 0;
+        return MID_ERROR_CANNOT_LOOK;
     }
     if (mask == MID_SELECTOR_ALL) {
         std::string name;
@@ -562,8 +587,12 @@ int EnumerateAdapters(MachineIdAdapter *adapters, uint32_t capacity, uint32_t *c
 {
     if (!count || (capacity > 0 && !adapters))
         return MID_ERROR_INVALID_ARGUMENT;
+    machineid::BeginLook();
     const std::vector<machineid::RankedInterface> ranked
         = machineid::RankInterfaces(machineid::NetworkInterfaces());
+    *count = 0;
+    if (machineid::CouldNotLook())
+        return MID_ERROR_CANNOT_LOOK;
     *count = uint32_t(ranked.size());
     if (capacity < ranked.size())
         return MID_ERROR_BUFFER_TOO_SMALL;
@@ -598,7 +627,10 @@ int ExplainDisk(MachineIdDisk *disk)
         return MID_ERROR_INVALID_ARGUMENT;
     std::memset(disk, 0, sizeof(*disk));
     machineid::DiskFacts facts;
+    machineid::BeginLook();
     const bool found = machineid::DiskIdentifier(&facts);
+    if (machineid::CouldNotLook())
+        return MID_ERROR_CANNOT_LOOK;
     disk->found = found ? 1 : 0;
     if (found)
         CopyCut(facts.identifier, disk->identifier, sizeof(disk->identifier));
@@ -613,7 +645,11 @@ int EnumerateKeyDevices(MachineIdKeyDevice *keys, uint32_t capacity, uint32_t *c
 {
     if (!count || (capacity > 0 && !keys))
         return MID_ERROR_INVALID_ARGUMENT;
+    machineid::BeginLook();
     const std::vector<machineid::KeyDevice> devices = machineid::KeyDevices();
+    *count = 0;
+    if (machineid::CouldNotLook())
+        return MID_ERROR_CANNOT_LOOK;
     *count = uint32_t(devices.size());
     if (capacity < devices.size())
         return MID_ERROR_BUFFER_TOO_SMALL;
@@ -650,6 +686,7 @@ int EnumerateCandidates(uint32_t selector, MachineIdCandidate *candidates, uint3
     if (!IsItem(selector) || !count || (capacity > 0 && !candidates))
         return MID_ERROR_INVALID_ARGUMENT;
     std::vector<machineid::Candidate> list;
+    machineid::BeginLook();
     switch (selector) {
     case MID_SELECTOR_MAC_ADDRESS:
         list = machineid::AddressCandidates();
@@ -661,6 +698,9 @@ int EnumerateCandidates(uint32_t selector, MachineIdCandidate *candidates, uint3
         list = machineid::KeyCandidates();
         break;
     }
+    *count = 0;
+    if (machineid::CouldNotLook())
+        return MID_ERROR_CANNOT_LOOK;
     *count = uint32_t(list.size());
     if (capacity < list.size())
         return MID_ERROR_BUFFER_TOO_SMALL;

@@ -12,6 +12,13 @@
 
 namespace machineid {
 
+// A platform side notes that it could not look (descriptors or memory ran out, a read of what must
+// be readable was refused), so that the contract's call answers MID_ERROR_CANNOT_LOOK rather than
+// "not found". BeginLook clears the note as a call starts; per thread, as calls may run in parallel.
+void BeginLook();
+void NoteCannotLook();
+bool CouldNotLook();
+
 // The machine's host name, UTF-8; false when it cannot be had.
 bool HostName(std::string *name);
 

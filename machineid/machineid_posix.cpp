@@ -1,7 +1,8 @@
 // Linux side of the identification component: everything comes from sysfs, procfs and udev's
 // files, read below a root folder ("/" unless a test points it at a fixture tree). Absent,
 // unreadable or malformed files mean "not found"; symbolic links are resolved by realpath, which
-// gives up on loops.
+// gives up on loops. Running out of descriptors or memory, or being refused one of the listings that
+// every process may read, is no absence: it is noted as "could not look".
 #include "machineid_platform.h"
 #include "machineid_posix_testing.h"
 
@@ -37,6 +38,39 @@ std::string Path(const std::string &machinePath)
     return TestRoot() + machinePath;
 }
 
+// A test's failing open: the file system path it fails (empty: none, "*": every one) and its errno.
+struct FailingOpen
+{
+    std::string path;
+    int error = 0;
+};
+
+FailingOpen &OpenFailure()
+{
+    static FailingOpen failure;
+    return failure;
+}
+
+// Whether a test makes the open of path fail; errno is set as the open would have set it.
+bool FailsForTesting(const std::string &path)
+{
+    const FailingOpen &failure = OpenFailure();
+    if (failure.path.empty() || (failure.path != "*" && failure.path != path))
+        return false;
+    errno = failure.error;
+    return true;
+}
+
+// What a failed open, socket or allocation says about the machine: exhausted descriptors or memory
+// say nothing about what is there, and neither does a refusal of what must be readable (required).
+// Anything else (ENOENT above all) is an absence.
+void NoteFailure(int error, bool required)
+{
+    if (error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS
+        || (required && (error == EACCES || error == EPERM)))
+        machineid::NoteCannotLook();
+}
+
 bool Exists(const std::string &path)
 {
     struct stat info;
@@ -44,11 +78,15 @@ bool Exists(const std::string &path)
 }
 
 // Reads a regular file of at most limit bytes. Non-blocking open so that a stray FIFO cannot hang.
-bool ReadFile(const std::string &path, std::string *content, std::size_t limit = 1 << 20)
+// required: a file every process may read, whose refusal is no absence.
+bool ReadFile(
+    const std::string &path, std::string *content, std::size_t limit = 1 << 20, bool required = false)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    const int fd = FailsForTesting(path) ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        NoteFailure(errno, required);
         return false;
+    }
     struct stat info;
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     content->clear();
@@ -85,8 +123,10 @@ bool ReadLine(const std::string &path, std::string *line)
 std::string RealPath(const std::string &path)
 {
     char *resolved = realpath(path.c_str(), nullptr);
-    if (!resolved)
+    if (!resolved) {
+        NoteFailure(errno, false);
         return std::string();
+    }
     std::string result(resolved);
     free(resolved);
     return result;
@@ -114,12 +154,15 @@ bool StartsWith(const std::string &text, const char *prefix)
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-std::vector<std::string> DirectoryEntries(const std::string &path)
+// required: a listing every process may read, whose refusal is no absence.
+std::vector<std::string> DirectoryEntries(const std::string &path, bool required = false)
 {
     std::vector<std::string> names;
-    DIR *dir = opendir(path.c_str());
-    if (!dir)
+    DIR *dir = FailsForTesting(path) ? nullptr : opendir(path.c_str());
+    if (!dir) {
+        NoteFailure(errno, required);
         return names;
+    }
     while (const dirent *entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
@@ -226,8 +269,10 @@ std::string PermanentAddress(const std::string &name)
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        NoteFailure(errno, false);
         return std::string();
+    }
     // The request and room for the longest hardware address a driver may answer with.
     constexpr uint32_t kLongestAddress = 32;
     alignas(ethtool_perm_addr) uint8_t buffer[sizeof(ethtool_perm_addr) + kLongestAddress] = {};
@@ -368,7 +413,7 @@ std::vector<std::string> Fields(const std::string &line)
 bool ReadMounts(std::vector<Mount> *mounts)
 {
     std::string content;
-    if (!ReadFile(Path("/proc/self/mountinfo"), &content, 16 << 20))
+    if (!ReadFile(Path("/proc/self/mountinfo"), &content, 16 << 20, true))
         return false;
     std::size_t start = 0;
     while (start < content.size()) {
@@ -517,7 +562,7 @@ bool HostName(std::string *name)
 std::vector<NetworkInterface> NetworkInterfaces()
 {
     std::vector<NetworkInterface> interfaces;
-    for (const std::string &name : DirectoryEntries(Path("/sys/class/net")))
+    for (const std::string &name : DirectoryEntries(Path("/sys/class/net"), true))
         interfaces.push_back(ReadInterface(name));
     return interfaces;
 }
@@ -642,6 +687,15 @@ std::vector<KeyDevice> KeyDevices()
 }
 
 } // namespace machineid
+
+extern "C" void MachineIdFailOpenForTesting(const char *machinePath, int error)
+{
+    FailingOpen &failure = OpenFailure();
+    failure.path = !machinePath              ? std::string()
+        : std::strcmp(machinePath, "*") == 0 ? "*"
+                                             : Path(machinePath);
+    failure.error = error;
+}
 
 extern "C" void MachineIdSetRootForTesting(const char *root)
 {

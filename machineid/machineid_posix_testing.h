@@ -10,6 +10,10 @@ extern "C" {
  * other root the host name comes from <root>/proc/sys/kernel/hostname. */
 void MachineIdSetRootForTesting(const char *root);
 
+/* Makes every open of the machine path machinePath (below the root as set now; "*" for every file
+ * and folder) fail with errno error, as an exhausted or refusing machine would; null ends it. */
+void MachineIdFailOpenForTesting(const char *machinePath, int error);
+
 #ifdef __cplusplus
 }
 #endif

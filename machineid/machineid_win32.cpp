@@ -246,6 +246,31 @@ bool NodeNumber(DEVINST node, ULONG property, DWORD *value)
         && type == REG_DWORD;
 }
 
+// A test's error for the system listings; 0: none.
+DWORD &ListingErrorForTesting()
+{
+    static DWORD error = 0;
+    return error;
+}
+
+// Exhausted memory or handles say nothing about what is there: the component could not look.
+// Any other failure (ERROR_NO_DATA above all) is an absence.
+void NoteListingError(DWORD error)
+{
+    if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY || error == ERROR_NO_SYSTEM_RESOURCES
+        || error == ERROR_TOO_MANY_OPEN_FILES)
+        machineid::NoteCannotLook();
+}
+
+// Whether a test fails the listing; its error noted as the system's would be.
+bool ListingFailsForTesting()
+{
+    if (ListingErrorForTesting() == 0)
+        return false;
+    NoteListingError(ListingErrorForTesting());
+    return true;
+}
+
 // The devices of the network class by the GUID name of their interface (upper case).
 std::map<std::string, DEVINST> NetworkDevices()
 {
@@ -253,8 +278,10 @@ std::map<std::string, DEVINST> NetworkDevices()
         = {0x4d36e972, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
     std::map<std::string, DEVINST> result;
     HDEVINFO devices = SetupDiGetClassDevsW(&netClass, nullptr, nullptr, DIGCF_PRESENT);
-    if (devices == INVALID_HANDLE_VALUE)
+    if (devices == INVALID_HANDLE_VALUE) {
+        NoteListingError(GetLastError());
         return result;
+    }
     SP_DEVINFO_DATA device;
     for (DWORD i = 0;; ++i) {
         ZeroMemory(&device, sizeof(device));
@@ -328,6 +355,8 @@ void ReadDevice(DEVINST device, const std::vector<machineid::OnboardDevice> &onb
 
 std::vector<InterfaceFacts> SystemInterfaces()
 {
+    if (ListingFailsForTesting())
+        return {};
     const ULONG flags = GAA_FLAG_SKIP_UNICAST | GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST
         | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
     std::vector<unsigned char> buffer(16 * 1024);
@@ -339,8 +368,10 @@ std::vector<InterfaceFacts> SystemInterfaces()
         status = GetAdaptersAddresses(
             AF_UNSPEC, flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES *>(buffer.data()), &size);
     }
-    if (status != NO_ERROR)
+    if (status != NO_ERROR) {
+        NoteListingError(status);
         return {};
+    }
 
     const std::map<std::string, DEVINST> devices = NetworkDevices();
     const std::vector<machineid::OnboardDevice> onboard = FirmwareOnboardDevices();
@@ -386,9 +417,13 @@ std::optional<std::vector<UsbDeviceFacts>> &UsbDevicesOverride()
 std::vector<UsbDeviceFacts> SystemUsbDevices()
 {
     std::vector<UsbDeviceFacts> result;
-    HDEVINFO devices = SetupDiGetClassDevsW(nullptr, L"USB", nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
-    if (devices == INVALID_HANDLE_VALUE)
+    if (ListingFailsForTesting())
         return result;
+    HDEVINFO devices = SetupDiGetClassDevsW(nullptr, L"USB", nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
+    if (devices == INVALID_HANDLE_VALUE) {
+        NoteListingError(GetLastError());
+        return result;
+    }
     SP_DEVINFO_DATA device;
     for (DWORD i = 0;; ++i) {
         ZeroMemory(&device, sizeof(device));
@@ -455,10 +490,14 @@ std::string FirstPathName(const wchar_t *volume)
 std::vector<VolumeFacts> SystemVolumes()
 {
     std::vector<VolumeFacts> volumes;
+    if (ListingFailsForTesting())
+        return volumes;
     const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
     SetErrorMode(previous | SEM_FAILCRITICALERRORS);
     wchar_t name[MAX_PATH + 1] = {};
     const HANDLE find = FindFirstVolumeW(name, MAX_PATH);
+    if (find == INVALID_HANDLE_VALUE)
+        NoteListingError(GetLastError());
     if (find != INVALID_HANDLE_VALUE) {
         do {
             VolumeFacts volume;
@@ -593,6 +632,11 @@ std::vector<KeyDevice> KeyDevices()
 } // namespace machineid
 
 extern "C" {
+
+void MachineIdFailWindowsListingsForTesting(uint32_t error)
+{
+    ListingErrorForTesting() = error;
+}
 
 void MachineIdSetWindowsAdaptersForTesting(const MachineIdWindowsAdapter *adapters, uint32_t count)
 {

@@ -55,6 +55,10 @@ void MachineIdSetWindowsAdaptersForTesting(const MachineIdWindowsAdapter *adapte
 void MachineIdSetWindowsUsbDevicesForTesting(const MachineIdWindowsUsbDevice *devices, uint32_t count);
 void MachineIdSetWindowsVolumesForTesting(const MachineIdWindowsVolume *volumes, uint32_t count);
 
+/* Makes the system's listings of interfaces, USB devices and volumes fail with the Win32 error
+ * error, as their first call would; 0 ends it. Replaced listings are not affected. */
+void MachineIdFailWindowsListingsForTesting(uint32_t error);
+
 #ifdef __cplusplus
 }
 #endif

@@ -65,9 +65,14 @@ int LockingCode::Init()
 
     hostName = fromComponentText(record.hostName);
 
-    // Each item's codes, once its selection succeeded: the selector, then its codes.
+    // Each item's codes, once its selection succeeded: the selector, then its codes. An item whose
+    // selection fails is left out, unless the component could not look: then no code can be trusted.
+    int lookStatus = 0;
     auto select = [&](const IdentificationItemInfo &info) {
-        if (m_component->QueryItems(info.selector, &record, &found) != 0 || found != info.selector)
+        const int selected = m_component->QueryItems(info.selector, &record, &found);
+        if (selected == MID_ERROR_CANNOT_LOOK)
+            lookStatus = selected;
+        if (selected != 0 || found != info.selector)
             return false;
         items[size_t(info.item)].selector = QLatin1String(info.selectorText);
         foundItems |= info.selector;
@@ -89,6 +94,9 @@ int LockingCode::Init()
         disk.shortCode = shortCode(m_component, record, DiskIdItem.selector);
     if (select(DiskIdItem))
         disk.longCode = longCode(m_component, record, DiskIdItem.selector, buffer, textStatus);
+
+    if (lookStatus != 0)
+        return lookStatus;
 
     status = m_component->QueryItems(MacAddressItem.selector, &record, &found);
     if (status != 0)

@@ -1,6 +1,7 @@
 #include "core/preparereport.h"
 
 #include "core/lockingcode.h"
+#include "core/machineidentification.h"
 #include "core/reportcomposer.h"
 #include "core/systemprobes.h"
 #include "platform/platform.h"
@@ -49,6 +50,12 @@ Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServi
     const bool allFacts = until == Until::AllFacts || settings.fullMode;
     prepared.facts = ReportFacts::Gather(settings, codes, Probes(services),
         allFacts ? ReportFacts::Scope::Machine : ReportFacts::Scope::Codes);
+    if (prepared.facts.couldNotLook) {
+        prepared.outcome = Outcome::CannotLook;
+        prepared.status = MID_ERROR_CANNOT_LOOK;
+        prepared.facts = ReportFacts();
+        return prepared;
+    }
     if (until == Until::Letter)
         prepared.letter = ComposeText(prepared.facts);
     return prepared;
@@ -65,8 +72,27 @@ QString SurplusKeysText(int keyCount)
 QString CodesUnavailableText(int status)
 {
     // As the letter shows a component's status.
-    return QStringLiteral("The locking codes of this machine could not be read (error %1).")
-        .arg(uint32_t(status));
+    const QString text = QStringLiteral("The locking codes of this machine could not be read (error %1)")
+                             .arg(uint32_t(status));
+    return CouldNotLook(status) ? text + QStringLiteral(": ") + CannotLookText() + QLatin1Char('.')
+                                : text + QLatin1Char('.');
+}
+
+bool CouldNotLook(int status)
+{
+    return status == MID_ERROR_CANNOT_LOOK;
+}
+
+QString FactsUnavailableText()
+{
+    return QStringLiteral("The addresses or the operating system of this machine could not be read: ")
+        + CannotLookText() + QLatin1Char('.');
+}
+
+QString CannotLookText()
+{
+    return QStringLiteral("this machine could not be looked at, as it ran out of file descriptors or "
+                          "memory or refused a listing that every program may read");
 }
 
 } // namespace Report

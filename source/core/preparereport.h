@@ -28,7 +28,8 @@ enum class Outcome
 {
     Ready, // the codes are there and at most one hardware key is attached
     CodesUnavailable, // Init of the codes failed: status holds its status
-    SurplusKeys // two or more hardware keys: keyCount holds their number
+    SurplusKeys, // two or more hardware keys: keyCount holds their number
+    CannotLook // the probes could not look at the machine; status is MID_ERROR_CANNOT_LOOK
 };
 
 struct Prepared
@@ -64,5 +65,12 @@ Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServi
 // that cannot be read.
 QString SurplusKeysText(int keyCount);
 QString CodesUnavailableText(int status);
+
+// Whether the component's status says that it could not look at the machine (not that it found
+// nothing): no letter, explanation or match can be given then, only the reason.
+bool CouldNotLook(int status);
+QString CannotLookText();
+// The line for Outcome::CannotLook.
+QString FactsUnavailableText();
 
 } // namespace Report

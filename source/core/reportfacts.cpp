@@ -114,6 +114,7 @@ ReportFacts ReportFacts::Gather(
         probes.GetOperatingSystem(facts.osName, facts.osVersion);
         bool is64Bit = false;
         probes.GetArchitecture(facts.architecture, is64Bit);
+        facts.couldNotLook = probes.CouldNotLook();
         probes.GetApplicationVersion(facts.applicationVersion);
         InstalledProducts installed;
         probes.GetInstalledProducts(installed);

@@ -48,6 +48,8 @@ struct ReportFacts
     // Scope::Machine only.
     QString macAddress; // the chosen adapter's identity address, as the letter's MAC line
     bool addressesKnown = false; // false: the letter says "Unknown IP address."
+    // The probes could not look at the machine (descriptors or memory ran out): no letter is given.
+    bool couldNotLook = false;
     QString ipv4;
     QString ipv6;
     QString osName;

@@ -31,10 +31,13 @@ bool SystemProbes::GetIpAddresses(QString &ipv4, QString &ipv6, const QString &a
     ipv6 = QStringLiteral("N/A");
     std::string v4 = "N/A";
     std::string v6 = "N/A";
+    addressesUnseen = false;
     if (PlatformAddressSource() == platform::AddressSource::Interfaces) {
         // Read from the interfaces, so no name server is asked and nothing waits.
         std::vector<platform::InterfaceAddress> interfaces;
-        if (!PlatformInterfaceAddresses(interfaces))
+        const bool listed = PlatformInterfaceAddresses(interfaces);
+        addressesUnseen = PlatformCouldNotLook();
+        if (!listed)
             return false;
         platform::SelectInterfaceAddresses(interfaces, adapterAddress.toStdString(), v4, v6);
         ipv4 = QString::fromUtf8(v4.data(), int(v4.size()));
@@ -88,8 +91,10 @@ void SystemProbes::GetOperatingSystem(QString &osName, QString &osVersion)
     std::u16string text;
     if (PlatformOperatingSystemName(text))
         osName = QString::fromStdU16String(platform::WindowsProductName(text, release));
+    systemUnseen = PlatformCouldNotLook();
     if (PlatformOperatingSystemVersion(text))
         osVersion = QString::fromStdU16String(text);
+    systemUnseen = systemUnseen || PlatformCouldNotLook();
     // Appended directly: 6.1 with service pack 1 reads 6.11.
     const int servicePack = PlatformServicePackMajor();
     if (servicePack >= 0)
@@ -123,6 +128,16 @@ SystemProbes *SystemProbes::system()
 bool SystemProbes::PlatformApplicationVersion(uint16_t version[4])
 {
     return platform::ApplicationVersion(version);
+}
+
+bool SystemProbes::CouldNotLook() const
+{
+    return addressesUnseen || systemUnseen;
+}
+
+bool SystemProbes::PlatformCouldNotLook()
+{
+    return platform::ProbeCouldNotLook();
 }
 
 platform::LookupStatus SystemProbes::PlatformLocalAddresses(std::vector<platform::HostAddress> &entries)

@@ -23,6 +23,9 @@ public:
     virtual void GetOperatingSystem(QString &osName, QString &osVersion);
     // The products file's entries as it holds them (not sorted, not normalised), or its error.
     virtual void GetInstalledProducts(InstalledProducts &products);
+    // Whether the last GetIpAddresses or GetOperatingSystem could not look (descriptors or memory ran
+    // out): their fallback texts would then describe a machine that was never seen.
+    virtual bool CouldNotLook() const;
 
     // The machine's own probes.
     static SystemProbes *system();
@@ -39,4 +42,10 @@ protected:
     virtual platform::WindowsReleaseValues PlatformOperatingSystemRelease();
     virtual int PlatformServicePackMajor();
     virtual std::u16string PlatformProductsFilePath(bool is64Bit);
+    // After one of the platform's answers above: whether it could not look.
+    virtual bool PlatformCouldNotLook();
+
+private:
+    bool addressesUnseen = false;
+    bool systemUnseen = false;
 };

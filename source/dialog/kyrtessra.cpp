@@ -12,6 +12,8 @@
 #include <QFontInfo>
 #include <QTextCodec>
 
+#include <cstdio>
+
 KyrTessra::KyrTessra(bool &showDialog, QWidget *parent, Qt::WindowFlags flags)
     : KyrTessra(showDialog, KyrTessraServices(), parent, flags)
 { }
@@ -29,7 +31,19 @@ KyrTessra::KyrTessra(
 
     switch (prepared.outcome) {
     case Report::Outcome::CodesUnavailable:
-        // Silent: the flag stays as the caller set it.
+        // Silent, the flag as the caller set it; but a machine that could not be looked at shows
+        // nothing and says why on standard error, as no letter can.
+        if (Report::CouldNotLook(prepared.status)) {
+            showDialog = false;
+            std::fputs(
+                qPrintable(
+                    QStringLiteral("kyrtessra: %1\n").arg(Report::CodesUnavailableText(prepared.status))),
+                stderr);
+        }
+        return;
+    case Report::Outcome::CannotLook:
+        showDialog = false;
+        std::fputs(qPrintable(QStringLiteral("kyrtessra: %1\n").arg(Report::FactsUnavailableText())), stderr);
         return;
     case Report::Outcome::SurplusKeys:
         showDialog = false;

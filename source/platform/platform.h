@@ -181,6 +181,11 @@ bool ReadRegistryDword(
 // Operating system name and version text; each false (output untouched) when unknown.
 bool OperatingSystemName(std::u16string &name);
 bool OperatingSystemVersion(std::u16string &version);
+
+// Whether the last ListInterfaceAddresses, OperatingSystemName or OperatingSystemVersion on this
+// thread failed for want of descriptors or memory: it could not look, which is not "unknown".
+// Always false on Windows.
+bool ProbeCouldNotLook();
 // The release values beside them (Windows); all empty where the system has none.
 WindowsReleaseValues OperatingSystemRelease();
 // Service pack major number 0 to 19, or -1 when none matches or the system has none.

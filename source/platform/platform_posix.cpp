@@ -323,12 +323,28 @@ OsRelease ParseOsRelease(const std::string &text)
     return fields;
 }
 
+namespace {
+thread_local bool probeCouldNotLook = false;
+
+// Descriptors or memory ran out: nothing is known of what is there.
+void noteProbeFailure(int error)
+{
+    if (error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS)
+        probeCouldNotLook = true;
+}
+} // namespace
+
 bool ReadOsRelease(const std::vector<std::string> &files, OsRelease &fields)
 {
+    probeCouldNotLook = false;
     for (const std::string &file : files) {
         std::string text;
-        if (!ReadRegularFile(file, text))
+        errno = 0;
+        if (!ReadRegularFile(file, text)) {
+            // A later file would not say what the first one says.
+            noteProbeFailure(errno);
             continue;
+        }
         fields = ParseOsRelease(text);
         return true;
     }
@@ -1141,9 +1157,12 @@ std::string permanentAddress(int socket, const char *name)
 
 bool ListInterfaceAddresses(std::vector<InterfaceAddress> &entries)
 {
+    posix::probeCouldNotLook = false;
     ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0)
+    if (::getifaddrs(&list) != 0) {
+        posix::noteProbeFailure(errno);
         return false;
+    }
 
     // The link-layer entries carry each interface's current hardware address.
     std::map<std::string, std::string> linkAddresses;
@@ -1157,6 +1176,9 @@ bool ListInterfaceAddresses(std::vector<InterfaceAddress> &entries)
 
     // Any socket takes the driver query; it sends nothing.
     const int querySocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // Without it no permanent address is known, and the chosen adapter's addresses may not come first.
+    if (querySocket < 0)
+        posix::noteProbeFailure(errno);
     std::map<std::string, std::string> permanentAddresses;
     for (const ifaddrs *item = list; item; item = item->ifa_next) {
         if (!item->ifa_name || !item->ifa_addr)
@@ -1237,6 +1259,11 @@ bool OperatingSystemVersion(std::u16string &version)
         return false;
     version = posix::FromUtf8(text);
     return true;
+}
+
+bool ProbeCouldNotLook()
+{
+    return posix::probeCouldNotLook;
 }
 
 WindowsReleaseValues OperatingSystemRelease()

@@ -486,6 +486,11 @@ bool ReadRegistryDword(
     return true;
 }
 
+bool ProbeCouldNotLook()
+{
+    return false;
+}
+
 bool OperatingSystemName(std::u16string &name)
 {
     return ReadRegistryString(RegistryRoot::LocalMachine, fromWide(OperatingSystemKey), u"ProductName", name);

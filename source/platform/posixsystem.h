@@ -71,6 +71,8 @@ using OsRelease = std::map<std::string, std::string>;
 OsRelease ParseOsRelease(const std::string &text);
 
 // Reads the first of files that ReadRegularFile accepts into fields. False when it accepts none.
+// Reads the first of files that can be read; false when none. One that could not be opened for want
+// of descriptors or memory makes ProbeCouldNotLook true.
 bool ReadOsRelease(const std::vector<std::string> &files, OsRelease &fields);
 
 // The operating system's name: PRETTY_NAME, else NAME. False when neither holds a text.

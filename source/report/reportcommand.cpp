@@ -128,9 +128,11 @@ int cannotWrite(QIODevice &err, const QIODevice &out, const char *what)
 int componentError(QIODevice &err, int status)
 {
     return outputError(err,
-        QStringLiteral("the identification component answered with error %1: this machine's "
-                       "identifiers cannot all be listed.")
-            .arg(uint32_t(status)));
+        QStringLiteral("the identification component answered with error %1: %2.")
+            .arg(uint32_t(status))
+            .arg(Report::CouldNotLook(status)
+                    ? Report::CannotLookText()
+                    : QStringLiteral("this machine's identifiers cannot all be listed")));
 }
 
 enum class Mode
@@ -186,18 +188,28 @@ const ModeRule ModeRules[] = {
 const char StandardOutputName[] = "-";
 
 // The codes, the facts and, unless only the facts are asked for, the letter, as the dialog gathers
-// them; false where the dialog refuses, its reason said on err.
-bool prepare(Report::Until until, QIODevice &err, const ReportServices &services, Report::Prepared &prepared)
+// them; false where the dialog refuses, its reason said on err and the exit code in exitCode. A
+// machine that could not be looked at is a failure on the machine, not the dialog's refusal.
+bool prepare(Report::Until until, QIODevice &err, const ReportServices &services, Report::Prepared &prepared,
+    int &exitCode)
 {
     ReportSettings settings;
     LockingCode codes(services.component);
     prepared = Report::Prepare(settings, codes, services, until);
+    exitCode = Refused;
     switch (prepared.outcome) {
     case Report::Outcome::CodesUnavailable:
+        if (Report::CouldNotLook(prepared.status)) {
+            exitCode = outputError(err, Report::CodesUnavailableText(prepared.status));
+            return false;
+        }
         print(err, oneLine(Report::CodesUnavailableText(prepared.status)));
         return false;
     case Report::Outcome::SurplusKeys:
         print(err, oneLine(Report::SurplusKeysText(prepared.keyCount)));
+        return false;
+    case Report::Outcome::CannotLook:
+        exitCode = outputError(err, Report::FactsUnavailableText());
         return false;
     case Report::Outcome::Ready:
         break;
@@ -208,8 +220,9 @@ bool prepare(Report::Until until, QIODevice &err, const ReportServices &services
 int runLetter(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
 {
     Report::Prepared prepared;
-    if (!prepare(Report::Until::Letter, err, services, prepared))
-        return Refused;
+    int refusal = Refused;
+    if (!prepare(Report::Until::Letter, err, services, prepared, refusal))
+        return refusal;
     if (!request.file.isEmpty()) {
         // The path exactly as given: no extension is added, unlike the dialog's save.
         QString reason;
@@ -235,8 +248,9 @@ int runLetter(const Request &request, QIODevice &out, QIODevice &err, const Repo
 int runJson(QIODevice &out, QIODevice &err, const ReportServices &services)
 {
     Report::Prepared prepared;
-    if (!prepare(Report::Until::AllFacts, err, services, prepared))
-        return Refused;
+    int refusal = Refused;
+    if (!prepare(Report::Until::AllFacts, err, services, prepared, refusal))
+        return refusal;
     // A console takes text, so it gets the whole document; elsewhere the object is streamed, which
     // keeps a file of millions of products in little memory.
     const bool written = console(out) ? printJson(out, QJsonDocument(ReportJson::Build(prepared.facts)))
@@ -247,6 +261,9 @@ int runJson(QIODevice &out, QIODevice &err, const ReportServices &services)
 int runExplain(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
 {
     const ExplainFacts facts = ExplainFacts::Gather(*services.component);
+    // What it could not list is said below the facts; a machine it could not look at has none.
+    if (Report::CouldNotLook(facts.status))
+        return componentError(err, facts.status);
     const bool written = request.json ? printJson(out, QJsonDocument(ExplainReport::Json(facts)))
                                       : print(out, ExplainReport::Text(facts));
     return written ? Success : cannotWrite(err, out, "to standard output");
@@ -298,6 +315,8 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
             QStringLiteral("this machine cannot give its codes now: %1")
                 .arg(prepared.outcome == Report::Outcome::SurplusKeys
                         ? Report::SurplusKeysText(prepared.keyCount)
+                        : prepared.outcome == Report::Outcome::CannotLook
+                        ? Report::FactsUnavailableText()
                         : Report::CodesUnavailableText(prepared.status)));
     const CandidateCodes candidates = CandidateCodes::Gather(*services.component);
     if (candidates.status != MID_OK)

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -88,6 +90,7 @@ protected:
 
     void TearDown() override
     {
+        MachineIdFailOpenForTesting(nullptr, 0);
         MachineIdSetRootForTesting(nullptr);
         MachineIdSetHardwareKeyIdsForTesting(nullptr);
         std::error_code error;
@@ -594,3 +597,81 @@ TEST_F(MachineTree, FifoDoesNotBlock)
 }
 
 } // namespace
+
+// An open that fails: exhausted descriptors or memory, and a refused listing that every process may
+// read, leave the component unable to look; a missing file, or a refused one of a single device, is
+// an absence and the item is simply not there.
+struct FailingOpenCase
+{
+    const char *name;
+    const char *path; // machine path, or "*" for every open
+    int error;
+    int queryAll; // QueryItems with every item
+    uint32_t found; // its found mask when MID_OK
+    int mac; // QueryItems on the MAC address
+    int disk; // QueryItems on the disk ID
+    int adapters; // EnumerateAdapters
+    int explainDisk; // ExplainDisk
+    int candidates; // EnumerateCandidates of the disk ID
+};
+
+class FailingOpens : public MachineTree, public testing::WithParamInterface<FailingOpenCase>
+{
+};
+
+constexpr int kCannot = MID_ERROR_CANNOT_LOOK;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Opens, FailingOpens, testing::Values(
+    FailingOpenCase{"every_open_out_of_descriptors", "*", EMFILE, kCannot, 0, kCannot, kCannot, kCannot, kCannot, kCannot},
+    FailingOpenCase{"every_open_out_of_memory", "*", ENOMEM, kCannot, 0, kCannot, kCannot, kCannot, kCannot, kCannot},
+    FailingOpenCase{"interfaces_system_table_full", "/sys/class/net", ENFILE, kCannot, 0, kCannot, MID_OK, kCannot, MID_OK, MID_OK},
+    FailingOpenCase{"interfaces_refused", "/sys/class/net", EACCES, kCannot, 0, kCannot, MID_OK, kCannot, MID_OK, MID_OK},
+    FailingOpenCase{"interfaces_absent", "/sys/class/net", ENOENT, MID_OK, 0x4, MID_OK, MID_OK, MID_OK, MID_OK, MID_OK},
+    FailingOpenCase{"adapter_file_out_of_descriptors", "/sys/class/net/eth1/address", EMFILE, kCannot, 0, kCannot, MID_OK, kCannot, MID_OK, MID_OK},
+    FailingOpenCase{"adapter_file_refused", "/sys/class/net/eth1/address", EACCES, MID_OK, 0x14, MID_OK, MID_OK, MID_OK, MID_OK, MID_OK},
+    FailingOpenCase{"mounts_out_of_memory", "/proc/self/mountinfo", ENOMEM, kCannot, 0, MID_OK, kCannot, MID_OK, kCannot, kCannot},
+    FailingOpenCase{"mounts_refused", "/proc/self/mountinfo", EPERM, kCannot, 0, MID_OK, kCannot, MID_OK, kCannot, kCannot},
+    FailingOpenCase{"mounts_absent", "/proc/self/mountinfo", ENOENT, MID_OK, 0x10, MID_OK, MID_OK, MID_OK, MID_OK, MID_OK},
+    FailingOpenCase{"uuid_links_refused", "/dev/disk/by-uuid", EACCES, MID_OK, 0x10, MID_OK, MID_OK, MID_OK, MID_OK, MID_OK}),
+    [](const testing::TestParamInfo<FailingOpenCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_P(FailingOpens, CouldNotLookIsNoAbsence)
+{
+    const FailingOpenCase &step = GetParam();
+    ASSERT_NO_FATAL_FAILURE(BuildFromFile("laptop.tree"));
+    MachineIdFailOpenForTesting(step.path, step.error);
+
+    IdentificationRecord record;
+    ASSERT_EQ(PrepareRecord(&record), MID_OK);
+    uint32_t found = 0xFF;
+    EXPECT_EQ(QueryItems(MID_SELECTOR_ALL, &record, &found), step.queryAll);
+    EXPECT_EQ(found, step.queryAll == MID_OK ? step.found : 0u);
+    found = 0xFF;
+    EXPECT_EQ(QueryItems(MID_SELECTOR_MAC_ADDRESS, &record, &found), step.mac);
+    // A failed look selects nothing, so no code can be had of it.
+    uint32_t value = 0;
+    if (step.mac != MID_OK) {
+        EXPECT_EQ(NumericCode(&record, MID_SELECTOR_MAC_ADDRESS, &value), MID_ERROR_NOT_SELECTED);
+    }
+    EXPECT_EQ(QueryItems(MID_SELECTOR_DISK_ID, &record, &found), step.disk);
+
+    uint32_t count = 99;
+    std::vector<MachineIdAdapter> adapters(16);
+    EXPECT_EQ(EnumerateAdapters(adapters.data(), uint32_t(adapters.size()), &count), step.adapters);
+    if (step.adapters != MID_OK) {
+        EXPECT_EQ(count, 0u);
+    }
+    MachineIdDisk disk;
+    EXPECT_EQ(ExplainDisk(&disk), step.explainDisk);
+    std::vector<MachineIdCandidate> candidates(16);
+    EXPECT_EQ(
+        EnumerateCandidates(MID_SELECTOR_DISK_ID, candidates.data(), uint32_t(candidates.size()), &count),
+        step.candidates);
+
+    // The machine is read whole again once the opens succeed.
+    MachineIdFailOpenForTesting(nullptr, 0);
+    EXPECT_EQ(QueryItems(MID_SELECTOR_ALL, &record, &found), MID_OK);
+    EXPECT_EQ(found, 0x14u);
+}

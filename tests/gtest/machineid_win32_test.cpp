@@ -74,6 +74,7 @@ protected:
 
     void TearDown() override
     {
+        MachineIdFailWindowsListingsForTesting(0);
         MachineIdSetWindowsAdaptersForTesting(nullptr, 0);
         MachineIdSetWindowsUsbDevicesForTesting(nullptr, 0);
         MachineIdSetHardwareKeyIdsForTesting(nullptr);
@@ -417,3 +418,47 @@ TEST_F(WindowsSeam, LongSerialsCountWhole)
 }
 
 } // namespace
+
+// Listings that fail for want of memory or handles leave the component unable to look; one that
+// finds nothing (ERROR_NO_DATA, ERROR_NO_MORE_FILES) is an absence.
+struct ListingFailure
+{
+    const char *name;
+    uint32_t error;
+    int status;
+};
+
+class WindowsListings : public WindowsSeam, public testing::WithParamInterface<ListingFailure>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, WindowsListings,
+    testing::Values(ListingFailure {"out_of_memory", 8 /* ERROR_NOT_ENOUGH_MEMORY */, MID_ERROR_CANNOT_LOOK},
+        ListingFailure {"outofmemory", 14 /* ERROR_OUTOFMEMORY */, MID_ERROR_CANNOT_LOOK},
+        ListingFailure {"no_system_resources", 1450 /* ERROR_NO_SYSTEM_RESOURCES */, MID_ERROR_CANNOT_LOOK},
+        ListingFailure {"no_data", 232 /* ERROR_NO_DATA */, MID_OK},
+        ListingFailure {"no_more_files", 18 /* ERROR_NO_MORE_FILES */, MID_OK}),
+    [](const testing::TestParamInfo<ListingFailure> &info) { return std::string(info.param.name); });
+
+TEST_P(WindowsListings, CouldNotLookIsNoAbsence)
+{
+    const ListingFailure &failure = GetParam();
+    MachineIdFailWindowsListingsForTesting(failure.error);
+    IdentificationRecord record;
+    ASSERT_EQ(PrepareRecord(&record), MID_OK);
+    uint32_t found = 0xFF;
+    EXPECT_EQ(QueryItems(MID_SELECTOR_MAC_ADDRESS, &record, &found), failure.status);
+    EXPECT_EQ(found, 0u);
+    EXPECT_EQ(QueryItems(MID_SELECTOR_HARDWARE_KEY, &record, &found), failure.status);
+    uint32_t count = 99;
+    std::vector<MachineIdAdapter> adapters(64);
+    EXPECT_EQ(EnumerateAdapters(adapters.data(), uint32_t(adapters.size()), &count), failure.status);
+    EXPECT_EQ(count, 0u);
+    std::vector<MachineIdKeyDevice> keys(16);
+    EXPECT_EQ(EnumerateKeyDevices(keys.data(), uint32_t(keys.size()), &count), failure.status);
+    EXPECT_EQ(count, 0u);
+    std::vector<MachineIdCandidate> candidates(64);
+    EXPECT_EQ(
+        EnumerateCandidates(MID_SELECTOR_DISK_ID, candidates.data(), uint32_t(candidates.size()), &count),
+        failure.status);
+}

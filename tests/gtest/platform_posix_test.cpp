@@ -15,9 +15,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace posix = platform::posix;
 
@@ -133,6 +136,99 @@ TEST(OsRelease, SystemLooksInEtcFirst)
 {
     const std::vector<std::string> expected {"/etc/os-release", "/usr/lib/os-release"};
     EXPECT_EQ(posix::OsReleaseFiles(), expected);
+}
+
+// --- Probes that could not look ----------------------------------------------------------------
+
+// Every descriptor below a lowered limit taken, so that the next open fails with EMFILE as in a
+// process that has run out; all given back, and the limit restored, when it goes.
+class DescriptorsExhausted
+{
+public:
+    DescriptorsExhausted()
+    {
+        if (getrlimit(RLIMIT_NOFILE, &m_saved) != 0)
+            return;
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, 256);
+        if (setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+            return;
+        m_lowered = true;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_taken.push_back(fd);
+        m_exhausted = errno == EMFILE;
+    }
+    ~DescriptorsExhausted()
+    {
+        for (int fd : m_taken)
+            ::close(fd);
+        if (m_lowered)
+            setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    DescriptorsExhausted(const DescriptorsExhausted &) = delete;
+    DescriptorsExhausted &operator=(const DescriptorsExhausted &) = delete;
+
+    bool exhausted() const { return m_exhausted; }
+
+private:
+    rlimit m_saved {};
+    bool m_lowered = false;
+    bool m_exhausted = false;
+    std::vector<int> m_taken;
+};
+
+struct ProbeLook
+{
+    const char *name;
+    bool exhausted;
+    std::vector<std::string> files;
+    bool read;
+    bool couldNotLook;
+};
+
+class ProbeLooks : public testing::TestWithParam<ProbeLook>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(OsRelease, ProbeLooks,
+    testing::Values(ProbeLook {"read", false, {dataDir + "debian"}, true, false},
+        ProbeLook {"absent", false, {dataDir + "does-not-exist"}, false, false},
+        ProbeLook {"out_of_descriptors", true, {dataDir + "debian"}, false, true},
+        ProbeLook {"absent_out_of_descriptors", true, {dataDir + "does-not-exist"}, false, false}),
+    [](const testing::TestParamInfo<ProbeLook> &info) { return std::string(info.param.name); });
+
+// Out of descriptors, an os-release that is there could not be read: not the same as none at all.
+TEST_P(ProbeLooks, OsReleaseTellsAbsenceFromExhaustion)
+{
+    const ProbeLook &look = GetParam();
+    posix::OsRelease fields;
+    bool read = false;
+    {
+        std::unique_ptr<DescriptorsExhausted> full;
+        if (look.exhausted) {
+            full = std::make_unique<DescriptorsExhausted>();
+            ASSERT_TRUE(full->exhausted());
+        }
+        read = posix::ReadOsRelease(look.files, fields);
+    }
+    EXPECT_EQ(read, look.read);
+    EXPECT_EQ(platform::ProbeCouldNotLook(), look.couldNotLook);
+}
+
+TEST(ProbeLook, InterfaceAddressesOutOfDescriptors)
+{
+    std::vector<platform::InterfaceAddress> entries;
+    bool listed = true;
+    {
+        DescriptorsExhausted full;
+        ASSERT_TRUE(full.exhausted());
+        listed = platform::ListInterfaceAddresses(entries);
+    }
+    EXPECT_FALSE(listed);
+    EXPECT_TRUE(platform::ProbeCouldNotLook());
+    // With descriptors again the same call looks.
+    platform::ListInterfaceAddresses(entries);
+    EXPECT_FALSE(platform::ProbeCouldNotLook());
 }
 
 // --- Machine names -----------------------------------------------------------------------------

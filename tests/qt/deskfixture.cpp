@@ -53,6 +53,7 @@ bool DeskFixture::init()
 
 void DeskFixture::cleanup()
 {
+    MachineIdFailOpenForTesting(nullptr, 0);
     MachineIdSetRootForTesting(nullptr);
     MachineIdSetHardwareKeyIdsForTesting(nullptr);
     m_root.reset();

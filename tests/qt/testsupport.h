@@ -184,6 +184,8 @@ public:
         calls << QStringLiteral("GetInstalledProducts");
         list = products;
     }
+    bool couldNotLook = false; // as if descriptors or memory had run out
+    bool CouldNotLook() const override { return couldNotLook; }
 };
 
 // The letter's product lines for products as a reader hands them out: normalised and sorted.

@@ -28,7 +28,14 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 #include <functional>
 #include <memory>
 
@@ -81,6 +88,23 @@ int runAndAct(Machine &machine, const std::function<void(KYRTessraBase *)> &act)
     return runReportDialog(*qApp, machine.services());
 }
 
+// What act writes to standard error, caught in the file at path (a temporary folder's).
+QByteArray standardError(const QString &path, const std::function<void()> &act)
+{
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (saved < 0 || file < 0 || dup2(file, 2) < 0)
+        qFatal("standard error cannot be caught");
+    close(file);
+    act();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    QFile caught(path);
+    return caught.open(QIODevice::ReadOnly) ? caught.readAll() : QByteArray("(not caught)");
+}
+
 // Products of names and versions that sort apart from their order here.
 QVector<InstalledProduct> numberedProducts(int count)
 {
@@ -124,6 +148,9 @@ private slots:
     void letterSurvivesTextBox();
     void initFailure_data();
     void initFailure();
+    void cannotLook_data();
+    void cannotLook();
+    void probesCannotLook();
     void surplusKeys_data();
     void surplusKeys();
     void keyCountShown_data();
@@ -663,6 +690,87 @@ void DialogTest::initFailure()
     Machine machine;
     script(machine.component);
     QCOMPARE(runReportDialog(*qApp, machine.services()), -1);
+    QVERIFY(!shownDialog());
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void DialogTest::cannotLook_data()
+{
+    QTest::addColumn<std::function<void(ScriptedComponent &)>>("script");
+    using Script = std::function<void(ScriptedComponent &)>;
+    const ScriptedComponent::Answer cannot {MID_ERROR_CANNOT_LOOK, 0, {}};
+    QTest::newRow("query of all items") << Script([=](ScriptedComponent &c) { c.queryAll = cannot; });
+    QTest::newRow("hardware key query") << Script([=](ScriptedComponent &c) {
+        c.queryAll.value |= MID_SELECTOR_HARDWARE_KEY;
+        c.queryAnswers[0x80] << cannot;
+    });
+    QTest::newRow("disk ID query, first")
+        << Script([=](ScriptedComponent &c) { c.queryAnswers[0x4] << cannot; });
+    QTest::newRow("disk ID query, second") << Script([=](ScriptedComponent &c) {
+        c.queryAnswers[0x4] << ScriptedComponent::Answer {0, 0x4, {}} << cannot;
+    });
+    QTest::newRow("MAC address query")
+        << Script([=](ScriptedComponent &c) { c.queryAnswers[0x10] << cannot; });
+}
+
+// A machine the component could not look at shows no dialog, whatever the caller set, and says why in
+// one line on standard error; no message box, no letter.
+void DialogTest::cannotLook()
+{
+    QFETCH(std::function<void(ScriptedComponent &)>, script);
+    const QByteArray line = "kyrtessra: The locking codes of this machine could not be read (error 7): this "
+                            "machine could not be looked at, as it ran out of file descriptors or memory or "
+                            "refused a listing that every program may read.\n";
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (bool before : {false, true}) {
+        Machine machine;
+        script(machine.component);
+        bool show = before;
+        std::unique_ptr<KyrTessra> dialog;
+        const QByteArray err = standardError(
+            folder.filePath(QStringLiteral("err-%1").arg(before)), [&] { dialog = machine.dialog(show); });
+        QVERIFY(!show);
+        QCOMPARE(err, line);
+        QVERIFY(dialog->m_text->toPlainText().isEmpty());
+        QVERIFY(machine.probes.calls.isEmpty());
+    }
+    QVERIFY(MessageBox::recorded().isEmpty());
+
+    Machine machine;
+    script(machine.component);
+    int exitCode = 0;
+    const QByteArray err = standardError(folder.filePath(QStringLiteral("err-run")),
+        [&] { exitCode = runReportDialog(*qApp, machine.services()); });
+    QCOMPARE(exitCode, -1);
+    QCOMPARE(err, line);
+    QVERIFY(!shownDialog());
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+// The probes of the full letter could not look: no dialog, the reason on standard error.
+void DialogTest::probesCannotLook()
+{
+    const QByteArray line
+        = "kyrtessra: The addresses or the operating system of this machine could not be read: "
+          "this machine could not be looked at, as it ran out of file descriptors or memory or "
+          "refused a listing that every program may read.\n";
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Machine machine;
+    machine.probes.couldNotLook = true;
+    bool show = true;
+    std::unique_ptr<KyrTessra> dialog;
+    QCOMPARE(
+        standardError(folder.filePath(QStringLiteral("err")), [&] { dialog = machine.dialog(show); }), line);
+    QVERIFY(!show);
+    QVERIFY(dialog->m_text->toPlainText().isEmpty());
+
+    int exitCode = 0;
+    QCOMPARE(standardError(folder.filePath(QStringLiteral("err-run")),
+                 [&] { exitCode = runReportDialog(*qApp, machine.services()); }),
+        line);
+    QCOMPARE(exitCode, -1);
     QVERIFY(!shownDialog());
     QVERIFY(MessageBox::recorded().isEmpty());
 }

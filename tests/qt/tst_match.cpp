@@ -12,11 +12,55 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// Every descriptor below a lowered limit taken, so that the next open fails with EMFILE; all given
+// back, and the limit restored, when it goes.
+class DescriptorsExhausted
+{
+public:
+    DescriptorsExhausted()
+    {
+        if (getrlimit(RLIMIT_NOFILE, &m_saved) != 0)
+            return;
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, 256);
+        if (setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+            return;
+        m_lowered = true;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_taken.push_back(fd);
+        m_exhausted = errno == EMFILE;
+    }
+    ~DescriptorsExhausted()
+    {
+        for (int fd : m_taken)
+            ::close(fd);
+        if (m_lowered)
+            setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    DescriptorsExhausted(const DescriptorsExhausted &) = delete;
+    DescriptorsExhausted &operator=(const DescriptorsExhausted &) = delete;
+
+    bool exhausted() const { return m_exhausted; }
+
+private:
+    rlimit m_saved {};
+    bool m_lowered = false;
+    bool m_exhausted = false;
+    std::vector<int> m_taken;
+};
 
 struct Candidate
 {
@@ -94,6 +138,12 @@ private slots:
     void usage_data();
     void usage();
     void componentFails();
+    void cannotLook_data();
+    void cannotLook();
+    void descriptorLimit_data();
+    void descriptorLimit();
+    void descriptorsExhausted_data();
+    void descriptorsExhausted();
 
 private:
     DeskFixture m_desk;
@@ -319,6 +369,173 @@ void MatchTest::componentFails()
     QCOMPARE(run.err,
         QByteArray("kyrtessra-report: the identification component answered with error 6: this machine's "
                    "identifiers cannot all be listed.\n"));
+}
+
+// A machine the component could not look at gives no letter, no explanation and no match: every mode
+// fails with the reason, where a machine without the items would give "not found" or the letter's
+// fallbacks.
+void MatchTest::cannotLook_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("line");
+
+    const QByteArray reason
+        = "this machine could not be looked at, as it ran out of file descriptors or memory "
+          "or refused a listing that every program may read.\n";
+    const QByteArray codes
+        = "kyrtessra-report: The locking codes of this machine could not be read (error 7): ";
+    const QByteArray listing = "kyrtessra-report: the identification component answered with error 7: ";
+    const QByteArray compare
+        = "kyrtessra-report: this machine cannot give its codes now: The locking codes of "
+          "this machine could not be read (error 7): ";
+    const struct
+    {
+        const char *name;
+        QByteArray path;
+        int error;
+    } failures[] = {{"out of descriptors", "*", EMFILE}, {"interfaces refused", "/sys/class/net", EACCES},
+        {"mounts out of memory", "/proc/self/mountinfo", ENOMEM}};
+    for (const auto &failure : failures) {
+        const auto row = [&](const char *mode, const QStringList &options, const QByteArray &line) {
+            QTest::addRow("%s, %s", failure.name, mode) << failure.path << failure.error << options << line;
+        };
+        row("letter", {}, codes + reason);
+        row("--json", {QStringLiteral("--json")}, codes + reason);
+        row("--output", {QStringLiteral("--output")}, codes + reason);
+        row("--explain", {QStringLiteral("--explain")}, listing + reason);
+        row("--explain --json", {QStringLiteral("--explain"), QStringLiteral("--json")}, listing + reason);
+        row("--match", {QStringLiteral("--match"), QStringLiteral("KAHAP5K0974Q29HP")}, listing + reason);
+        row("--match --json", {QStringLiteral("--match"), QStringLiteral("1F"), QStringLiteral("--json")},
+            listing + reason);
+        row("--compare", {QStringLiteral("--compare")}, compare + reason);
+    }
+}
+
+void MatchTest::cannotLook()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, error);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, line);
+    m_desk.buildMachine(QStringLiteral("laptop"));
+    // The letter the machine gives while it can be looked at, for --compare.
+    const QString letter = m_desk.filePath(QStringLiteral("letter.txt"));
+    const ReportRun written = runReport({QStringLiteral("--output"), letter}, m_desk.noSettings());
+    QCOMPARE(written.exitCode, 0);
+    const QString target = m_desk.filePath(QStringLiteral("new.txt"));
+    if (options == QStringList {QStringLiteral("--compare")})
+        options << letter;
+    if (options == QStringList {QStringLiteral("--output")})
+        options << target;
+
+    MachineIdFailOpenForTesting(path.constData(), error);
+    const ReportRun run = runReport(options, m_desk.noSettings());
+    MachineIdFailOpenForTesting(nullptr, 0);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, line);
+    QVERIFY(!QFile::exists(target));
+}
+
+void MatchTest::descriptorsExhausted_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray reason
+        = "this machine could not be looked at, as it ran out of file descriptors or memory "
+          "or refused a listing that every program may read.\n";
+    QTest::newRow("letter")
+        << QStringList()
+        << "kyrtessra-report: The locking codes of this machine could not be read (error 7): " + reason;
+    QTest::newRow("--explain") << QStringList {QStringLiteral(
+        "--explain")} << "kyrtessra-report: the identification component answered with error 7: " + reason;
+    QTest::newRow("--match") << QStringList {QStringLiteral("--match"), QStringLiteral("KAHAP5K0974Q29HP")}
+                             << "kyrtessra-report: the identification component answered with error 7: "
+            + reason;
+}
+
+// The process's own descriptor table filled up to a lowered limit, as a process that leaks them
+// would be: the component's opens fail with EMFILE, and the companion says so.
+void MatchTest::descriptorsExhausted()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, line);
+    m_desk.buildMachine(QStringLiteral("laptop"));
+    // Once beforehand, so that nothing the first run sets up (a sanitizer's type checks, which take
+    // a pipe) needs a descriptor below.
+    QVERIFY2(runReport(options, m_desk.noSettings()).exitCode != 1, "fails with every descriptor free");
+    ReportRun run;
+    {
+        const DescriptorsExhausted full;
+        QVERIFY(full.exhausted());
+        run = runReport(options, m_desk.noSettings());
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, line);
+}
+
+void MatchTest::descriptorLimit_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("letter") << QStringList();
+    QTest::newRow("--json") << QStringList {QStringLiteral("--json")};
+    QTest::newRow("--explain") << QStringList {QStringLiteral("--explain")};
+    QTest::newRow("--match") << QStringList {QStringLiteral("--match"), QStringLiteral("KAHAP5K0974Q29HP")};
+}
+
+// The program itself under a limit of open files. The few descriptors it needs to start vary with the
+// toolkit and the system, so every limit from none free to plenty is tried: each run either fails to
+// start, or fails with the reason, or gives what it gives without a limit; and some limit lets it
+// start but not look. Only the runs' agreement is compared, nothing of this machine.
+void MatchTest::descriptorLimit()
+{
+    QFETCH(QStringList, options);
+    const auto run = [&](int limit) {
+        QProcess process;
+        process.setProgram(QStringLiteral("/bin/sh"));
+        process.setArguments(
+            QStringList {QStringLiteral("-c"), QStringLiteral("ulimit -n \"$1\" && shift && exec \"$@\""),
+                QStringLiteral("sh"), QString::number(limit), QStringLiteral(KYRTESSRA_REPORT_PROGRAM)}
+            + options);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_desk.path());
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_desk.path());
+        process.start();
+        ReportRun result;
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+            result.exitCode = -2;
+        else
+            result.exitCode = process.exitCode();
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    };
+    const ReportRun free = run(1024);
+    const QByteArray reason
+        = ": this machine could not be looked at, as it ran out of file descriptors or memory "
+          "or refused a listing that every program may read.\n";
+    bool failedWithReason = false;
+    for (int limit = 3; limit <= 24; ++limit) {
+        const ReportRun limited = run(limit);
+        const QByteArray what = QByteArray::number(limit) + " descriptors: exit "
+            + QByteArray::number(limited.exitCode) + ", " + limited.err.left(300);
+        if (limited.exitCode == 0 || limited.exitCode == 3) {
+            QVERIFY2(limited.exitCode == free.exitCode && limited.out == free.out, what.constData());
+            continue;
+        }
+        if (limited.exitCode == 1 && limited.err.endsWith(reason)) {
+            QVERIFY2(limited.out.isEmpty() && limited.err.count('\n') == 1, what.constData());
+            failedWithReason = true;
+        }
+    }
+    // A build that needs as many descriptors to start as to look (the sanitizers' does) has no such
+    // limit; descriptorsExhausted covers it in the process.
+    if (!failedWithReason)
+        QSKIP("No limit lets this build of the program start but not look.");
 }
 
 QTEST_GUILESS_MAIN(MatchTest)

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(platform::LookupStatus)
+Q_DECLARE_METATYPE(platform::AddressSource)
 
 namespace {
 
@@ -37,8 +38,12 @@ public:
     std::u16string productsPath;
 
     QList<bool> productsPathRequests;
+    // The platform's answers that could not look: "interfaces", "name", "version".
+    QStringList unseen;
 
 protected:
+    QString lastAnswer;
+    bool PlatformCouldNotLook() override { return unseen.contains(lastAnswer); }
     bool PlatformApplicationVersion(uint16_t out[4]) override
     {
         std::copy(version, version + 4, out);
@@ -54,18 +59,21 @@ protected:
     bool PlatformInterfaceAddresses(std::vector<platform::InterfaceAddress> &out) override
     {
         addressRequests << QStringLiteral("interfaces");
+        lastAnswer = QStringLiteral("interfaces");
         out = interfaces;
         return interfacesListed;
     }
     unsigned PlatformProcessorArchitecture() override { return architecture; }
     bool PlatformOperatingSystemName(std::u16string &out) override
     {
+        lastAnswer = QStringLiteral("name");
         if (hasName)
             out = name;
         return hasName;
     }
     bool PlatformOperatingSystemVersion(std::u16string &out) override
     {
+        lastAnswer = QStringLiteral("version");
         if (hasOsVersion)
             out = osVersion;
         return hasOsVersion;
@@ -125,6 +133,8 @@ private slots:
     void ipAddresses();
     void interfaceAddresses_data();
     void interfaceAddresses();
+    void couldNotLook_data();
+    void couldNotLook();
     void applicationVersion_data();
     void applicationVersion();
     void applicationVersionIsTheProjectVersion();
@@ -415,6 +425,45 @@ void TestProbes::interfaceAddresses()
     QCOMPARE(v4, ipv4);
     QCOMPARE(v6, ipv6);
     QCOMPARE(probes.addressRequests, QStringList {QStringLiteral("interfaces")});
+}
+
+void TestProbes::couldNotLook_data()
+{
+    QTest::addColumn<platform::AddressSource>("source");
+    QTest::addColumn<QStringList>("unseen");
+    QTest::addColumn<bool>("couldNotLook");
+    const auto interfaces = platform::AddressSource::Interfaces;
+    const auto lookup = platform::AddressSource::HostNameLookup;
+    QTest::newRow("every answer looked") << interfaces << QStringList() << false;
+    QTest::newRow("interfaces") << interfaces << QStringList {QStringLiteral("interfaces")} << true;
+    QTest::newRow("interfaces, not asked") << lookup << QStringList {QStringLiteral("interfaces")} << false;
+    QTest::newRow("system name") << lookup << QStringList {QStringLiteral("name")} << true;
+    QTest::newRow("system version") << interfaces << QStringList {QStringLiteral("version")} << true;
+}
+
+// An answer that could not look is told apart from one that found nothing, whose fallbacks stay.
+void TestProbes::couldNotLook()
+{
+    QFETCH(platform::AddressSource, source);
+    QFETCH(QStringList, unseen);
+    QFETCH(bool, couldNotLook);
+    PlatformStandIn probes;
+    probes.addressSource = source;
+    probes.interfacesListed = false;
+    probes.hasName = false;
+    probes.hasOsVersion = false;
+    probes.unseen = unseen;
+    QString v4, v6, name, version;
+    probes.GetIpAddresses(v4, v6, QString());
+    probes.GetOperatingSystem(name, version);
+    QCOMPARE(probes.CouldNotLook(), couldNotLook);
+    QCOMPARE(name, QStringLiteral("Unknown"));
+
+    // Asked again once the machine can be looked at.
+    probes.unseen.clear();
+    probes.GetIpAddresses(v4, v6, QString());
+    probes.GetOperatingSystem(name, version);
+    QVERIFY(!probes.CouldNotLook());
 }
 
 void TestProbes::applicationVersion_data()

@@ -246,6 +246,8 @@ private slots:
     void manyProducts();
     void refusals_data();
     void refusals();
+    void probesCannotLook_data();
+    void probesCannotLook();
     void helpAndVersion_data();
     void helpAndVersion();
     void usageErrors_data();
@@ -855,6 +857,40 @@ void ReportTest::refusals()
     QVERIFY(!QFile::exists(path));
     // No letter and no facts were asked for, and the dialog's message box stayed out of it.
     QVERIFY(machine.probes.calls.isEmpty());
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void ReportTest::probesCannotLook_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("letter") << QStringList();
+    QTest::newRow("--json") << QStringList {QStringLiteral("--json")};
+    QTest::newRow("--output") << QStringList {QStringLiteral("--output")};
+}
+
+// Probes that could not look would leave "Unknown IP address." and "Unknown" in the letter, which
+// describe a machine without them: the companion fails instead, after its codes were read.
+void ReportTest::probesCannotLook()
+{
+    QFETCH(QStringList, options);
+    Machine machine;
+    machine.probes.couldNotLook = true;
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString path = target.filePath(QStringLiteral("letter.txt"));
+    if (options == QStringList {QStringLiteral("--output")})
+        options << path;
+
+    const Run run = runCommand(machine, options);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err,
+        QByteArray(
+            "kyrtessra-report: The addresses or the operating system of this machine could not be read: "
+            "this machine could not be looked at, as it ran out of file descriptors or memory or refused "
+            "a listing that every program may read.\n"));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(machine.probes.calls.contains(QStringLiteral("GetIpAddresses")));
     QVERIFY(MessageBox::recorded().isEmpty());
 }
 
