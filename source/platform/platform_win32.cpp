@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -368,6 +369,29 @@ bool WriteConsoleText(int descriptor, const std::u16string &text, std::u16string
         done += written;
     }
     return true;
+}
+
+unsigned PipeCodePage(int descriptor)
+{
+    const intptr_t handle = _get_osfhandle(descriptor);
+    if (handle == -1 || handle == -2 || GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_PIPE)
+        return 0;
+    // 0 without a console: then the pipe's reader has none either, and the ANSI page stays.
+    return GetConsoleOutputCP();
+}
+
+std::string TextInCodePage(unsigned codePage, const std::u16string &text)
+{
+    if (text.empty())
+        return std::string();
+    // No flags and no default character: every code page takes that, UTF-8 too.
+    const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    const int size = WideCharToMultiByte(codePage, 0, wide(text), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(codePage, 0, wide(text), length, &bytes[0], size, nullptr, nullptr);
+    return bytes;
 }
 
 std::vector<std::u16string> CommandLineArguments(int, char **)
