@@ -27,7 +27,9 @@
 #   console            kyrtessra-report.exe on a console window (a terminal from `script`, which Wine
 #                      makes the program's console) prints the letter, --json and a usage error with
 #                      every character as it is; redirected to a file, the letter is the same bytes
-#                      as its --output file (the ANSI code page) and --json is UTF-8.
+#                      as its --output file (the ANSI code page) and --json is UTF-8; piped with a
+#                      console set to code page 850, the letter is in 850 (--json still UTF-8),
+#                      piped without a console in the ANSI page; /? and -? print the help.
 #   os-lines           the letter's two operating system lines and --json's, with the prefix set to
 #                      Windows 7, 8.1, 10 and 11 in turn (Wine's presets, with the values real
 #                      Windows 10 and 11 have).
@@ -38,8 +40,9 @@
 #   upgrade-downgrade  the next version installs over this one, leaving one product in the uninstall
 #                      entries and only the new programs; this one installed over the next is refused
 #                      with the downgrade message and changes nothing in the prefix.
-#   pe-flags           both programs keep ASLR with high-entropy addresses and DEP in their PE
-#                      headers, and no section is both writable and executable (no Wine).
+#   pe-flags           both programs keep ASLR with high-entropy addresses, DEP and terminal server
+#                      awareness in their PE headers, and no section is both writable and executable
+#                      (no Wine).
 #   signing this|next  what the build hands out is signed with the throwaway certificate and checked
 #                      by scripts/test-windows-signing.sh (no Wine).
 #   button-finder      scripts/window-buttons.pl, which save and email find the buttons with, finds
@@ -311,15 +314,16 @@ trap cleanup EXIT
 
 # --- PE headers -------------------------------------------------------------------------------------
 
-# What a PE executable lacks of ASLR with high-entropy addresses and of DEP, and each section that
-# is both writable and executable, one a line; nothing for a sound one.
+# What a PE executable lacks of ASLR with high-entropy addresses, DEP and terminal server awareness,
+# and each section that is both writable and executable, one a line; nothing for a sound one.
 pe_weaknesses() {
     local exe=$1 headers sections flag
     headers=$(x86_64-w64-mingw32-objdump -p "$exe" 2>/dev/null) || {
         echo "objdump -p cannot read it"
         return
     }
-    for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+    # objdump names TERMINAL_SERVER_AWARE so.
+    for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT TERMINAL_SERVICE_AWARE; do
         grep -qw "$flag" <<<"$headers" || echo "no $flag"
     done
     sections=$(x86_64-w64-mingw32-objdump -h "$exe" 2>/dev/null) || {
@@ -340,12 +344,12 @@ scenario_pe_flags() {
     printf 'int main(void) { return 0; }\n' >"$work/weak.c"
     printf '.section .wx,"wx"\n.byte 0xc3\n' >"$work/wx.s"
     if ! x86_64-w64-mingw32-gcc "$work/weak.c" "$work/wx.s" -o "$work/weak.exe" \
-        -Wl,--disable-high-entropy-va,--disable-dynamicbase,--disable-nxcompat >"$work/weak.log" 2>&1; then
+        -Wl,--disable-high-entropy-va,--disable-dynamicbase,--disable-nxcompat,--disable-tsaware >"$work/weak.log" 2>&1; then
         fail "linking a program without ASLR and DEP for the PE check (see below)"
         cat "$work/weak.log"
     elif [ "$(pe_weaknesses "$work/weak.exe" | paste -sd ';')" = \
-        "no HIGH_ENTROPY_VA;no DYNAMIC_BASE;no NX_COMPAT;section .wx is writable and executable" ]; then
-        pass "the PE check finds a program without ASLR and DEP and with a writable code section"
+        "no HIGH_ENTROPY_VA;no DYNAMIC_BASE;no NX_COMPAT;no TERMINAL_SERVICE_AWARE;section .wx is writable and executable" ]; then
+        pass "the PE check finds a program without ASLR, DEP and terminal server awareness and with a writable code section"
     else
         fail "the PE check missed a weakness of a program linked without them: $(pe_weaknesses "$work/weak.exe" | paste -sd ';')"
     fi
@@ -355,7 +359,7 @@ scenario_pe_flags() {
         if [ -n "$weaknesses" ]; then
             fail "$(basename "$file")'s PE headers: $(printf '%s\n' "$weaknesses" | paste -sd ';' | sed 's/;/; /g')"
         else
-            pass "$(basename "$file"): HIGH_ENTROPY_VA, DYNAMIC_BASE and NX_COMPAT, no section both writable and executable"
+            pass "$(basename "$file"): HIGH_ENTROPY_VA, DYNAMIC_BASE, NX_COMPAT and TERMINAL_SERVICE_AWARE, no section both writable and executable"
         fi
     done
 }
@@ -994,6 +998,53 @@ scenario_console() {
     else
         fail "kyrtessra-report.exe's standard error redirected to a file is not in code page $acp"
     fi
+    # A pipe of a program with a console: the console's output code page, which "more", "findstr"
+    # and PowerShell read it in. cmd sets the console to 850 (chcp) and leaves the program its own
+    # standard output, a pipe to cat (cmd's own pipes are files under Wine).
+    piped_run() {
+        rm -f "$2"
+        (cd "$installed" && LC_ALL=C.UTF-8 timeout 120 script -qec \
+            "'$wine' cmd /c 'chcp 850 >nul & kyrtessra-report.exe $1' | cat >'$2'" /dev/null) </dev/null >/dev/null 2>&1
+    }
+    local same
+    piped_run "" "$work/piped-850.txt"
+    same=$(cmp -s <(iconv -f CP850 -t UTF-8 "$work/piped-850.txt" 2>/dev/null | grep -v 'mega Pr') \
+        <(iconv -f "CP$acp" -t UTF-8 "$work/redirected.txt" | grep -v 'mega Pr') && echo yes)
+    if grep -qaF "$(printf 'Pr\x81fstand \x9abersicht 2.1\r')" "$work/piped-850.txt" &&
+        grep -qaF "$(printf 'Pr\x81fstand 3\r')" "$work/piped-850.txt" && [ "$same" = yes ]; then
+        pass "kyrtessra-report.exe piped on a console in code page 850 wrote the letter in 850, CR LF as a file gets"
+    else
+        fail "kyrtessra-report.exe piped on a console in code page 850 did not write the letter in 850"
+        grep -a 'stand' "$work/piped-850.txt" | head -3 | od -c | head -6 | sed 's/^/        /'
+    fi
+    piped_run --json "$work/piped-850.json"
+    if jq -r '.products[].name' "$work/piped-850.json" 2>/dev/null | grep -qxF "$wide_name"; then
+        pass "kyrtessra-report.exe --json piped on a console in code page 850 is UTF-8, '$wide_name' in it"
+    else
+        fail "kyrtessra-report.exe --json piped on a console in code page 850 is not UTF-8 with '$wide_name'"
+    fi
+    # Without a console the pipe's reader has none either: the ANSI code page, as a file gets.
+    (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe) 2>/dev/null </dev/null | cat >"$work/piped-ansi.txt"
+    if [ -s "$work/piped-ansi.txt" ] && cmp -s "$work/piped-ansi.txt" "$work/redirected.txt"; then
+        pass "kyrtessra-report.exe piped without a console wrote what a file gets, in code page $acp"
+    else
+        fail "kyrtessra-report.exe piped without a console differs from what a file gets"
+        cmp "$work/piped-ansi.txt" "$work/redirected.txt" 2>&1 | sed 's/^/        /'
+    fi
+
+    # "/?" and "-?" ask for the help, as they do of other Windows programs: on standard output, exit 0.
+    local ask
+    for ask in '/?' '-?'; do
+        status=0
+        (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe "$ask") >"$work/ask.out" 2>"$work/ask.err" </dev/null ||
+            status=$?
+        if [ "$status" -eq 0 ] && grep -q '^Usage: kyrtessra-report.exe \[options\]' "$work/ask.out" &&
+            grep -qF -- '-o, --output <file>' "$work/ask.out" && [ ! -s "$work/ask.err" ]; then
+            pass "kyrtessra-report.exe $ask printed the help on standard output and ended with exit code 0"
+        else
+            fail "kyrtessra-report.exe $ask ended with exit code $status: $(head -c 200 "$work/ask.err" "$work/ask.out" | tr '\r\n' '  ')"
+        fi
+    done
     (cd "$installed" && timeout 120 "$wine" kyrtessra-report.exe --json) >"$work/redirected.json" 2>/dev/null </dev/null
     if jq -r '.products[].name' "$work/redirected.json" 2>/dev/null | grep -qxF "$wide_name"; then
         pass "kyrtessra-report.exe --json redirected to a file is UTF-8, '$wide_name' in it"

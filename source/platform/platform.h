@@ -89,6 +89,17 @@ bool IsConsole(int descriptor);
 // errorText, when any of it is not written or the descriptor is no console.
 bool WriteConsoleText(int descriptor, const std::u16string &text, std::u16string &errorText);
 
+// The Windows code page that the reader of descriptor's pipe expects, where it is not the locale's:
+// a pipe of a program that has a console gets that console's output code page (GetConsoleOutputCP),
+// which the programs reading it there take their input in ("more", "findstr", PowerShell through
+// [Console]::OutputEncoding). 0 for anything else: a file (which takes what --output writes), a
+// console window (WriteConsoleText), a pipe of a program without a console, and on POSIX systems.
+unsigned PipeCodePage(int descriptor);
+
+// text in the Windows code page codePage, a character it lacks as the system replaces it (a
+// look-alike or its default character). Empty on POSIX systems, which have no such pages.
+std::string TextInCodePage(unsigned codePage, const std::u16string &text);
+
 // The program's arguments, its name first. On POSIX systems each is argv's bytes through
 // posix::PathFromBytes, so a file name that is not UTF-8 reaches SaveFile unchanged; on Windows the
 // command line's own UTF-16 text.

@@ -1026,6 +1026,16 @@ bool WriteConsoleText(int, const std::u16string &, std::u16string &errorText)
     return false;
 }
 
+unsigned PipeCodePage(int)
+{
+    return 0;
+}
+
+std::string TextInCodePage(unsigned, const std::u16string &)
+{
+    return std::string();
+}
+
 std::vector<std::u16string> CommandLineArguments(int argc, char **argv)
 {
     std::vector<std::u16string> arguments;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_win32_testing.h"
 
 namespace platform {
 
@@ -117,8 +119,31 @@ bool ApplicationVersion(uint16_t version[4])
     return true;
 }
 
-bool ReadRegularFile(const std::u16string &path, std::string &content)
+std::u16string FileApiPath(const std::u16string &path)
 {
+    if (path.compare(0, 4, u"\\\\?\\") == 0 || path.compare(0, 4, u"\\\\.\\") == 0)
+        return path;
+    const DWORD needed = GetFullPathNameW(wide(path), 0, nullptr, nullptr);
+    if (needed == 0)
+        return path;
+    std::vector<wchar_t> buffer(needed);
+    const DWORD length = GetFullPathNameW(wide(path), needed, buffer.data(), nullptr);
+    if (length == 0 || length >= needed || length < MAX_PATH - 12)
+        return path;
+    std::u16string full = fromWide(buffer.data(), length);
+    std::replace(full.begin(), full.end(), u'/', u'\\');
+    if (full.size() > 2 && full[1] == u':' && full[2] == u'\\')
+        return u"\\\\?\\" + full;
+    if (full.compare(0, 4, u"\\\\.\\") == 0 || full.compare(0, 4, u"\\\\?\\") == 0)
+        return full;
+    if (full.compare(0, 2, u"\\\\") == 0)
+        return u"\\\\?\\UNC\\" + full.substr(2);
+    return path;
+}
+
+bool ReadRegularFile(const std::u16string &givenPath, std::string &content)
+{
+    const std::u16string path = FileApiPath(givenPath);
     content.clear();
     // Looked at before it is opened: folders and devices are refused without touching them.
     WIN32_FILE_ATTRIBUTE_DATA attributes;
@@ -209,8 +234,9 @@ DWORD writeAndClose(HANDLE handle, const std::string &bytes, bool flush)
 
 } // namespace
 
-SaveResult SaveFile(const std::u16string &path, const std::string &bytes)
+SaveResult SaveFile(const std::u16string &givenPath, const std::string &bytes)
 {
+    const std::u16string path = FileApiPath(givenPath);
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     // A device or pipe ("NUL", "CON", a named pipe) is written in place, never replaced.
     HANDLE existing = CreateFileW(wide(path), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -222,15 +248,18 @@ SaveResult SaveFile(const std::u16string &path, const std::string &bytes)
         CloseHandle(existing);
     }
     const DWORD attributes = GetFileAttributesW(wide(path));
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    // Windows refuses to replace a read-only file, but Wine run as root replaces it and drops the
+    // attribute: refused here, so that the old file stays wherever the program runs.
+    if (attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
         return failedSave(ERROR_ACCESS_DENIED);
 
     std::u16string temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_SUCCESS;
     for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = path + u"."
-            + fromWide(std::to_wstring(GetTickCount() ^ (GetCurrentProcessId() << 8) ^ attempt).c_str());
+        temporary = FileApiPath(givenPath + u"."
+            + fromWide(std::to_wstring(GetTickCount() ^ (GetCurrentProcessId() << 8) ^ attempt).c_str()));
         file = CreateFileW(
             wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
@@ -340,6 +369,29 @@ bool WriteConsoleText(int descriptor, const std::u16string &text, std::u16string
         done += written;
     }
     return true;
+}
+
+unsigned PipeCodePage(int descriptor)
+{
+    const intptr_t handle = _get_osfhandle(descriptor);
+    if (handle == -1 || handle == -2 || GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_PIPE)
+        return 0;
+    // 0 without a console: then the pipe's reader has none either, and the ANSI page stays.
+    return GetConsoleOutputCP();
+}
+
+std::string TextInCodePage(unsigned codePage, const std::u16string &text)
+{
+    if (text.empty())
+        return std::string();
+    // No flags and no default character: every code page takes that, UTF-8 too.
+    const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    const int size = WideCharToMultiByte(codePage, 0, wide(text), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(codePage, 0, wide(text), length, &bytes[0], size, nullptr, nullptr);
+    return bytes;
 }
 
 std::vector<std::u16string> CommandLineArguments(int, char **)

@@ -2,10 +2,13 @@
 
 #include "platform/platform.h"
 
+#include <QTextCodec>
+
 DescriptorDevice::DescriptorDevice(int descriptor, bool closed)
     : m_descriptor(descriptor)
     , m_closed(closed)
     , m_console(!closed && platform::IsConsole(descriptor))
+    , m_pipeCodePage(closed ? 0 : platform::PipeCodePage(descriptor))
 {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
@@ -23,6 +26,14 @@ bool DescriptorDevice::writeText(const QString &text)
         return false;
     }
     return true;
+}
+
+QByteArray DescriptorDevice::encode(const QString &text) const
+{
+    if (m_pipeCodePage == 0)
+        return QTextCodec::codecForLocale()->fromUnicode(text);
+    const std::string bytes = platform::TextInCodePage(m_pipeCodePage, text.toStdU16String());
+    return QByteArray(bytes.data(), int(bytes.size()));
 }
 
 qint64 DescriptorDevice::readData(char *, qint64)

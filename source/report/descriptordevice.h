@@ -20,6 +20,10 @@ public:
     // Writes text to the console window as UTF-16, so every character shows whatever the console's
     // code page; false, with errorString(), when not all of it was written.
     virtual bool writeText(const QString &text);
+    // text as the descriptor's reader takes it: in the console's output code page for a pipe of a
+    // program that has a console (platform::PipeCodePage), else in the locale's code page, as
+    // --output writes it.
+    QByteArray encode(const QString &text) const;
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
@@ -29,4 +33,5 @@ private:
     int m_descriptor;
     bool m_closed;
     bool m_console;
+    unsigned m_pipeCodePage;
 };

@@ -54,11 +54,14 @@ DescriptorDevice *console(QIODevice &device)
 
 // Text for a terminal, file or pipe: the locale's code page, as the letter would be typed there and
 // as --output writes it. A console window takes the text as it is, since its own code page (the
-// OEM one) is not the locale's.
+// OEM one) is not the locale's; on Windows a pipe of a program with a console gets that console's
+// page, which the program reading it there expects.
 bool print(QIODevice &device, const QString &text)
 {
     if (DescriptorDevice *window = console(device))
         return window->writeText(text);
+    if (auto *descriptor = qobject_cast<DescriptorDevice *>(&device))
+        return writeAll(device, descriptor->encode(text));
     return writeAll(device, QTextCodec::codecForLocale()->fromUnicode(text));
 }
 
@@ -88,6 +91,17 @@ QString helpText(const QCommandLineParser &parser, const QStringList &arguments)
     const QString program = arguments.isEmpty() ? QString::fromLatin1(ProgramName) : arguments.first();
     return QStringLiteral("Usage: %1 [options]").arg(QFileInfo(program).fileName())
         + help.mid(help.indexOf(QLatin1Char('\n')));
+}
+
+// Windows programs answer "/?" with their help, and many "-?" too; elsewhere "/?" names a file.
+bool isWindowsHelp(const QString &argument)
+{
+#ifdef Q_OS_WIN
+    return argument == QLatin1String("/?") || argument == QLatin1String("-?");
+#else
+    Q_UNUSED(argument);
+    return false;
+#endif
 }
 
 // Exit codes. 1 is kept for a failure on the machine (a file, an output, the component), so a
@@ -433,10 +447,17 @@ int RunReportCommand(
     parser.addPositionalArgument(QStringLiteral("codes"),
         QStringLiteral("With --match: the locking codes, long or short."), QStringLiteral("[code...]"));
 
-    if (!parser.parse(arguments))
+    // The Windows help request is taken out before parsing, so that it is --help's equal: it wins
+    // over the other options and arguments, but not over a mistake the parser finds.
+    QStringList parsed = arguments;
+    const bool windowsHelp
+        = parsed.size() > 1 && std::any_of(parsed.begin() + 1, parsed.end(), isWindowsHelp);
+    if (windowsHelp)
+        parsed.erase(std::remove_if(parsed.begin() + 1, parsed.end(), isWindowsHelp), parsed.end());
+    if (!parser.parse(parsed))
         return usageError(err, parser.errorText());
     // Help and version look at no other option.
-    if (parser.isSet(options.help))
+    if (windowsHelp || parser.isSet(options.help))
         return print(out, helpText(parser, arguments)) ? Success : cannotWrite(err, out, "the help");
     if (parser.isSet(versionOption))
         return print(out,

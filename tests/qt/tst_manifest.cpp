@@ -76,6 +76,9 @@ const QList<QPair<const char *, QString>> Expected {
     {"DPI aware per monitor, from Windows 10 1607",
         line("/assembly/application/windowsSettings/dpiAwareness",
             QStringLiteral("http://schemas.microsoft.com/SMI/2016/WindowsSettings"), "\"PerMonitor\"")},
+    {"paths past 260 characters, where the system's policy allows them",
+        line("/assembly/application/windowsSettings/longPathAware",
+            QStringLiteral("http://schemas.microsoft.com/SMI/2016/WindowsSettings"), "\"true\"")},
 };
 // clang-format on
 
