@@ -172,6 +172,8 @@ private slots:
     void outputInLocale();
     void namesInLocale_data();
     void namesInLocale();
+    void argumentsInLocale_data();
+    void argumentsInLocale();
 
 private:
     QProcessEnvironment localeEnvironment(const QString &folder) const;
@@ -360,6 +362,45 @@ void LocaleTest::namesInLocale()
     QCOMPARE(fileBytes(QFile::encodeName(folder.filePath(QStringLiteral("chosen/"))) + bytes),
         QByteArray("Gr\xfc\xdf"
                    "e ?\r\n"));
+}
+
+void LocaleTest::argumentsInLocale_data()
+{
+    QTest::addColumn<QByteArray>("argument"); // as a terminal of the code page types it
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("unknown option") << QByteArray("--Pr\xfc"
+                                                  "fstand")
+                                    << 2
+                                    << QByteArray("kyrtessra-report: Unknown option 'Pr\xfc"
+                                                  "fstand'.\n"
+                                                  "Try 'kyrtessra-report --help'.\n");
+    QTest::newRow("--compare of a missing letter")
+        << QByteArray("--compare=Pr\xfc"
+                      "fstand.txt")
+        << 1
+        << QByteArray("kyrtessra-report: cannot read the letter Pr\xfc"
+                      "fstand.txt: there is no such file.\n");
+}
+
+// The arguments are read in the locale's code page and echoed in it: a terminal shows them as typed.
+void LocaleTest::argumentsInLocale()
+{
+    QFETCH(QByteArray, argument);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const Finished finished = run(QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf '%b' \"$1\")\""),
+            QStringLiteral(KYRTESSRA_REPORT_PROGRAM), printfEscaped(argument)},
+        localeEnvironment(folder.path()), folder.path());
+    QVERIFY(finished.ended);
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(finished.out, QByteArray());
+    QCOMPARE(finished.err, err);
 }
 
 int main(int argc, char *argv[])
