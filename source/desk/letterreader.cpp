@@ -543,9 +543,11 @@ QString LetterReader::Decode(const QByteArray &bytes)
     if (state.invalidChars == 0 && state.remainingChars == 0)
         return text;
     // As Save writes it: the 8-bit code page. A UTF-8 locale cannot have written invalid UTF-8, so
-    // the letter came from a Windows machine, most likely in its Western code page.
+    // the letter came from a Windows machine, most likely in its Western code page. That page is
+    // ISO-8859-1 with letters where Latin-1 has C1 controls, which no letter holds, so it reads
+    // a Latin-1 locale's letters as well.
     QTextCodec *codec = QTextCodec::codecForLocale();
-    if (!codec || codec->mibEnum() == 106)
+    if (!codec || codec->mibEnum() == 106 || codec->mibEnum() == 4)
         codec = QTextCodec::codecForName("windows-1252");
     if (!codec)
         return QString::fromLatin1(bytes);

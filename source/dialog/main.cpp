@@ -1,3 +1,4 @@
+#include "core/localecodec.h"
 #include "dialog/displaycheck.h"
 #include "dialog/rundialog.h"
 
@@ -6,6 +7,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Save writes the locale's code page, and a name chosen in the file dialog gets the bytes the
+    // companion gives the same name typed on its command line.
+    LocaleCodec::Install();
     if (!DisplayCheck::CanShowWindows()) {
         std::fputs(DisplayCheck::NoDisplayText(), stderr);
         return -1;

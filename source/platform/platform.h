@@ -207,6 +207,17 @@ int ServicePackMajor();
 // (GetACP, "1252" for example) on Windows.
 std::string LocaleCodePage();
 
+// Takes the user's locale from the environment and names its code page when 8-bit text must follow
+// it: on POSIX systems setlocale(LC_ALL, "") and the codeset, empty for UTF-8 and for the C and
+// POSIX locales (ASCII), which keep UTF-8. Always empty on Windows, where the toolkit's local codec
+// is the ANSI code page already.
+std::string AdoptUserLocale();
+
+// With inLocale, file names become the system's bytes, and the bytes names, in the locale's code
+// page rather than in UTF-8 (posix::PathFromBytes, PathToBytes), as the toolkit's QFile::encodeName
+// makes them. Nothing on Windows, where names are UTF-16.
+void NameFilesInLocaleCodePage(bool inLocale);
+
 // Full path of the vendor's shared products file ("Varnel Shared/VarnelProducts.xml" under the
 // common program files folder, the 32-bit one on a 64-bit system).
 std::u16string ProductsFilePath(bool is64Bit);

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -148,14 +149,86 @@ std::string ToUtf8(const std::u16string &text)
     return encodeUtf8(text, false);
 }
 
+namespace {
+
+bool namesInLocaleCodePage = false;
+
+// The locale's multibyte text to UTF-16 through the C library, which knows every codeset the
+// system's locales use; a byte that starts no valid character is kept as U+DC00 plus the byte, as
+// decodeUtf8 keeps it.
+std::u16string decodeLocale(const std::string &bytes)
+{
+    std::u16string text;
+    text.reserve(bytes.size());
+    std::mbstate_t state {};
+    size_t i = 0;
+    while (i < bytes.size()) {
+        wchar_t character = 0;
+        size_t length = std::mbrtowc(&character, bytes.data() + i, bytes.size() - i, &state);
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (length == size_t(-1) || length == size_t(-2)) {
+            text.push_back(byte < 0x80 ? char16_t(byte) : char16_t(0xDC00 + byte));
+            state = std::mbstate_t {};
+            ++i;
+            continue;
+        }
+        length = std::max<size_t>(length, 1); // the null character
+        const auto code = static_cast<char32_t>(character);
+        if (code >= 0x10000 && code <= 0x10FFFF) {
+            text.push_back(char16_t(0xD800 + ((code - 0x10000) >> 10)));
+            text.push_back(char16_t(0xDC00 + ((code - 0x10000) & 0x3FFu)));
+        } else {
+            text.push_back(code > 0xFFFF ? u'\uFFFD' : char16_t(code));
+        }
+        i += length;
+    }
+    return text;
+}
+
+// UTF-16 to the locale's bytes; a lone U+DC80 to U+DCFF becomes the byte it stands for, and a
+// character the code page lacks '?', as the toolkit's QFile::encodeName writes it.
+std::string encodeLocale(const std::u16string &text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    std::mbstate_t state {};
+    char buffer[MB_LEN_MAX];
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xDC80 && code <= 0xDCFF) {
+            bytes.push_back(char(code - 0xDC00));
+            continue;
+        }
+        const size_t length = std::wcrtomb(buffer, static_cast<wchar_t>(code), &state);
+        if (length == size_t(-1)) {
+            bytes.push_back('?');
+            state = std::mbstate_t {};
+        } else {
+            bytes.append(buffer, length);
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+void SetNamesInLocaleCodePage(bool inLocale)
+{
+    namesInLocaleCodePage = inLocale;
+}
+
 std::u16string PathFromBytes(const std::string &bytes)
 {
-    return decodeUtf8(bytes, true);
+    return namesInLocaleCodePage ? decodeLocale(bytes) : decodeUtf8(bytes, true);
 }
 
 std::string PathToBytes(const std::u16string &path)
 {
-    return encodeUtf8(path, true);
+    return namesInLocaleCodePage ? encodeLocale(path) : encodeUtf8(path, true);
 }
 
 bool ReadRegularFile(const std::string &path, std::string &content)
@@ -1290,6 +1363,22 @@ std::string LocaleCodePage()
 {
     const char *name = ::nl_langinfo(CODESET);
     return name ? name : "";
+}
+
+std::string AdoptUserLocale()
+{
+    if (!std::setlocale(LC_ALL, ""))
+        return std::string();
+    const std::string codeset = LocaleCodePage();
+    // The C and POSIX locales say ASCII, which a UTF-8 file or terminal holds as well.
+    if (codeset.empty() || codeset == "UTF-8" || codeset == "ANSI_X3.4-1968")
+        return std::string();
+    return codeset;
+}
+
+void NameFilesInLocaleCodePage(bool inLocale)
+{
+    posix::SetNamesInLocaleCodePage(inLocale);
 }
 
 std::u16string ProductsFilePath(bool)

@@ -591,6 +591,17 @@ std::string LocaleCodePage()
     return std::to_string(GetACP());
 }
 
+std::string AdoptUserLocale()
+{
+    // The toolkit's local codec converts through the ANSI code page (CP_ACP) already.
+    return std::string();
+}
+
+void NameFilesInLocaleCodePage(bool)
+{
+    // File names are UTF-16 here, never bytes.
+}
+
 std::u16string ProductsFilePath(bool is64Bit)
 {
     wchar_t folder[MAX_PATH] = {};

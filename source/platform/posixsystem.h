@@ -20,11 +20,18 @@ std::u16string FromUtf8(const std::string &bytes);
 // Encodes UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string ToUtf8(const std::u16string &text);
 
-// A file name's bytes as text the program can carry: UTF-8 decoded, each byte that is not part of
-// valid UTF-8 kept as the lone surrogate U+DC80 to U+DCFF, which no valid name decodes to; and back.
-// The round trip keeps every name, so names that are not UTF-8 pass through QString unchanged.
+// A file name's bytes as text the program can carry: UTF-8 decoded (or the locale's code page, see
+// SetNamesInLocaleCodePage), each byte that does not decode kept as the lone surrogate U+DC80 to
+// U+DCFF, which no valid name decodes to; and back. The round trip keeps every name, so names that
+// are not in the code page pass through QString unchanged. A character the locale's code page lacks
+// becomes '?' on the way back, as QFile::encodeName writes it.
 std::u16string PathFromBytes(const std::string &bytes);
 std::string PathToBytes(const std::u16string &path);
+
+// Whether PathFromBytes and PathToBytes use the C library's locale (LC_CTYPE) instead of UTF-8: so
+// a name typed in a dialog and the same name typed on the command line in that locale get the same
+// bytes. Set once at start (platform::NameFilesInLocaleCodePage).
+void SetNamesInLocaleCodePage(bool inLocale);
 
 // ReadRegularFile for a path as the system names it.
 bool ReadRegularFile(const std::string &path, std::string &content);
@@ -93,8 +100,8 @@ unsigned ArchitectureFromMachine(const std::string &machine);
 // XDG_DATA_DIRS (null when unset); empty and relative entries are passed over, and when no usable
 // entry remains the default "/usr/local/share:/usr/share" applies. The first folder that holds a
 // file ReadRegularFile would read wins (a FIFO, a device, a folder or a file it cannot open or would
-// refuse as too large is passed over); when none does, the path under the first folder is given. root is put
-// in front of every folder ("" on a live system; a temporary tree in tests).
+// refuse as too large is passed over); when none does, the path under the first folder is given.
+// root is put in front of every folder ("" on a live system; a temporary tree in tests).
 std::string ProductsFileUnder(const char *dataDirs, const std::string &root = std::string());
 
 } // namespace posix

@@ -1,4 +1,5 @@
 // kyrtessra-report: the licence request letter on a terminal, without a display.
+#include "core/localecodec.h"
 #include "kyrtessraconfig.h"
 #include "platform/platform.h"
 #include "report/descriptordevice.h"
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
     // Before anything is opened: a closed standard descriptor would otherwise be taken by the first
     // file the program opens, and the letter written into it.
     const unsigned closed = platform::OpenClosedStandardDescriptors();
+    // The locale's code page for the letter and for file names, before the arguments become names.
+    LocaleCodec::Install();
     // The arguments as the system gave them, before the toolkit sees them: file names that are not
     // UTF-8 keep their bytes.
     QStringList arguments;

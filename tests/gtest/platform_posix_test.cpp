@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -425,6 +426,105 @@ TEST(PathBytes, EveryNameComesBack)
     // A lone surrogate the byte form cannot hold is still U+FFFD.
     EXPECT_EQ(posix::PathToBytes(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
     EXPECT_EQ(posix::PathToBytes(std::u16string(1, char16_t(0xDC20))), "\xEF\xBF\xBD");
+}
+
+// A real locale of another code page, made with localedef in a temporary folder and taken as the
+// programs take it at start (AdoptUserLocale, NameFilesInLocaleCodePage); put back when it goes.
+class LocaleNames : public ::testing::Test
+{
+protected:
+    // The locale's codeset as AdoptUserLocale names it, or why it could not be made.
+    bool adopt(
+        const std::string &source, const std::string &charmap, std::string &codeset, std::string &problem)
+    {
+        if (system("command -v localedef > /dev/null 2>&1") != 0) {
+            problem = "localedef is missing (Debian's package locales provides it)";
+            return false;
+        }
+        const std::string name = source + "." + charmap;
+        // localedef ends with 1 for mere warnings; the locale's LC_CTYPE tells whether it was made.
+        const std::string command = "localedef --no-archive -i " + source + " -f " + charmap + " '" + m_folder
+            + "/" + name + "' > /dev/null 2>&1";
+        (void)system(command.c_str());
+        if (!std::filesystem::exists(m_folder + "/" + name + "/LC_CTYPE")) {
+            problem = "localedef could not make " + name;
+            return false;
+        }
+        setenv("LOCPATH", m_folder.c_str(), 1);
+        setenv("LC_ALL", name.c_str(), 1);
+        codeset = platform::AdoptUserLocale();
+        platform::NameFilesInLocaleCodePage(true);
+        return true;
+    }
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/localenames-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+    }
+
+    void TearDown() override
+    {
+        platform::NameFilesInLocaleCodePage(false);
+        unsetenv("LOCPATH");
+        unsetenv("LC_ALL");
+        std::setlocale(LC_ALL, "C");
+        std::filesystem::remove_all(m_folder);
+    }
+
+    std::string m_folder;
+};
+
+// The C library's C and UTF-8 locales keep UTF-8 for names and text: nothing to adopt.
+TEST(LocaleCodePage, UnicodeAndAsciiLocalesAdoptNothing)
+{
+    for (const char *locale : {"C", "POSIX", "C.UTF-8"}) {
+        setenv("LC_ALL", locale, 1);
+        EXPECT_EQ(platform::AdoptUserLocale(), "") << locale;
+    }
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
+}
+
+// In a Latin-1 locale a name's bytes are its Latin-1 characters, both ways, and a character Latin-1
+// lacks becomes '?'.
+TEST_F(LocaleNames, Latin1NamesAreLatin1Bytes)
+{
+    std::string codeset;
+    std::string problem;
+    if (!adopt("de_DE", "ISO-8859-1", codeset, problem))
+        GTEST_SKIP() << problem;
+    EXPECT_EQ(codeset, "ISO-8859-1");
+    EXPECT_EQ(posix::PathFromBytes("Pr\xFC"
+                                   "fstand.txt"),
+        u"Pr\u00FCfstand.txt");
+    EXPECT_EQ(posix::PathToBytes(u"Pr\u00FCfstand.txt"),
+        "Pr\xFC"
+        "fstand.txt");
+    EXPECT_EQ(posix::PathToBytes(u"5 \u20AC \u03A9.txt"), "5 ? ?.txt");
+    // A name handed on as it came, from the command line, say, keeps its bytes.
+    EXPECT_EQ(posix::PathToBytes(std::u16string(u"caf") + char16_t(0xDCE9)), "caf\xE9");
+    for (int byte = 1; byte < 256; ++byte) {
+        const std::string one(1, char(byte));
+        EXPECT_EQ(posix::PathToBytes(posix::PathFromBytes(one)), one);
+    }
+}
+
+// In a multibyte locale of another code page, a byte that starts no character is kept as itself.
+TEST_F(LocaleNames, MultibyteNamesKeepStrayBytes)
+{
+    std::string codeset;
+    std::string problem;
+    if (!adopt("ja_JP", "EUC-JP", codeset, problem))
+        GTEST_SKIP() << problem;
+    EXPECT_EQ(codeset, "EUC-JP");
+    EXPECT_EQ(posix::PathFromBytes("\xA4\xA2.txt"), u"\u3042.txt");
+    EXPECT_EQ(posix::PathToBytes(u"\u3042.txt"), "\xA4\xA2.txt");
+    EXPECT_EQ(posix::PathToBytes(u"\u00E9\U0001F511"), "\x8F\xAB\xB1?");
+    const std::string names[] = {"\xA4", "a\xA4/b", "\xA4\xA2\xFF", "\x80x"};
+    for (const std::string &name : names)
+        EXPECT_EQ(posix::PathToBytes(posix::PathFromBytes(name)), name);
 }
 
 // --- Reading a file -------------------------------------------------------------------------------

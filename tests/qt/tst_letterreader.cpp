@@ -546,23 +546,38 @@ void TestLetterReader::decode_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("localeCodec"); // empty: the tests' UTF-8
 
     const QString text = QStringLiteral("Café – 5 €\r\n");
-    QTest::newRow("UTF-8") << utf8(text) << text;
-    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + utf8(text) << text;
-    QTest::newRow("windows-1252") << QByteArray("Caf\xE9 \x96 5 \x80\r\n") << text;
-    QTest::newRow("UTF-16 LE") << encoded("UTF-16LE", "\xFF\xFE", text) << text;
-    QTest::newRow("UTF-16 BE") << encoded("UTF-16BE", "\xFE\xFF", text) << text;
+    const QByteArray cp1252("Caf\xE9 \x96 5 \x80\r\n");
+    QTest::newRow("UTF-8") << utf8(text) << text << QByteArray();
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + utf8(text) << text << QByteArray();
+    QTest::newRow("windows-1252") << cp1252 << text << QByteArray();
+    QTest::newRow("UTF-16 LE") << encoded("UTF-16LE", "\xFF\xFE", text) << text << QByteArray();
+    QTest::newRow("UTF-16 BE") << encoded("UTF-16BE", "\xFE\xFF", text) << text << QByteArray();
     QTest::newRow("UTF-16 without byte-order mark is not taken for UTF-16")
-        << QByteArray("A\0B\0", 4) << QString::fromLatin1("A\0B\0", 4);
+        << QByteArray("A\0B\0", 4) << QString::fromLatin1("A\0B\0", 4) << QByteArray();
+    // Latin-1's C1 controls are Windows-1252's letters: a Windows letter keeps its dash and euro.
+    QTest::newRow("windows-1252 in a Latin-1 locale") << cp1252 << text << QByteArray("ISO-8859-1");
+    QTest::newRow("ISO-8859-15 in its own locale")
+        << QByteArray("Caf\xE9 5 \xA4\r\n") << QStringLiteral("Café 5 €\r\n") << QByteArray("ISO-8859-15");
 }
 
 void TestLetterReader::decode()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
+    QFETCH(QByteArray, localeCodec);
 
-    QCOMPARE(LetterReader::Decode(bytes), text);
+    QTextCodec *const saved = QTextCodec::codecForLocale();
+    if (!localeCodec.isEmpty()) {
+        QVERIFY(QTextCodec::codecForName(localeCodec));
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(localeCodec));
+    }
+    const QString decoded = LetterReader::Decode(bytes);
+    QTextCodec::setCodecForLocale(saved);
+    QCOMPARE(decoded, text);
 }
 
 void TestLetterReader::simplified_data()
