@@ -39,8 +39,9 @@
 #                      beside the installer), and above 96 the window has grown from the next lower
 #                      DPI's and by the DPI's share of the 96-DPI size (their tests are its fixtures).
 #   upgrade-downgrade  the next version installs over this one, leaving one product in the uninstall
-#                      entries and only the new programs; this one installed over the next is refused
-#                      with the downgrade message and changes nothing in the prefix.
+#                      entries (with its own vendor values, folder and page) and only the new
+#                      programs; this one installed over the next is refused with the downgrade
+#                      message and changes nothing in the prefix.
 #   pe-flags           both programs keep ASLR with high-entropy addresses and DEP in their PE
 #                      headers, and no section is both writable and executable (no Wine).
 #   signing this|next  what the build hands out is signed with the throwaway certificate and checked
@@ -1240,6 +1241,8 @@ scenario_upgrade_downgrade() {
             pass "after the upgrade $installed_win holds exactly version $next_version's two programs"
         fi
         check_vendor_values "$next_key" "$next_build"
+        # Its support page holds & and ?, which must reach the entry as they are.
+        check_uninstall_links "$next_key" "$next_build"
     fi
 
     note "== Downgrade: version $version installed over $next_version is refused"
