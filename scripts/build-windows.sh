@@ -26,8 +26,13 @@ die() {
     exit 1
 }
 
-# Settings that name a certificate but cannot sign fail here, before the long build.
-unsigned=$(bash "$root/scripts/sign-windows.sh" --check) || die "the signing settings are unusable"
+# Settings that name a certificate but cannot sign fail here, before the long build. A warning about
+# them (no time stamp) is repeated last, since the signing's own goes into the build log.
+check_warnings=$(mktemp)
+trap 'rm -f "$check_warnings"' EXIT
+unsigned=$(bash "$root/scripts/sign-windows.sh" --check 2>"$check_warnings") ||
+    { cat "$check_warnings" >&2; die "the signing settings are unusable"; }
+cat "$check_warnings" >&2
 
 qt_prefix=$(bash "$root/scripts/build-qt-windows.sh" | tail -1) || die "Qt for Windows could not be built"
 [ -f "$qt_prefix/.complete" ] || die "no finished Qt for Windows at '$qt_prefix'"
@@ -47,4 +52,5 @@ for file in "${made[@]}"; do
     [ -f "$file" ] || die "$file was not made"
 done
 [ -z "$unsigned" ] || echo "build-windows: $unsigned" >&2
+cat "$check_warnings" >&2
 printf '%s\n' "${made[@]}"

@@ -16,7 +16,8 @@
 #                                   osslsigncode itself, so the secret is never on a command line
 #   KYRTESSRA_SIGN_TIMESTAMP_URL    an RFC 3161 time-stamp server (optional; needs the network)
 #
-# With a certificate, any failure ends with status 1 and leaves FILE as it was.
+# With a certificate, any failure ends with status 1 and leaves FILE as it was. A certificate without
+# a time-stamp server signs, and says so in a framed warning on standard error (--check too).
 set -euo pipefail
 
 name=""
@@ -26,6 +27,15 @@ check=0
 die() {
     echo "sign-windows: $*" >&2
     exit 1
+}
+
+# An untimestamped signature stops verifying when the certificate expires, which nobody notices
+# until the programs are out: framed, so that it stands out of a build log.
+warn_no_timestamp() {
+    local frame="********************************************************************************"
+    printf '%s\n' "$frame" \
+        "sign-windows: WARNING: no time stamp, so these signatures stop verifying when the certificate expires; set KYRTESSRA_SIGN_TIMESTAMP_URL to an RFC 3161 time-stamp server" \
+        "$frame" >&2
 }
 
 while [ $# -gt 0 ]; do
@@ -78,6 +88,7 @@ fi
 signer+=(-readpass "$password_file")
 [ -n "$timestamp_url" ] && signer+=(-ts "$timestamp_url")
 command -v osslsigncode >/dev/null || die "osslsigncode is not installed (scripts/install-deps.sh)"
+[ -n "$timestamp_url" ] || warn_no_timestamp
 [ $check -eq 1 ] && exit 0
 
 [ -n "$name" ] && signer+=(-n "$name")

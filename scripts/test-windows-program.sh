@@ -13,10 +13,13 @@
 #   test-windows-program.sh SCENARIO [ARGUMENT]
 #
 # Scenarios:
-#   install-uninstall  msiexec /i /qn installs both programs (the bytes the build hands out) into
-#                      "C:\Program Files\KYR Tessra" with a Start-menu shortcut and an uninstall
-#                      entry carrying the project version and the build's vendor values, and no
-#                      settings file; the installed kyrtessra-report.exe prints the letter; msiexec
+#   install-uninstall  the installer's Property table has the build's support page as help and
+#                      "about" link, and a type 51 custom action after CostFinalize sets
+#                      ARPINSTALLLOCATION (msiinfo); msiexec /i /qn installs both programs (the bytes
+#                      the build hands out) into "C:\Program Files\KYR Tessra" with a Start-menu
+#                      shortcut and an uninstall entry carrying the project version, the build's
+#                      vendor values, the folder as InstallLocation and the page as URLInfoAbout, and
+#                      no settings file; the installed kyrtessra-report.exe prints the letter; msiexec
 #                      /x /qn then leaves the prefix as it was before (files and exported registry;
 #                      Windows Installer's own folder C:\windows\Installer and its own empty keys aside).
 #   letter             the installed KYRTessra.exe shows its window "KYRTessra"; its letter (copied
@@ -38,8 +41,9 @@
 #                      beside the installer), and above 96 the window has grown from the next lower
 #                      DPI's and by the DPI's share of the 96-DPI size (their tests are its fixtures).
 #   upgrade-downgrade  the next version installs over this one, leaving one product in the uninstall
-#                      entries and only the new programs; this one installed over the next is refused
-#                      with the downgrade message and changes nothing in the prefix.
+#                      entries (with its own vendor values, folder and page) and only the new
+#                      programs; this one installed over the next is refused with the downgrade
+#                      message and changes nothing in the prefix.
 #   pe-flags           both programs keep ASLR with high-entropy addresses, DEP and terminal server
 #                      awareness in their PE headers, and no section is both writable and executable
 #                      (no Wine).
@@ -557,6 +561,63 @@ check_vendor_values() {
     [ $ok -eq 1 ] && pass "the uninstall entry shows the build settings: $(printf '%s, ' "${shown[@]}" | sed 's/, $//')"
 }
 
+# Table $2 of installer $1 without its three header lines, tab-separated.
+msi_table() {
+    msiinfo export "$1" "$2" 2>/dev/null | tr -d '\r' | tail -n +4
+}
+
+# What IT reads without installing: the links in installer $1's Property table are build folder
+# $2's settings, and a type 51 custom action sets ARPINSTALLLOCATION to [INSTALLDIR] between
+# CostFinalize, which resolves the folder, and RegisterProduct, which writes the uninstall entry.
+check_msi_tables() {
+    local msi=$1 cache=$2/CMakeCache.txt expected property value actions rows
+    expected=$(sed -n 's/^KYRTESSRA_SUPPORT_URL:STRING=//p' "$cache" 2>/dev/null)
+    for property in ARPHELPLINK ARPURLINFOABOUT; do
+        value=$(msi_table "$msi" Property | awk -F '\t' -v p="$property" '$1 == p {print $2}')
+        if [ -z "$expected" ] || [ "$value" != "$expected" ]; then
+            fail "the installer's Property $property is '$value', the build setting KYRTESSRA_SUPPORT_URL is '$expected'"
+        else
+            pass "the installer's Property $property is the build setting KYRTESSRA_SUPPORT_URL '$value'"
+        fi
+    done
+    # In script (1024) it would run too late for RegisterProduct; the low six bits are the kind.
+    actions=$(msi_table "$msi" CustomAction |
+        awk -F '\t' '$3 == "ARPINSTALLLOCATION" && $2 % 64 == 51 && int($2 / 1024) % 2 == 0 && $4 == "[INSTALLDIR]" {print $1}')
+    if [ "$(wc -w <<<"$actions")" -ne 1 ]; then
+        fail "the installer has no single immediate type 51 custom action setting ARPINSTALLLOCATION to [INSTALLDIR]"
+        msi_table "$msi" CustomAction | sed 's/^/        /'
+        return
+    fi
+    rows=$(msi_table "$msi" InstallExecuteSequence)
+    if awk -F '\t' -v a="$actions" '
+        $1 == "CostFinalize" {cost = $3} $1 == "RegisterProduct" {register = $3} $1 == a {n = $3; condition = $2}
+        END {exit !(cost != "" && register != "" && n > cost && n < register && condition == "")}' <<<"$rows"; then
+        pass "the custom action $actions sets ARPINSTALLLOCATION to [INSTALLDIR] after CostFinalize, before RegisterProduct"
+    else
+        fail "the custom action $actions is not sequenced unconditionally between CostFinalize and RegisterProduct"
+        grep -E "^(CostFinalize|RegisterProduct|$actions)"$'\t' <<<"$rows" | sed 's/^/        /'
+    fi
+}
+
+# The uninstall entry $1 names the folder the programs went into and build folder $2's support page
+# as the product's page. Windows Installer gives a folder property with its closing backslash.
+check_uninstall_links() {
+    local key=$1 cache=$2/CMakeCache.txt expected value
+    value=$(reg_value "$key" InstallLocation)
+    if [ "${value%\\}" = "$installed_win" ] && [ -f "$installed/KYRTessra.exe" ]; then
+        pass "the uninstall entry's InstallLocation is the installation folder '$value'"
+    else
+        fail "the uninstall entry's InstallLocation is '$value', the programs went into '$installed_win'"
+    fi
+    expected=$(sed -n 's/^KYRTESSRA_SUPPORT_URL:STRING=//p' "$cache" 2>/dev/null)
+    value=$(reg_value "$key" URLInfoAbout)
+    if [ -z "$expected" ] || [ "$value" != "$expected" ]; then
+        fail "the uninstall entry's URLInfoAbout is '$value', the build setting KYRTESSRA_SUPPORT_URL is '$expected'"
+    else
+        pass "the uninstall entry's URLInfoAbout is the build setting KYRTESSRA_SUPPORT_URL '$value'"
+    fi
+}
+
 check_install() {
     local ok=1 file shortcut="" value
     for file in KYRTessra.exe kyrtessra-report.exe; do
@@ -612,6 +673,8 @@ finish_installed() {
 }
 
 scenario_install_uninstall() {
+    note "== The installer's tables (msiinfo)"
+    check_msi_tables "$msi" "$build"
     require_uninstalled
     note "== Install and uninstall, prefix compared with a snapshot from before"
     snapshot_files "$work/files.before"
@@ -619,6 +682,7 @@ scenario_install_uninstall() {
     if install_msi; then
         check_install
         check_vendor_values "$uninstall_key" "$build"
+        check_uninstall_links "$uninstall_key" "$build"
         if report_letter "$work/report.txt" && grep -qF "$product_name" "$work/report.txt"; then
             pass "the installed kyrtessra-report.exe printed the letter, with the product '$product_name'"
         else
@@ -1228,6 +1292,8 @@ scenario_upgrade_downgrade() {
             pass "after the upgrade $installed_win holds exactly version $next_version's two programs"
         fi
         check_vendor_values "$next_key" "$next_build"
+        # Its support page holds & and ?, which must reach the entry as they are.
+        check_uninstall_links "$next_key" "$next_build"
     fi
 
     note "== Downgrade: version $version installed over $next_version is refused"

@@ -13,7 +13,10 @@
 #       MSI's stream data, fails the verification; scripts/sign-windows.sh signs copies with the
 #       key on a PKCS#11 token (SoftHSM, its certificate once on the token and once as a file); and
 #       sign-windows.sh fails, leaving the file as it was, on a wrong password or PIN or an
-#       unreachable time-stamp server, and leaves it alone without a certificate.
+#       unreachable time-stamp server, and leaves it alone without a certificate; without a
+#       time-stamp server it signs and prints a framed warning naming KYRTESSRA_SIGN_TIMESTAMP_URL on
+#       standard error, and with one (a throwaway RFC 3161 server on the loopback) it prints none
+#       and the signature carries the time stamp.
 #
 # Everything secret lives in DIR or a temporary folder, is random, and is passed in files or the
 # environment, never on a command line.
@@ -259,6 +262,122 @@ else
                 pass "sign-windows.sh with a wrong PIN fails ($status) and leaves the file as it was"
             fi
         fi
+    fi
+fi
+
+# --- The time stamp ---------------------------------------------------------------------------------
+
+# A throwaway RFC 3161 time-stamp server on the loopback: openssl ts answers each request that an
+# HTTP POST brings, with its own self-signed certificate. Its port in $work/tsa/port once it listens.
+tsa_start() {
+    local dir=$work/tsa
+    mkdir -p "$dir"
+    openssl req -x509 -newkey rsa:2048 -noenc -keyout "$dir/tsa.key" -out "$dir/tsa.pem" -days 2 \
+        -subj "/CN=KYR Tessra throwaway time-stamp server" -addext extendedKeyUsage=critical,timeStamping \
+        -addext keyUsage=critical,digitalSignature >"$dir/req.log" 2>&1 || return 1
+    echo 01 >"$dir/serial"
+    printf '%s\n' "[ tsa ]" "default_tsa = throwaway" "[ throwaway ]" "serial = $dir/serial" \
+        "signer_cert = $dir/tsa.pem" "signer_key = $dir/tsa.key" "signer_digest = sha256" \
+        "default_policy = 1.2.3.4.1" "digests = sha256, sha384, sha512" "ess_cert_id_alg = sha256" >"$dir/tsa.cnf"
+    perl -MIO::Socket::INET -e '
+        my ($dir) = @ARGV;
+        my $server = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 5, ReuseAddr => 1)
+            or die "listen: $!";
+        open(my $p, ">", "$dir/port.new") or die; print $p $server->sockport, "\n"; close $p;
+        rename("$dir/port.new", "$dir/port") or die;
+        while (my $c = $server->accept) {
+            binmode $c;
+            my ($length, $line) = (0);
+            while (defined($line = <$c>) && $line ne "\r\n") { $length = $1 if $line =~ /^Content-Length:\s*(\d+)/i }
+            my $body = "";
+            if (read($c, $body, $length) == $length and open(my $q, ">:raw", "$dir/query.tsq")) {
+                print $q $body; close $q;
+                if (system("openssl ts -reply -config $dir/tsa.cnf -queryfile $dir/query.tsq -out $dir/reply.tsr" .
+                           " >>$dir/openssl.log 2>&1") == 0 and open(my $r, "<:raw", "$dir/reply.tsr")) {
+                    local $/; my $reply = <$r>; close $r;
+                    print $c "HTTP/1.0 200 OK\r\nContent-Type: application/timestamp-reply\r\n" .
+                             "Content-Length: " . length($reply) . "\r\n\r\n" . $reply;
+                    close $c; next;
+                }
+            }
+            print $c "HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n";
+            close $c;
+        }' "$dir" >"$dir/server.log" 2>&1 </dev/null &
+    tsa_pid=$!
+    local _
+    for _ in $(seq 1 300); do
+        [ -s "$dir/port" ] && return 0
+        kill -0 "$tsa_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+tsa_pid=""
+trap '[ -n "$tsa_pid" ] && kill "$tsa_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+# Whether file $1 has the warning: a line naming KYRTESSRA_SIGN_TIMESTAMP_URL between two lines of
+# asterisks.
+framed_warning() {
+    awk 'function frame(text) { return text ~ /^\*+$/ && length(text) >= 40 }
+        { line[NR] = $0 }
+        END { for (i = 2; i < NR; i++)
+                  if (line[i] ~ /WARNING.*KYRTESSRA_SIGN_TIMESTAMP_URL/ && frame(line[i - 1]) && frame(line[i + 1]))
+                      found = 1
+              exit !found }' "$1"
+}
+
+note "== A time stamp, or a framed warning without one"
+if [ -n "$exe" ]; then
+    if ! tsa_start; then
+        fail "the throwaway time-stamp server did not start"
+        cat "$work/tsa/"*.log 2>/dev/null | sed 's/^/        /'
+    else
+        tsa_url=http://127.0.0.1:$(cat "$work/tsa/port")/
+        for case in "without a time-stamp server|" "with the time-stamp server $tsa_url|$tsa_url"; do
+            IFS='|' read -r what timestamp <<<"$case"
+            osslsigncode remove-signature -in "$exe" -out "$work/stamp.exe" >/dev/null 2>&1 </dev/null
+            export KYRTESSRA_SIGN_PKCS12=$ca_dir/signer.p12 KYRTESSRA_SIGN_PASSWORD_FILE=$ca_dir/password \
+                KYRTESSRA_SIGN_TIMESTAMP_URL=$timestamp
+            bash "$sign_script" -n "$product_name" "$work/stamp.exe" >"$work/stamp.out" 2>"$work/stamp.err"
+            status=$?
+            bash "$sign_script" --check >"$work/check.out" 2>"$work/check.err"
+            check_status=$?
+            unset "${!KYRTESSRA_SIGN_@}"
+            if [ $status -ne 0 ] || [ $check_status -ne 0 ]; then
+                fail "sign-windows.sh $what ended with $status (--check with $check_status)"
+                sed 's/^/        /' "$work/stamp.err" "$work/check.err"
+                continue
+            fi
+            # The time stamp is checked against the server's own certificate.
+            osslsigncode verify -CAfile "$ca_dir/ca.pem" -TSA-CAfile "$work/tsa/tsa.pem" -in "$work/stamp.exe" \
+                >"$work/verify.log" 2>&1 </dev/null
+            verified=$?
+            stamped=0
+            grep -q '^Timestamp Server Signature verification: ok' "$work/verify.log" && stamped=1
+            if [ -z "$timestamp" ]; then
+                if ! framed_warning "$work/stamp.err" || ! framed_warning "$work/check.err"; then
+                    fail "sign-windows.sh $what (and --check) printed no framed warning naming KYRTESSRA_SIGN_TIMESTAMP_URL on standard error"
+                    sed 's/^/        /' "$work/stamp.err" "$work/check.err"
+                elif grep -q KYRTESSRA_SIGN_TIMESTAMP_URL "$work/stamp.out" "$work/check.out"; then
+                    fail "sign-windows.sh $what printed its warning on standard output"
+                elif [ $verified -ne 0 ] || [ $stamped -eq 1 ]; then
+                    fail "sign-windows.sh $what warned, but its signature does not verify or has a time stamp"
+                    tail -15 "$work/verify.log" | sed 's/^/        /'
+                else
+                    pass "sign-windows.sh $what signs and warns, framed, on standard error: $(grep WARNING "$work/stamp.err")"
+                fi
+            else
+                if grep -q KYRTESSRA_SIGN_TIMESTAMP_URL "$work/stamp.out" "$work/stamp.err" "$work/check.out" "$work/check.err"; then
+                    fail "sign-windows.sh $what (or --check) warned about a missing time stamp"
+                    sed 's/^/        /' "$work/stamp.err" "$work/check.err"
+                elif [ $verified -ne 0 ] || [ $stamped -eq 0 ]; then
+                    fail "sign-windows.sh $what signed, but the signature's time stamp does not verify"
+                    tail -15 "$work/verify.log" | sed 's/^/        /'
+                else
+                    pass "sign-windows.sh $what signs with a time stamp that verifies, and warns of nothing"
+                fi
+            fi
+        done
     fi
 fi
 
