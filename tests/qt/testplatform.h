@@ -28,6 +28,9 @@ bool FoldersWithOpenFilesMove();
 // and blanks.
 QString StoredName(const QString &name);
 
+// What a line feed written to standard error becomes: the C runtime writes text mode on Windows.
+QByteArray StandardErrorLineEnd();
+
 // The widget style the platform's theme gives the program (QStyle::objectName()), empty where the
 // desktop decides.
 QString NativeStyle();

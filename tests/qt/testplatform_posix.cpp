@@ -32,6 +32,11 @@ QString StoredName(const QString &name)
     return name;
 }
 
+QByteArray StandardErrorLineEnd()
+{
+    return QByteArray("\n");
+}
+
 QString NativeStyle()
 {
     return QString();

@@ -46,6 +46,11 @@ QString StoredName(const QString &name)
     return stored;
 }
 
+QByteArray StandardErrorLineEnd()
+{
+    return QByteArray("\r\n");
+}
+
 QString NativeStyle()
 {
     return QStringLiteral("windowsvista");

@@ -4,6 +4,7 @@
 #include "dialog/messagebox.h"
 #include "dialog/rundialog.h"
 #include "kyrtessraconfig.h"
+#include "testplatform.h"
 #include "testsupport.h"
 
 #include <QAccessible>
@@ -720,7 +721,8 @@ void DialogTest::cannotLook()
     QFETCH(std::function<void(ScriptedComponent &)>, script);
     const QByteArray line = "kyrtessra: The locking codes of this machine could not be read (error 7): this "
                             "machine could not be looked at, as it ran out of file descriptors or memory or "
-                            "refused a listing that every program may read.\n";
+                            "refused a listing that every program may read."
+        + TestPlatform::StandardErrorLineEnd();
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     for (bool before : {false, true}) {
@@ -754,7 +756,8 @@ void DialogTest::probesCannotLook()
     const QByteArray line
         = "kyrtessra: The addresses or the operating system of this machine could not be read: "
           "this machine could not be looked at, as it ran out of file descriptors or memory or "
-          "refused a listing that every program may read.\n";
+          "refused a listing that every program may read."
+        + TestPlatform::StandardErrorLineEnd();
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     Machine machine;
