@@ -1,6 +1,7 @@
 // kyrtessra-report --match over the machine trees of the identification tests: the code of every
 // identifier a machine has, chosen or passed over, leads back to it; a code of another machine leads
 // nowhere.
+#include "descriptorsexhausted.h"
 #include "desk/candidatecodes.h"
 #include "desk/typedcode.h"
 #include "deskfixture.h"
@@ -24,43 +25,6 @@
 #include <vector>
 
 namespace {
-
-// Every descriptor below a lowered limit taken, so that the next open fails with EMFILE; all given
-// back, and the limit restored, when it goes.
-class DescriptorsExhausted
-{
-public:
-    DescriptorsExhausted()
-    {
-        if (getrlimit(RLIMIT_NOFILE, &m_saved) != 0)
-            return;
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, 256);
-        if (setrlimit(RLIMIT_NOFILE, &lowered) != 0)
-            return;
-        m_lowered = true;
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-            m_taken.push_back(fd);
-        m_exhausted = errno == EMFILE;
-    }
-    ~DescriptorsExhausted()
-    {
-        for (int fd : m_taken)
-            ::close(fd);
-        if (m_lowered)
-            setrlimit(RLIMIT_NOFILE, &m_saved);
-    }
-    DescriptorsExhausted(const DescriptorsExhausted &) = delete;
-    DescriptorsExhausted &operator=(const DescriptorsExhausted &) = delete;
-
-    bool exhausted() const { return m_exhausted; }
-
-private:
-    rlimit m_saved {};
-    bool m_lowered = false;
-    bool m_exhausted = false;
-    std::vector<int> m_taken;
-};
 
 struct Candidate
 {
