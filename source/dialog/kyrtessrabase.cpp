@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QWindow>
 
 namespace {
@@ -59,6 +60,7 @@ KYRTessraBase::KYRTessraBase(QWidget *parent, Qt::WindowFlags flags)
         pixmapLabel1->setPixmap(QPixmap(UserPicturePath));
     label->setPixmap(logoFor(label));
     label->installEventFilter(this);
+    m_text->installEventFilter(this);
     // Widgets sit at fixed places: the ones the short form hides keep their room in their layouts, so
     // the logo and the buttons beside them stay where they are.
     for (QWidget *hideable : {static_cast<QWidget *>(textLabel1_2), static_cast<QWidget *>(m_vendorInfo),
@@ -79,6 +81,17 @@ bool KYRTessraBase::eventFilter(QObject *watched, QEvent *event)
     // Moved to a screen of another scale factor: the logo again at that screen's resolution.
     if (watched == label && event->type() == QEvent::ScreenChangeInternal)
         label->setPixmap(logoFor(label));
+    // Tab leaves the letter (the form sets tabChangesFocus), but the text box still types a tab for
+    // Ctrl+Tab; there it leaves too, as in a multi-line edit on Windows.
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool backward
+            = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (modifiers & Qt::ShiftModifier));
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier)
+            return focusNextPrevChild(!backward);
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,4 +1,5 @@
 // The report dialog offscreen: its form, what the settings hide, the start-up paths and how it closes.
+#include "dialog/filedialog.h"
 #include "dialog/kyrtessra.h"
 #include "dialog/letterfill.h"
 #include "dialog/messagebox.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -159,6 +161,12 @@ private slots:
     void closeEndsLoop_data();
     void closeEndsLoop();
     void enterInTextBoxAddsLine();
+    void tabLeavesLetter_data();
+    void tabLeavesLetter();
+    void tabOrder_data();
+    void tabOrder();
+    void mnemonicsPressButtons_data();
+    void mnemonicsPressButtons();
     void image1FromWorkingDirectory();
     void noImage1LeavesLabelEmpty();
     void maximisingMovesNothing();
@@ -249,7 +257,8 @@ void DialogTest::objectNamesAndCreationOrder()
     QCOMPARE(dialog->layoutWidget2->children(),
         (QObjectList {dialog->horizontalLayout_2, dialog->m_savePB, dialog->m_copyTextPB, dialog->m_OKPB}));
 
-    // No tab order of its own: focus moves in creation order over the widgets that take it.
+    // No tab order of its own: focus moves in creation order over the widgets that take it, the
+    // buttons included (Tab reaches them, not only a click).
     QList<QWidget *> chain;
     QWidget *widget = dialog->m_text;
     do {
@@ -374,9 +383,10 @@ void DialogTest::texts()
     QCOMPARE(dialog->textLabel1->text(), QStringLiteral("Please send the following text to  your vendor:"));
     QCOMPARE(dialog->label->text(), QString());
     QCOMPARE(dialog->pixmapLabel1->text(), QString());
-    QCOMPARE(dialog->m_savePB->text(), QStringLiteral("Save"));
-    QCOMPARE(dialog->m_copyTextPB->text(), QStringLiteral("E-mail"));
-    QCOMPARE(dialog->m_OKPB->text(), QStringLiteral("Close"));
+    // Each button's mnemonic; what users see, and screen readers read, is the text without the "&".
+    QCOMPARE(dialog->m_savePB->text(), QStringLiteral("&Save"));
+    QCOMPARE(dialog->m_copyTextPB->text(), QStringLiteral("&E-mail"));
+    QCOMPARE(dialog->m_OKPB->text(), QStringLiteral("&Close"));
 
     const QString america
         = QStringLiteral("<b>North America and Mexico</b><br>\n"
@@ -429,7 +439,7 @@ void DialogTest::languageChangeRestoresTexts()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("KYRTessra"));
     QCOMPARE(dialog->textLabel1->text(), QStringLiteral("Please send the following text to  your vendor:"));
     QCOMPARE(dialog->textLabel1_2->text(), america);
-    QCOMPARE(dialog->m_OKPB->text(), QStringLiteral("Close"));
+    QCOMPARE(dialog->m_OKPB->text(), QStringLiteral("&Close"));
     // The logo survives its label's text being set again.
     QVERIFY(!dialog->label->pixmap(Qt::ReturnByValue).isNull());
 }
@@ -888,6 +898,147 @@ void DialogTest::enterInTextBoxAddsLine()
     QCOMPARE(finished.count(), 0);
 }
 
+void DialogTest::tabLeavesLetter_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("Tab in the letter") << "m_text" << int(Qt::Key_Tab) << int(Qt::NoModifier) << "m_savePB";
+    QTest::newRow("Ctrl+Tab in the letter")
+        << "m_text" << int(Qt::Key_Tab) << int(Qt::ControlModifier) << "m_savePB";
+    QTest::newRow("Shift+Tab in the letter")
+        << "m_text" << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "m_OKPB";
+    QTest::newRow("Ctrl+Shift+Tab in the letter")
+        << "m_text" << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << "m_OKPB";
+    QTest::newRow("Shift+Tab on Save")
+        << "m_savePB" << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "m_text";
+    QTest::newRow("Tab on Close") << "m_OKPB" << int(Qt::Key_Tab) << int(Qt::NoModifier) << "m_text";
+}
+
+// The letter's columns are blanks, so Tab has no character to type there: it moves on to the buttons.
+void DialogTest::tabLeavesLetter()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, to);
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    // The window opens with the letter focused: the Windows programs' scenarios type into it.
+    QCOMPARE(QApplication::focusWidget(), dialog->m_text);
+    auto *start = dialog->findChild<QWidget *>(from);
+    start->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), start);
+    const QString letter = dialog->LetterText();
+
+    QTest::keyClick(start, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QApplication::focusWidget(), dialog->findChild<QWidget *>(to));
+    QCOMPARE(dialog->m_text->toPlainText(), letter);
+    QVERIFY(!dialog->m_text->document()->isModified());
+    QVERIFY(dialog->isVisible());
+}
+
+void DialogTest::tabOrder_data()
+{
+    QTest::addColumn<QByteArray>("settingsFile");
+    QTest::addColumn<QStringList>("order");
+    const QStringList all {"m_savePB", "m_copyTextPB", "m_OKPB", "m_text"};
+    QTest::newRow("full form") << QByteArray("FULLMODE=1\nSEND_MAIL=0\n") << all;
+    QTest::newRow("short form, mail on") << QByteArray("FULLMODE=0\nSEND_MAIL=1\n") << all;
+    QTest::newRow("short form, mail off")
+        << QByteArray("FULLMODE=0\nSEND_MAIL=0\n") << QStringList {"m_savePB", "m_OKPB", "m_text"};
+}
+
+// Tab from the letter: each button shown, left to right, then the letter again; Shift+Tab the other way.
+void DialogTest::tabOrder()
+{
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(QStringList, order);
+    Machine machine;
+    machine.settingsFile = settingsFile;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QCOMPARE(QApplication::focusWidget(), dialog->m_text);
+    const QString letter = dialog->LetterText();
+
+    QStringList forward;
+    for (int i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(forward, order);
+    QStringList backward;
+    for (int i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward << QApplication::focusWidget()->objectName();
+    }
+    QStringList reversed {order.mid(0, order.size() - 1)};
+    std::reverse(reversed.begin(), reversed.end());
+    QCOMPARE(backward, reversed << QStringLiteral("m_text"));
+    QCOMPARE(dialog->m_text->toPlainText(), letter);
+}
+
+void DialogTest::mnemonicsPressButtons_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("settingsFile");
+    const QByteArray full("FULLMODE=1\nSEND_MAIL=0\n");
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << "m_savePB" << full;
+    QTest::newRow("Alt+E") << int(Qt::Key_E) << "m_copyTextPB" << full;
+    QTest::newRow("Alt+C") << int(Qt::Key_C) << "m_OKPB" << full;
+    QTest::newRow("Alt+E, short form, mail on")
+        << int(Qt::Key_E) << "m_copyTextPB" << QByteArray("FULLMODE=0\nSEND_MAIL=1\n");
+}
+
+void DialogTest::mnemonicsPressButtons()
+{
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, settingsFile);
+    Machine machine;
+    machine.settingsFile = settingsFile;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    // Save cancelled in the file dialog it is spared; no mail program started.
+    FileDialog::setNextFileName(QString());
+    QObject::disconnect(dialog->m_copyTextPB, nullptr, dialog.get(), nullptr);
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QCOMPARE(QApplication::focusWidget(), dialog->m_text);
+    const QString letter = dialog->LetterText();
+    auto *target = dialog->findChild<QPushButton *>(button);
+    QSignalSpy clicked(target, &QPushButton::clicked);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+
+    // Where a user's key goes: to the letter, which has the focus.
+    QTest::keyClick(dialog->m_text, Qt::Key(key), Qt::AltModifier);
+    // A button pressed by its key shows itself pressed a moment before it clicks.
+    QTRY_COMPARE(clicked.count(), 1);
+    QCOMPARE(dialog->m_text->toPlainText(), letter);
+    QVERIFY(!dialog->m_text->document()->isModified());
+    const bool closes = target == dialog->m_OKPB;
+    QCOMPARE(finished.count(), closes ? 1 : 0);
+    QCOMPARE(dialog->isVisible(), !closes);
+    const bool saves = target == dialog->m_savePB;
+    QCOMPARE(FileDialog::pendingAnswers(), saves ? 0 : 1);
+    if (saves)
+        QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("Save to file"));
+    // The answer no Save took is not left for a later test.
+    while (FileDialog::pendingAnswers() > 0)
+        FileDialog::getSaveFileName(nullptr, QString(), QString(), QString());
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
 void DialogTest::image1FromWorkingDirectory()
 {
     QTemporaryDir folder;
@@ -956,6 +1107,13 @@ void DialogTest::accessibleNames_data()
                               << "Licence request letter" << int(QAccessible::EditableText);
     QTest::newRow("logo") << "label"
                           << "Vendor logo" << int(QAccessible::Graphic);
+    // Read without the mnemonic's "&".
+    QTest::newRow("Save") << "m_savePB"
+                          << "Save" << int(QAccessible::Button);
+    QTest::newRow("E-mail") << "m_copyTextPB"
+                            << "E-mail" << int(QAccessible::Button);
+    QTest::newRow("Close") << "m_OKPB"
+                           << "Close" << int(QAccessible::Button);
 }
 
 void DialogTest::accessibleNames()
