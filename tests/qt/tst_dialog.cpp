@@ -167,6 +167,8 @@ private slots:
     void tabOrder();
     void mnemonicsPressButtons_data();
     void mnemonicsPressButtons();
+    void keysPressFocusedButton_data();
+    void keysPressFocusedButton();
     void image1FromWorkingDirectory();
     void noImage1LeavesLabelEmpty();
     void maximisingMovesNothing();
@@ -1034,6 +1036,49 @@ void DialogTest::mnemonicsPressButtons()
     if (saves)
         QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("Save to file"));
     // The answer no Save took is not left for a later test.
+    while (FileDialog::pendingAnswers() > 0)
+        FileDialog::getSaveFileName(nullptr, QString(), QString(), QString());
+    QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void DialogTest::keysPressFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space on Save") << "m_savePB" << int(Qt::Key_Space);
+    QTest::newRow("Return on Save") << "m_savePB" << int(Qt::Key_Return);
+    QTest::newRow("Enter on E-mail") << "m_copyTextPB" << int(Qt::Key_Enter);
+    QTest::newRow("Space on E-mail") << "m_copyTextPB" << int(Qt::Key_Space);
+    QTest::newRow("Return on Close") << "m_OKPB" << int(Qt::Key_Return);
+}
+
+// Reached by Tab, a button is pressed by the keys that press a focused button: that one, not Close,
+// the default.
+void DialogTest::keysPressFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    FileDialog::setNextFileName(QString());
+    QObject::disconnect(dialog->m_copyTextPB, nullptr, dialog.get(), nullptr);
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    auto *target = dialog->findChild<QPushButton *>(button);
+    QSignalSpy clicked(target, &QPushButton::clicked);
+    QSignalSpy closeClicked(dialog->m_OKPB, &QPushButton::clicked);
+    while (QApplication::focusWidget() != target) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != dialog->m_text);
+    }
+
+    QTest::keyClick(target, Qt::Key(key));
+    QTRY_COMPARE(clicked.count(), 1);
+    QCOMPARE(closeClicked.count(), target == dialog->m_OKPB ? 1 : 0);
+    QCOMPARE(dialog->isVisible(), target != dialog->m_OKPB);
+    QCOMPARE(FileDialog::pendingAnswers(), target == dialog->m_savePB ? 0 : 1);
     while (FileDialog::pendingAnswers() > 0)
         FileDialog::getSaveFileName(nullptr, QString(), QString(), QString());
     QVERIFY(MessageBox::recorded().isEmpty());
