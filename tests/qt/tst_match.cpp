@@ -345,7 +345,7 @@ void MatchTest::hostileCode_data()
         QTest::addRow("bidirectional override, %s", as) << mode + QStringList {reordered} << 2;
         QTest::addRow("a code, then OSC 52, %s", as)
             << mode + QStringList {QStringLiteral("1F"), clipboardAndClear} << 2;
-        // Blanks are no part of a code: a tab and a bell-free code still match, the echo is the code.
+        // Blanks are no part of a code: one holding a tab is read, and the echo is the code.
         QTest::addRow("a code with a tab, %s", as) << mode + QStringList {QStringLiteral("1\tF")} << 3;
         // U+0085 counts as a blank in a code, but is a C1 control that JSON leaves as it is.
         QTest::addRow("a code with a next line, %s", as)
