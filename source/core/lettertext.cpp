@@ -6,8 +6,11 @@ bool BecomesBlank(char32_t c)
 {
     if (c == U'\n')
         return false;
+    // The embeddings, overrides and isolates reorder what follows them on screen; the marks U+200E
+    // and U+200F only set a direction, and right-to-left product names need them.
+    const bool bidiControl = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xA0 || c == 0x2028 || c == 0x2029 || c == 0xFDD0
-        || c == 0xFDD1;
+        || c == 0xFDD1 || bidiControl;
 }
 
 QString Normalise(const QString &text, LineFeeds lineFeeds)

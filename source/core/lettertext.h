@@ -16,10 +16,12 @@ enum class LineFeeds
 
 // text with every C0 control but the line feed (tab and a lone CR included), DEL, every C1 control
 // (U+0085 included), the line and paragraph separators U+2028 and U+2029, the noncharacters U+FDD0
-// and U+FDD1 (which the text box takes for frame marks) and the no-break space U+00A0 each made a
+// and U+FDD1 (which the text box takes for frame marks), the no-break space U+00A0 and the
+// bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069) each made a
 // blank, and every lone surrogate made U+FFFD. The text box turns the separators and the frame
-// marks into line breaks and the no-break space into a blank; a terminal acts on controls. With
-// LineFeeds::Blanked, line feeds become blanks too.
+// marks into line breaks and the no-break space into a blank; a terminal acts on controls; the
+// bidirectional controls make a line show in another order than it is read. The marks U+200E and
+// U+200F stay. With LineFeeds::Blanked, line feeds become blanks too.
 QString Normalise(const QString &text, LineFeeds lineFeeds = LineFeeds::Kept);
 
 // Whether Normalise makes the code point a blank (line feeds kept).

@@ -1,6 +1,7 @@
 #include "desk/matchreport.h"
 
 #include "core/identificationitem.h"
+#include "core/lettertext.h"
 #include "desk/candidatecodes.h"
 #include "desk/explainreport.h"
 #include "desk/jsontext.h"
@@ -15,6 +16,17 @@ namespace {
 QString row(const char *label, const QString &value)
 {
     return QStringLiteral("    %1%2").arg(QLatin1String(label), -18).arg(value);
+}
+
+// The code as given, for JSON: the writer escapes the C0 controls, not the C1 controls or the
+// bidirectional ones, which the letter's rule blanks; a terminal would act on those.
+QString givenForJson(const QString &given)
+{
+    QString text = given;
+    for (QChar &c : text)
+        if (c.unicode() > 0x7F && LetterText::BecomesBlank(c.unicode()))
+            c = QLatin1Char(' ');
+    return text;
 }
 
 } // namespace
@@ -80,7 +92,7 @@ QJsonObject Json(const QVector<TypedCode> &codes, const CandidateCodes &candidat
         for (int index : candidates.find(code))
             items.append(CandidateJson(candidates.candidates[index], candidates.facts));
         list.append(QJsonObject {
-            {QStringLiteral("given"), code.given},
+            {QStringLiteral("given"), givenForJson(code.given)},
             {QStringLiteral("code"), code.code},
             {QStringLiteral("kind"), code.kindWord()},
             {QStringLiteral("found"), !items.isEmpty()},

@@ -126,9 +126,15 @@ int usageError(QIODevice &err, const QString &problem)
     return UsageError;
 }
 
+// The problem may name a file the customer named (an attachment of a mail): cleaned by the letter's
+// text rule, so that no control in it reaches the terminal.
 int outputError(QIODevice &err, const QString &problem)
 {
-    print(err, oneLine(QStringLiteral("%1: %2").arg(QLatin1String(ProgramName), problem)));
+    QString line = problem;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    print(err,
+        QStringLiteral("%1: %2\n")
+            .arg(QLatin1String(ProgramName), LetterText::Normalise(line, LetterText::LineFeeds::Blanked)));
     return Failed;
 }
 
@@ -249,7 +255,8 @@ int runLetter(const Request &request, QIODevice &out, QIODevice &err, const Repo
         if (replaced > 0)
             print(err,
                 oneLine(QStringLiteral("%1: %2").arg(QLatin1String(ProgramName),
-                    LetterSaver::ReplacedCharactersText(request.file, replaced))));
+                    LetterText::Normalise(LetterSaver::ReplacedCharactersText(request.file, replaced),
+                        LetterText::LineFeeds::Blanked))));
         return Success;
     }
     // A terminal's last line ends in a line feed; a letter that brings its own gets no second one,

@@ -12,6 +12,23 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+QString terminalControl(const QByteArray &bytes)
+{
+    // The raw bytes first: a C1 control or ESC must not pass as part of a broken UTF-8 sequence.
+    for (int i = 0; i < bytes.size(); ++i) {
+        const uchar byte = uchar(bytes.at(i));
+        if ((byte < 0x20 && byte != '\n' && byte != '\r') || byte == 0x7F)
+            return QStringLiteral("byte 0x%1 at %2").arg(byte, 2, 16, QLatin1Char('0')).arg(i);
+    }
+    const QVector<uint> codePoints = QString::fromUtf8(bytes).toUcs4();
+    for (int i = 0; i < codePoints.size(); ++i) {
+        const uint c = codePoints.at(i);
+        if ((c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+            return QStringLiteral("U+%1 at %2").arg(c, 4, 16, QLatin1Char('0')).arg(i);
+    }
+    return QString();
+}
+
 ReportRun runReport(const QStringList &options, const QString &settingsFile, FakeProbes &probes,
     MachineIdentification *component)
 {

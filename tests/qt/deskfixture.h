@@ -27,6 +27,11 @@ ReportRun runReport(const QStringList &options, const QString &settingsFile, Fak
 ReportRun runReport(
     const QStringList &options, const QString &settingsFile, MachineIdentification *component = nullptr);
 
+// What a terminal would act on in bytes printed to it: the first ESC, BEL, other C0 control but the
+// line end, DEL, C1 control or bidirectional embedding, override or isolate, as "U+XXXX at N"; an
+// empty string when there is none.
+QString terminalControl(const QByteArray &bytes);
+
 class DeskFixture
 {
 public:

@@ -54,6 +54,8 @@ private slots:
     void errors();
     void usage_data();
     void usage();
+    void hostileFileName_data();
+    void hostileFileName();
     void componentFails();
 
 private:
@@ -400,6 +402,63 @@ void CompareTest::usage()
     QCOMPARE(run.out, QByteArray());
     // The reason and the way to the help, one line each.
     QCOMPARE(run.err, problem);
+}
+
+// The name of a mail's attachment is the customer's text: echoed in an error, it reaches the desk's
+// terminal with no control in it (an OSC 8 link, a bell), as text and as JSON.
+void CompareTest::hostileFileName_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<int>("exitCode");
+    for (const bool json : {false, true}) {
+        const char *as = json ? "JSON" : "text";
+        QTest::addRow("a letter, %s", as) << "letter" << json << 0;
+        QTest::addRow("no letter, %s", as) << "foreign" << json << 1;
+        QTest::addRow("no such file, %s", as) << "missing" << json << 1;
+        QTest::addRow("a folder, %s", as) << "folder" << json << 1;
+    }
+}
+
+void CompareTest::hostileFileName()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, json);
+    QFETCH(int, exitCode);
+    const QByteArray letter = letterOf(QStringLiteral("one-key"), FullSettings);
+    const QString name = QStringLiteral("\x1b]8;;mailto:desk@example.invalid\x07letter\x1b]8;;\x07\x1b[2J")
+        + QChar(0x202E) + QStringLiteral("txt.exe");
+    const QString path = m_desk.filePath(name);
+#ifdef Q_OS_WIN
+    if (kind != QLatin1String("missing"))
+        QSKIP("A Windows file name holds no control character.");
+#endif
+    if (kind == QLatin1String("letter"))
+        QVERIFY(writeFile(path, letter));
+    else if (kind == QLatin1String("foreign"))
+        QVERIFY(writeFile(path, "Dear support,\n\nplease send me a licence.\n"));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    QCOMPARE(QFileInfo::exists(path), kind != QLatin1String("missing"));
+    QStringList arguments {QStringLiteral("--compare"), path};
+    if (json)
+        arguments << QStringLiteral("--json");
+    FakeProbes probes;
+    letterProducts(probes);
+    const ReportRun run = runReport(arguments, m_desk.noSettings(), probes);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(terminalControl(run.out), QString());
+    QCOMPARE(terminalControl(run.err), QString());
+    if (exitCode == 0) {
+        QVERIFY(!run.out.isEmpty());
+        QCOMPARE(run.err, QByteArray());
+    } else {
+        // The name stands in the line, its controls blanked.
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.contains(" ]8;;mailto:desk@example.invalid letter ]8;;  [2J txt.exe"),
+            run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+    }
 }
 
 // A machine whose identifiers cannot be listed gives no account rather than a wrong one.

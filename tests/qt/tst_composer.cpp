@@ -1,5 +1,6 @@
 // The letter: golden files for the worked letters, and the other forms and edge cases, composed from
 // a scripted identification component and fixed system facts.
+#include "core/lettertext.h"
 #include "core/lockingcode.h"
 #include "core/productslist.h"
 #include "core/reportcomposer.h"
@@ -123,6 +124,9 @@ private slots:
 
     void shortForm_data();
     void shortForm();
+
+    void bidirectionalControls_data();
+    void bidirectionalControls();
 };
 
 void TestComposer::goldenLetters_data()
@@ -263,6 +267,49 @@ void TestComposer::fullForm_data()
         << QStringList {QStringLiteral("2001:db8::10\n"), QStringLiteral("2001:db8::10 \n"),
                QStringLiteral("6.11\n"), QStringLiteral("6.11   \n"), QStringLiteral("1.4.2.0\n"),
                QStringLiteral("1.4.2.0 \ufffd\n")};
+    // An override, embedding or isolate would show the line in another order than it is read: a
+    // blank. The marks that right-to-left names use stay.
+    QTest::newRow("product names holding bidirectional controls")
+        << "full" << Script([](ScriptedComponent &, FakeProbes &p) {
+               p.products = ProductsList::readProducts(
+                   QByteArray("<r><p displayName=\"Alpha&#x202E;Viewer\" version=\"4.1\xe2\x81\xa6\"/>"
+                              "<p displayName=\"Beta\xe2\x80\x8f Analyzer\" version=\"2.0\"/></r>"));
+           })
+        << QStringList {QStringLiteral("Alpha Viewer 4.1\n"), QStringLiteral("Alpha Viewer 4.1 \n"),
+               QStringLiteral("Beta Analyzer"), QStringLiteral("Beta\u200f Analyzer")};
+}
+
+// The text rule itself: each bidirectional embedding, override and isolate becomes a blank, in a
+// value that keeps its line feeds and in one that does not; the direction marks stay.
+void TestComposer::bidirectionalControls_data()
+{
+    QTest::addColumn<int>("character");
+    QTest::addColumn<bool>("blanked");
+    const QList<QPair<const char *, char16_t>> controls {{"LRE U+202A", 0x202A}, {"RLE U+202B", 0x202B},
+        {"PDF U+202C", 0x202C}, {"LRO U+202D", 0x202D}, {"RLO U+202E", 0x202E}, {"LRI U+2066", 0x2066},
+        {"RLI U+2067", 0x2067}, {"FSI U+2068", 0x2068}, {"PDI U+2069", 0x2069}};
+    for (const auto &control : controls)
+        QTest::newRow(control.first) << int(control.second) << true;
+    QTest::newRow("LRM U+200E kept") << 0x200E << false;
+    QTest::newRow("RLM U+200F kept") << 0x200F << false;
+    // Their neighbours are no controls.
+    QTest::newRow("U+2029 before them") << 0x2029 << true;
+    QTest::newRow("U+202F after them kept") << 0x202F << false;
+    QTest::newRow("U+2065 kept") << 0x2065 << false;
+    QTest::newRow("U+206A kept") << 0x206A << false;
+}
+
+void TestComposer::bidirectionalControls()
+{
+    QFETCH(int, character);
+    QFETCH(bool, blanked);
+    const QString value
+        = QStringLiteral("\u05d0") + QChar(character) + QStringLiteral("b\n") + QChar(character);
+    const QString expected = blanked ? QStringLiteral("\u05d0 b\n ") : value;
+    QCOMPARE(LetterText::BecomesBlank(char32_t(character)), blanked);
+    QCOMPARE(LetterText::Normalise(value), expected);
+    QCOMPARE(LetterText::Normalise(value, LetterText::LineFeeds::Blanked),
+        QString(expected).replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 void TestComposer::fullForm()

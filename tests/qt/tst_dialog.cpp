@@ -601,6 +601,10 @@ void DialogTest::letterSurvivesTextBox_data()
     for (char16_t c = 0x7F; c <= 0xA0; ++c)
         characters << c;
     characters << 0x2028 << 0x2029 << 0xFDD0 << 0xFDD1 << 0xD800 << 0xDBFF << 0xDC00 << 0xDFFF;
+    for (char16_t c = 0x202A; c <= 0x202E; ++c)
+        characters << c;
+    for (char16_t c = 0x2066; c <= 0x2069; ++c)
+        characters << c;
     for (const char16_t c : characters)
         QTest::addRow("U+%04X", unsigned(c))
             << QStringLiteral("a") + QChar(c) + QStringLiteral("b") + QChar(c);
@@ -645,14 +649,16 @@ void DialogTest::letterSurvivesTextBox()
     const QString letter = ComposeFor(dialog->settings(), dialog->lockingCode(), machine.probes);
     QVERIFY(letter.contains(QStringLiteral("\nOperating system name         ")));
 
-    // No control character but the line feed, no separator, frame mark or no-break space, no lone
-    // surrogate.
+    // No control character but the line feed, no separator, frame mark, no-break space or
+    // bidirectional control, no lone surrogate.
     for (int i = 0; i < letter.size(); ++i) {
         const char16_t c = letter.at(i).unicode();
         const QByteArray where = QByteArray::number(i) + ": U+" + QByteArray::number(c, 16);
         QVERIFY2(c >= 0x20 || c == 0x0A, where);
         QVERIFY2(c < 0x7F || c > 0xA0, where);
         QVERIFY2(c != 0x2028 && c != 0x2029 && c != 0xFDD0 && c != 0xFDD1, where);
+        // Nor a control that would show a line in another order than it is read.
+        QVERIFY2((c < 0x202A || c > 0x202E) && (c < 0x2066 || c > 0x2069), where);
         QVERIFY2(!QChar::isLowSurrogate(c), where);
         if (QChar::isHighSurrogate(c)) {
             QVERIFY2(i + 1 < letter.size() && QChar::isLowSurrogate(letter.at(i + 1).unicode()), where);

@@ -101,6 +101,8 @@ private slots:
     void spellings();
     void usage_data();
     void usage();
+    void hostileCode_data();
+    void hostileCode();
     void componentFails();
     void cannotLook_data();
     void cannotLook();
@@ -319,6 +321,53 @@ void MatchTest::usage()
     QCOMPARE(run.out, QByteArray());
     // The reason and the way to the help, one line each.
     QCOMPARE(run.err, problem);
+}
+
+// A code copied from a customer's mail is the customer's text: what is echoed of it reaches the
+// desk's terminal with no control it would act on, in the text, the JSON and the usage error.
+void MatchTest::hostileCode_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    const QString clipboardAndClear = QStringLiteral("KAHAP5K0974Q29HP\x1b]52;c;cHduZWQ=\x07\x1b[2J");
+    const QString c1 = QStringLiteral("1F") + QChar(0x9B) + QStringLiteral("2J") + QChar(0x9D)
+        + QStringLiteral("0;t") + QChar(0x9C);
+    const QString link = QStringLiteral("\x1b]8;;https://example.invalid/\x1b\\1F\x1b]8;;\x1b\\");
+    const QString reordered = QStringLiteral("1F") + QChar(0x202E) + QStringLiteral("F1") + QChar(0x2066)
+        + QChar(0x2069) + QChar(0x202A);
+    for (const bool json : {false, true}) {
+        const QStringList mode = json ? QStringList {QStringLiteral("--json"), QStringLiteral("--match")}
+                                      : QStringList {QStringLiteral("--match")};
+        const char *as = json ? "JSON" : "text";
+        QTest::addRow("OSC 52 and a clear screen, %s", as) << mode + QStringList {clipboardAndClear} << 2;
+        QTest::addRow("C1 controls, %s", as) << mode + QStringList {c1} << 2;
+        QTest::addRow("OSC 8 link, %s", as) << mode + QStringList {link} << 2;
+        QTest::addRow("bidirectional override, %s", as) << mode + QStringList {reordered} << 2;
+        QTest::addRow("a code, then OSC 52, %s", as)
+            << mode + QStringList {QStringLiteral("1F"), clipboardAndClear} << 2;
+        // Blanks are no part of a code: one holding a tab is read, and the echo is the code.
+        QTest::addRow("a code with a tab, %s", as) << mode + QStringList {QStringLiteral("1\tF")} << 3;
+        // U+0085 counts as a blank in a code, but is a C1 control that JSON leaves as it is.
+        QTest::addRow("a code with a next line, %s", as)
+            << mode + QStringList {QStringLiteral("1F") + QChar(0x85)} << 3;
+    }
+}
+
+void MatchTest::hostileCode()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    m_desk.buildMachine(QStringLiteral("laptop"));
+    const ReportRun run = runReport(arguments, m_desk.noSettings());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(!run.out.isEmpty() || !run.err.isEmpty(), "nothing was written");
+    QCOMPARE(terminalControl(run.out), QString());
+    QCOMPARE(terminalControl(run.err), QString());
+    if (exitCode == 2) {
+        // The rejected text stands in the line, its controls blanked.
+        QVERIFY2(run.err.startsWith("kyrtessra-report: '"), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 2);
+    }
 }
 
 // A machine whose identifiers cannot be listed answers nothing rather than "not found".

@@ -88,6 +88,8 @@ private slots:
     void documentType_data();
     void documentType();
     void letterOrder();
+    void bidirectionalNames_data();
+    void bidirectionalNames();
     void sortCost();
     void laterDataFolder_data();
     void laterDataFolder();
@@ -407,6 +409,45 @@ void TestProducts::letterOrder()
         QCOMPARE(facts.products.at(i).name, expected.at(i).name);
         QCOMPARE(facts.products.at(i).version, expected.at(i).version);
     }
+}
+
+// A products file whose product name would reorder its letter line on screen: the control is a
+// blank in the line, written as a character or as a reference; a right-to-left mark stays.
+void TestProducts::bidirectionalNames_data()
+{
+    QTest::addColumn<QByteArray>("displayName");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("override, as UTF-8")
+        << QByteArray("Alpha\xe2\x80\xaeweiVreV") << QStringLiteral("Alpha weiVreV 4.1");
+    QTest::newRow("override, as a reference")
+        << QByteArray("Alpha&#x202E;weiVreV") << QStringLiteral("Alpha weiVreV 4.1");
+    QTest::newRow("isolate and its end")
+        << QByteArray("Alpha&#x2067;Viewer&#x2069;") << QStringLiteral("Alpha Viewer  4.1");
+    QTest::newRow("right-to-left mark kept")
+        << QByteArray("\xd7\x90&#x200F;Viewer") << QStringLiteral("\u05d0\u200fViewer 4.1");
+}
+
+void TestProducts::bidirectionalNames()
+{
+    QFETCH(QByteArray, displayName);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("VarnelProducts.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r><p displayName=\""
+        + displayName + "\" version=\"4.1\"/></r>\n";
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+
+    const InstalledProducts found = ProductsList::readProducts(path);
+    QVERIFY(!found.error);
+    ReportFacts facts;
+    facts.products = found.items;
+    facts.Normalise();
+    // Each line as the letter writes it, after its line feed.
+    QCOMPARE(facts.ProductLines(), QStringList {QLatin1Char('\n') + line});
 }
 
 // The sort compares the lines without making them. A million products of one empty line, as a file
