@@ -110,7 +110,7 @@ windows_qt() {
 
 # The installer and the installed programs under Wine on Xvfb: the build folder signed with a
 # throwaway code-signing certificate, its installer and the recording MAPI32.DLL built, then its
-# ctest tests of label windows-program (scripts/test-windows-program.sh; the display, the Wine
+# tests of label windows-program through run_tests (scripts/test-windows-program.sh; the display, the Wine
 # prefix and the next version's build are their fixtures). The certificate is made afresh in the
 # build folder, where the next version's build and the signing tests find it; the caller's own
 # signing settings are put aside.

@@ -100,6 +100,19 @@ std::u16string decodeUtf8(const std::string &bytes, bool escape)
     return text;
 }
 
+// The code point at text[i]: a surrogate pair whole (i then at its second half), any other unit as
+// it is, an unpaired surrogate included.
+char32_t codePointAt(const std::u16string &text, size_t &i)
+{
+    const char32_t code = text[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+        && text[i + 1] <= 0xDFFF) {
+        ++i;
+        return 0x10000 + ((code - 0xD800) << 10) + (text[i] - 0xDC00);
+    }
+    return code;
+}
+
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD, or with unescape a lone U+DC80 to U+DCFF
 // the byte it stands for.
 std::string encodeUtf8(const std::u16string &text, bool unescape)
@@ -107,12 +120,8 @@ std::string encodeUtf8(const std::u16string &text, bool unescape)
     std::string bytes;
     bytes.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-            && text[i + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (unescape && code >= 0xDC80 && code <= 0xDCFF) {
+        char32_t code = codePointAt(text, i);
+        if (unescape && code >= 0xDC80 && code <= 0xDCFF) {
             bytes.push_back(char(code - 0xDC00));
             continue;
         } else if (code >= 0xD800 && code <= 0xDFFF) {
@@ -194,12 +203,8 @@ std::string encodeLocale(const std::u16string &text)
     std::mbstate_t state {};
     char buffer[MB_LEN_MAX];
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-            && text[i + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (code >= 0xDC80 && code <= 0xDCFF) {
+        char32_t code = codePointAt(text, i);
+        if (code >= 0xDC80 && code <= 0xDCFF) {
             bytes.push_back(char(code - 0xDC00));
             continue;
         }

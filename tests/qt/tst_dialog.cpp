@@ -61,6 +61,29 @@ struct Machine : TestMachine
     }
 };
 
+// Shown and active, so that keys reach the dialog as a user's do.
+bool showActive(QWidget *dialog)
+{
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    return QTest::qWaitForWindowActive(dialog);
+}
+
+// Save's file dialog answered with a cancel and E-mail cut from the mail program, so that a key
+// pressing either starts nothing.
+void spareButtons(KyrTessra *dialog)
+{
+    FileDialog::setNextFileName(QString());
+    QObject::disconnect(dialog->m_copyTextPB, nullptr, dialog, nullptr);
+}
+
+// The answer no Save took is not left for a later test.
+void dropUnusedAnswers()
+{
+    while (FileDialog::pendingAnswers() > 0)
+        FileDialog::getSaveFileName(nullptr, QString(), QString(), QString());
+}
+
 // The visible report dialog among the top-level widgets, if there is one.
 KYRTessraBase *shownDialog()
 {
@@ -934,9 +957,7 @@ void DialogTest::tabLeavesLetter()
     Machine machine;
     bool show = false;
     auto dialog = machine.dialog(show);
-    dialog->show();
-    QApplication::setActiveWindow(dialog.get());
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QVERIFY(showActive(dialog.get()));
     // The window opens with the letter focused: the Windows programs' scenarios type into it.
     QCOMPARE(QApplication::focusWidget(), dialog->m_text);
     auto *start = dialog->findChild<QWidget *>(from);
@@ -971,9 +992,7 @@ void DialogTest::tabOrder()
     machine.settingsFile = settingsFile;
     bool show = false;
     auto dialog = machine.dialog(show);
-    dialog->show();
-    QApplication::setActiveWindow(dialog.get());
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QVERIFY(showActive(dialog.get()));
     QCOMPARE(QApplication::focusWidget(), dialog->m_text);
     const QString letter = dialog->LetterText();
 
@@ -1016,12 +1035,8 @@ void DialogTest::mnemonicsPressButtons()
     machine.settingsFile = settingsFile;
     bool show = false;
     auto dialog = machine.dialog(show);
-    // Save cancelled in the file dialog it is spared; no mail program started.
-    FileDialog::setNextFileName(QString());
-    QObject::disconnect(dialog->m_copyTextPB, nullptr, dialog.get(), nullptr);
-    dialog->show();
-    QApplication::setActiveWindow(dialog.get());
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    spareButtons(dialog.get());
+    QVERIFY(showActive(dialog.get()));
     QCOMPARE(QApplication::focusWidget(), dialog->m_text);
     const QString letter = dialog->LetterText();
     auto *target = dialog->findChild<QPushButton *>(button);
@@ -1041,9 +1056,7 @@ void DialogTest::mnemonicsPressButtons()
     QCOMPARE(FileDialog::pendingAnswers(), saves ? 0 : 1);
     if (saves)
         QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("Save to file"));
-    // The answer no Save took is not left for a later test.
-    while (FileDialog::pendingAnswers() > 0)
-        FileDialog::getSaveFileName(nullptr, QString(), QString(), QString());
+    dropUnusedAnswers();
     QVERIFY(MessageBox::recorded().isEmpty());
 }
 
@@ -1067,11 +1080,8 @@ void DialogTest::keysPressFocusedButton()
     Machine machine;
     bool show = false;
     auto dialog = machine.dialog(show);
-    FileDialog::setNextFileName(QString());
-    QObject::disconnect(dialog->m_copyTextPB, nullptr, dialog.get(), nullptr);
-    dialog->show();
-    QApplication::setActiveWindow(dialog.get());
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    spareButtons(dialog.get());
+    QVERIFY(showActive(dialog.get()));
     auto *target = dialog->findChild<QPushButton *>(button);
     QSignalSpy clicked(target, &QPushButton::clicked);
     QSignalSpy closeClicked(dialog->m_OKPB, &QPushButton::clicked);
@@ -1085,8 +1095,7 @@ void DialogTest::keysPressFocusedButton()
     QCOMPARE(closeClicked.count(), target == dialog->m_OKPB ? 1 : 0);
     QCOMPARE(dialog->isVisible(), target != dialog->m_OKPB);
     QCOMPARE(FileDialog::pendingAnswers(), target == dialog->m_savePB ? 0 : 1);
-    while (FileDialog::pendingAnswers() > 0)
-        FileDialog::getSaveFileName(nullptr, QString(), QString(), QString());
+    dropUnusedAnswers();
     QVERIFY(MessageBox::recorded().isEmpty());
 }
 
