@@ -48,7 +48,13 @@ wine_prefix_make() {
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     if [ $display -eq 1 ]; then
-        "$wine_loader" wineboot -i >"$log" 2>&1 </dev/null || return 1
+        # Its status goes into the log too: a start refused at once leaves no output of its own.
+        local status=0
+        "$wine_loader" wineboot -i >"$log" 2>&1 </dev/null || status=$?
+        if [ $status -ne 0 ]; then
+            echo "wineboot -i ended with exit status $status (WINEPREFIX=$WINEPREFIX, DISPLAY=${DISPLAY:-})" >>"$log"
+            return 1
+        fi
         "$wineserver_bin" -w
         return 0
     fi
