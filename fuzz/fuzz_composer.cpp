@@ -58,6 +58,9 @@ QString fuzzText(FuzzedDataProvider &input)
         "\xe2\x80\xa9" /* paragraph separator */,
         "\xef\xb7\x90" /* U+FDD0 */,
         "\xef\xb7\x91" /* U+FDD1 */,
+        "\xe2\x80\xae" /* right-to-left override */,
+        "\xe2\x81\xa6" /* left-to-right isolate */,
+        "\xe2\x80\x8f" /* right-to-left mark, kept */,
     };
     QString text;
     const int count = input.ConsumeIntegralInRange<int>(0, 12);
@@ -101,6 +104,13 @@ ScriptedComponent::Answer fuzzSelection(FuzzedDataProvider &input, uint32_t sele
     return answer;
 }
 
+// Embedding, override and isolate controls, which could make a line display in a misleading order.
+// The marks U+200E and U+200F are not among them.
+bool isBidiControl(char16_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // A value as the letter shows it, character by character: controls but the line feed (and that
 // too in a product), DEL, C1 controls, the separators, the frame marks and the no-break space become
 // blanks, a lone surrogate U+FFFD.
@@ -118,7 +128,7 @@ QString shown(const QString &value, bool oneLine = false)
         } else if (high || low) {
             text += QChar(0xFFFD);
         } else if ((c < 0x20 && (c != 0x0A || oneLine)) || (c >= 0x7F && c <= 0xA0) || c == 0x2028
-            || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1) {
+            || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1 || isBidiControl(c)) {
             text += QChar(0x20);
         } else {
             text += QChar(c);
@@ -133,7 +143,7 @@ int forbiddenAt(const QString &letter)
     for (int i = 0; i < letter.size(); ++i) {
         const char16_t c = letter.at(i).unicode();
         if ((c < 0x20 && c != 0x0A) || (c >= 0x7F && c <= 0xA0) || c == 0x2028 || c == 0x2029 || c == 0xFDD0
-            || c == 0xFDD1)
+            || c == 0xFDD1 || isBidiControl(c))
             return i;
         if (c >= 0xDC00 && c <= 0xDFFF)
             return i;
