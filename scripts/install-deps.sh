@@ -17,11 +17,11 @@ esac
 
 # Building the dialog and the companion, and showing the dialog, on a display or on Xvfb with a
 # screenshot. imagemagick's convert renders the Linux icons at configure time, its import takes the
-# screenshot.
+# screenshot. GMime and libxml2 read the mail files of kyrtessra-report --read.
 run_packages=(
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5xml5
-    nettle-dev
+    nettle-dev libgmime-3.0-dev libxml2-dev
     libxcb1-dev libwayland-dev qtwayland5
     xvfb xauth xdotool xdg-utils imagemagick fonts-dejavu-core
 )

@@ -67,6 +67,8 @@ check_package() {
     [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "section is not utils"
     depends=$(dpkg-deb -f "$deb" Depends) || return 1
     [[ $depends == *libqt5core5a* ]] || fail "Depends lacks the Qt libraries (shlibdeps did not run?): '$depends'"
+    [[ $depends == *libgmime-3.0-0* && $depends == *libxml2* ]] \
+        || fail "Depends lacks GMime and libxml2, which kyrtessra-report reads mail with: '$depends'"
     [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = "$conffile" ] \
         || fail "the conffiles list is not $conffile alone"
 

@@ -151,12 +151,13 @@ bool parseCsv(const QByteArray &bytes, QList<QStringList> &rows)
     return row.isEmpty();
 }
 
-void skipWithoutMail()
-{
-    if (!MailFile::Supported())
-        QSKIP("This build reads no mail files (no GMime and libxml2, as in the Windows build); "
-              "mailOnlyOnLinux checks what it says instead.");
-}
+// A macro, since QSKIP returns from the test function itself.
+#define SKIP_WITHOUT_MAIL()                                                                                    \
+    do {                                                                                                       \
+        if (!MailFile::Supported())                                                                            \
+            QSKIP("This build reads no mail files (no GMime and libxml2, as in the Windows build); "           \
+                  "mailOnlyOnLinux checks what it says instead.");                                             \
+    } while (false)
 
 bool hasTerminalControl(const QByteArray &bytes)
 {
@@ -472,7 +473,7 @@ void ReadTest::mailFiles_data()
 
 void ReadTest::mailFiles()
 {
-    skipWithoutMail();
+    SKIP_WITHOUT_MAIL();
     QFETCH(QString, file);
     QFETCH(QStringList, hosts);
     QFETCH(QStringList, parts);
@@ -521,7 +522,7 @@ void ReadTest::mailFiles()
 
 void ReadTest::mailboxes()
 {
-    skipWithoutMail();
+    SKIP_WITHOUT_MAIL();
     // An mbox: each message by its number; the one without a letter is listed as skipped.
     const Run mbox = run({QStringLiteral("--read"), QStringLiteral("--json"), mailPath("inbox.mbox")});
     QCOMPARE(mbox.code, 0);
@@ -715,7 +716,7 @@ void ReadTest::echoesCleaned()
     QVERIFY2(!hasTerminalControl(missing.err), missing.err);
     QVERIFY2(missing.err.contains("nothere ]52;c;cHduZWQ=  [2J.txt: there is no such file."), missing.err);
 
-    skipWithoutMail();
+    SKIP_WITHOUT_MAIL();
     // The subject's escape sequence, the sender's bidirectional override and the attachment's OSC 8
     // hyperlink, in every output.
     for (const QStringList &format : {QStringList(), QStringList {"--json"}, QStringList {"--csv"}}) {
