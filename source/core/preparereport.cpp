@@ -6,6 +6,8 @@
 #include "core/systemprobes.h"
 #include "platform/platform.h"
 
+#include <QCoreApplication>
+
 namespace Report {
 
 SystemProbes &Probes(const ReportServices &services)
@@ -63,9 +65,10 @@ Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServi
 
 QString SurplusKeysText(int keyCount)
 {
-    return QStringLiteral("%1 hardware keys are attached to this machine.\nKYR Tessra can "
-                          "work with one only. Please remove the others and start KYR "
-                          "Tessra again.")
+    // The dialog's message box shows it in the user's language; the companion installs no translator.
+    return QCoreApplication::translate("KYRTessraBase",
+        "%1 hardware keys are attached to this machine.\nKYR Tessra can work with one only. Please "
+        "remove the others and start KYR Tessra again.")
         .arg(keyCount);
 }
 
