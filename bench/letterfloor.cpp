@@ -1,5 +1,6 @@
 // The floor of the start-up benchmarks: the program's own form holding a finished letter, read from a
-// file, with nothing gathered or composed. What the program takes beyond it is the cost of finding
+// file (as kyrtessra-report --output writes it: the locale's code page, CR LF or LF line ends), with
+// nothing gathered or composed. What the program takes beyond it is the cost of finding
 // and writing the letter, and of its checks before the toolkit starts.
 #include "dialog/kyrtessrabase.h"
 #include "dialog/rundialog.h"
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
     floor.m_text->setFont(font);
-    floor.m_text->setPlainText(QString::fromUtf8(letter));
+    floor.m_text->setPlainText(QString::fromLocal8Bit(letter.replace("\r\n", "\n")));
     floor.show();
     return application.exec();
 }

@@ -6,6 +6,8 @@
 #include "core/systemprobes.h"
 #include "platform/platform.h"
 
+#include <QScopeGuard>
+
 namespace Report {
 
 SystemProbes &Probes(const ReportServices &services)
@@ -35,6 +37,9 @@ Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServi
     if (settingsRead)
         settingsRead();
 
+    // One look at the machine for the whole letter: the items, the key count and the address line.
+    codes.BeginSnapshot();
+    const auto endSnapshot = qScopeGuard([&codes] { codes.EndSnapshot(); });
     Prepared prepared;
     prepared.status = codes.Init();
     if (prepared.status != 0) {
