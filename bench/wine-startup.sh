@@ -96,9 +96,6 @@ cp "$report" "$work/programs/kyrtessra-report.exe"
 cp "$floor" "$work/programs/letterfloor.exe"
 cp "$empty" "$work/programs/emptydialog.exe"
 cd "$work/programs"
-# The letter the floor shows: the one the program composes in this prefix.
-"$wine" kyrtessra-report.exe --output letter.txt >/dev/null 2>&1 </dev/null
-[ -s letter.txt ] || { echo "wine-startup.sh: kyrtessra-report.exe wrote no letter" >&2; exit 1; }
 
 echo "program:      $program"
 echo "floor:        $floor"
@@ -107,6 +104,9 @@ echo "machine:      $(nproc) processors; load average before: $(cut -d' ' -f1-3 
 
 # The server stays up between starts, as it does on a desktop where other programs run.
 "$wineserver" -p
+# The letter the floor shows: the one the program composes in this prefix.
+"$wine" kyrtessra-report.exe --output letter.txt >/dev/null 2>&1 </dev/null
+[ -s letter.txt ] || { echo "wine-startup.sh: kyrtessra-report.exe wrote no letter" >&2; exit 1; }
 # One start of each that is not counted.
 read -r _ width height _ <<<"$("$stopwatch" "$title" "$timeout_seconds" "$wine" KYRTessra.exe)"
 "$stopwatch" "$title" "$timeout_seconds" "$wine" letterfloor.exe letter.txt >/dev/null
