@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 namespace Report {
 
@@ -37,6 +38,9 @@ Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServi
     if (settingsRead)
         settingsRead();
 
+    // One look at the machine for the whole letter: the items, the key count and the address line.
+    codes.BeginSnapshot();
+    const auto endSnapshot = qScopeGuard([&codes] { codes.EndSnapshot(); });
     Prepared prepared;
     prepared.status = codes.Init();
     if (prepared.status != 0) {
