@@ -27,8 +27,8 @@ run_packages=(
 )
 
 # The test stages besides: the test frameworks, the sanitizers' and fuzzers' clang, the MinGW-w64
-# cross build and Wine (wine32 for the i686 layer, below), the package checks, the fleet playbook,
-# the MSI tools and the signing with a software token.
+# cross build and Wine (wine32 for the i686 layer, below), the package checks, the fleet playbook
+# (and its hosts over SSH: sshd, ip), the MSI tools and the signing with a software token.
 test_packages=(
     ccache libqt5test5 libgtest-dev googletest
     clang libclang-rt-14-dev
@@ -37,7 +37,7 @@ test_packages=(
     wine wine64
     binutils util-linux hostname
     dpkg-dev file lintian desktop-file-utils appstream man-db xclip jq
-    ansible
+    ansible openssh-server openssh-client iproute2
     msitools wixl
     osslsigncode openssl softhsm2 libengine-pkcs11-openssl opensc
 )
