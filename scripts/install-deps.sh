@@ -29,9 +29,9 @@ run_packages=(
 )
 
 # The test stages besides: the test frameworks, the sanitizers' and fuzzers' clang, the MinGW-w64
-# cross build and Wine (wine32 for the i686 layer, below), the package checks, the fleet playbook,
-# the MSI tools and the signing with a software token; a CJK font for the dialog's Japanese and Chinese
-# on screenshots.
+# cross build and Wine (wine32 for the i686 layer, below), the package checks, the fleet playbook
+# (and its hosts over SSH: sshd, ip), the MSI tools and the signing with a software token; a CJK font
+# for the dialog's Japanese and Chinese on screenshots.
 test_packages=(
     ccache libqt5test5 libgtest-dev googletest
     clang libclang-rt-14-dev
@@ -40,7 +40,7 @@ test_packages=(
     wine wine64
     binutils util-linux hostname
     dpkg-dev file lintian desktop-file-utils appstream man-db xclip jq
-    ansible
+    ansible openssh-server openssh-client iproute2
     msitools wixl
     osslsigncode openssl softhsm2 libengine-pkcs11-openssl opensc
 )
