@@ -124,7 +124,7 @@ QByteArray indented(QByteArray text, int depth)
 
 } // namespace
 
-QString Text(const LetterFinder::Found &found, int number)
+bool Text(const LetterFinder::Found &found, int number, const std::function<bool(const QString &)> &write)
 {
     const LetterSource &source = found.source;
     const Letter &letter = found.letter;
@@ -161,10 +161,18 @@ QString Text(const LetterFinder::Found &found, int number)
             lines << row(QStringLiteral("products:"), productsErrorText());
         else
             lines << row(QStringLiteral("products:"), QString::number(letter.productLines.size()));
-        for (const QString &product : letter.productLines)
-            lines << QStringLiteral("        ") + product;
     }
-    return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+    // The products a bounded piece at a time: a letter may list millions.
+    QString piece = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    for (const QString &product : letter.productLines) {
+        piece += QLatin1String("        ") + product + QLatin1Char('\n');
+        if (piece.size() >= (1 << 15)) {
+            if (!write(piece))
+                return false;
+            piece.clear();
+        }
+    }
+    return write(piece + QLatin1Char('\n'));
 }
 
 QString SkippedText(const LetterFinder::Skipped &skipped)
@@ -218,13 +226,18 @@ bool JsonWriter::letter(const LetterFinder::Found &found)
     if (at >= 0 && !products.isEmpty()) {
         // The products a bounded piece at a time, each as QJsonDocument indents it four levels deep.
         QByteArray piece = "\n";
+        QByteArray text;
         for (int i = 0; i < products.size(); ++i) {
             if (i > 0)
                 piece += ",\n";
-            piece += indented(QJsonDocument(QJsonObject {{QStringLiteral("name"), products[i].name},
-                                                {QStringLiteral("version"), products[i].version}})
-                                  .toJson(QJsonDocument::Indented),
-                4);
+            // Equal products side by side (a letter's repeated lines) share one text.
+            if (i == 0 || products[i].name != products[i - 1].name
+                || products[i].version != products[i - 1].version)
+                text = indented(QJsonDocument(QJsonObject {{QStringLiteral("name"), products[i].name},
+                                                  {QStringLiteral("version"), products[i].version}})
+                                    .toJson(QJsonDocument::Indented),
+                    4);
+            piece += text;
             if (piece.size() >= (1 << 16)) {
                 if (!m_write(piece))
                     return false;

@@ -15,8 +15,9 @@ namespace ReadReport {
 
 constexpr int FormatVersion = 1;
 
-// One letter as text, numbered from 1, ending in a blank line.
-QString Text(const LetterFinder::Found &found, int number);
+// One letter as text, numbered from 1, ending in a blank line, handed to write a bounded piece at
+// a time; false when write is.
+bool Text(const LetterFinder::Found &found, int number, const std::function<bool(const QString &)> &write);
 // A file, message or part that holds no letter, as one line.
 QString SkippedText(const LetterFinder::Skipped &skipped);
 // The last line: how many letters were found.

@@ -430,7 +430,7 @@ int runRead(const Request &request, QIODevice &in, QIODevice &out, QIODevice &er
             if (request.csv)
                 return writeUtf8(
                     (letters == 1 ? ReadReport::CsvHeader() : QByteArray()) + ReadReport::CsvRow(found));
-            return print(out, ReadReport::Text(found, letters));
+            return ReadReport::Text(found, letters, [&out](const QString &text) { return print(out, text); });
         },
         [&](const LetterFinder::Skipped &entry) {
             ++skipped;
