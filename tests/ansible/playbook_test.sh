@@ -335,8 +335,9 @@ if failures:
     sys.exit(1)
 print("playbook: localhost's codes as kyrtessra-report --json gives them; the failing and the "
       "unreachable host listed with their errors; output that is no object is an error, texts pass "
-      "unchanged, the CSV has --read --csv's columns and texts and neutralises formulas, the file lands in the real working folder, --check "
-      "asks the hosts, a foreign file is refused, --limit keeps the other hosts' lines")
+      "unchanged, the CSV has --read --csv's columns and texts and neutralises formulas, the file "
+      "lands in the real working folder, --check asks the hosts, a foreign file is refused, --limit "
+      "keeps the other hosts' lines")
 EOF
 if [ $status -ne 0 ]; then
     echo "--- codes.jsonl" >&2
