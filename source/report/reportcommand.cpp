@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 namespace {
 
@@ -324,8 +325,10 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
     }
     LetterReader::Letter letter;
     QString problem;
-    if (!LetterReader::Read(QByteArray::fromStdString(content), letter, problem))
+    // The bytes read where they lie, and given back once read: the letter keeps what it needs.
+    if (!LetterReader::Read(QByteArray::fromRawData(content.data(), int(content.size())), letter, problem))
         return outputError(err, QStringLiteral("%1 is not a KYR Tessra letter: %2.").arg(shown, problem));
+    std::string().swap(content);
 
     // This machine's codes and facts, as a letter written now would show them.
     ReportSettings settings;
@@ -343,12 +346,30 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
     if (candidates.status != MID_OK)
         return componentError(err, candidates.status);
     const LetterComparison comparison = LetterComparison::Compare(letter, prepared.facts, candidates);
+    // Written as it is made: a letter may list millions of products.
     const bool written = request.json
-        ? writeAll(out, QJsonDocument(CompareReport::Json(comparison)).toJson(QJsonDocument::Indented))
-        : print(out, CompareReport::Text(comparison));
+        ? CompareReport::WriteJson(comparison, out)
+        : CompareReport::WriteText(comparison, [&out](const QString &text) { return print(out, text); });
     if (!written)
         return cannotWrite(err, out, "to standard output");
     return comparison.codesSame() ? Success : NotFound;
+}
+
+int run(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
+{
+    switch (request.mode) {
+    case Mode::Letter:
+        return runLetter(request, out, err, services);
+    case Mode::Json:
+        return runJson(out, err, services);
+    case Mode::Explain:
+        return runExplain(request, out, err, services);
+    case Mode::Match:
+        return runMatch(request, out, err, services);
+    case Mode::Compare:
+        return runCompare(request, out, err, services);
+    }
+    return Failed;
 }
 
 // The options this program reads, apart from the toolkit's version option.
@@ -480,17 +501,12 @@ int RunReportCommand(
     ReportServices machine = services;
     if (!machine.component)
         machine.component = MachineIdentification::system();
-    switch (request.mode) {
-    case Mode::Letter:
-        return runLetter(request, out, err, machine);
-    case Mode::Json:
-        return runJson(out, err, machine);
-    case Mode::Explain:
-        return runExplain(request, out, err, machine);
-    case Mode::Match:
-        return runMatch(request, out, err, machine);
-    case Mode::Compare:
-        return runCompare(request, out, err, machine);
+    // Memory that runs out (a process under an address-space limit, a letter or a products file near
+    // their bound) is a failure on the machine like any other: one line and exit 1, not an abort.
+    // What the mode held is given back as the exception leaves it, so the line can be written.
+    try {
+        return run(request, out, err, machine);
+    } catch (const std::bad_alloc &) {
+        return outputError(err, QStringLiteral("there is not enough memory to finish."));
     }
-    return Failed;
 }
