@@ -6,8 +6,8 @@
 #   lines-1500000    a 15 MB letter of 1.5 million product lines on a machine with 200 products
 #   lines-8M    a 16 MiB letter whose product section is about 8.4 million one-character lines, same
 #                    machine (2 bytes of the letter per line)
-#   realistic-16MiB  a letter of the realistic 16 MiB products file of bench/products.sh, read where
-#                    every product is at another version
+#   realistic        a letter of a realistic products file of bench/products.sh (15 MiB, written
+#                    from seed 1), read where every product is at another version
 #
 #   bench/compare.sh [-n ROUNDS] [-p REPORT] [-b BUILD] [-c CASE]...
 #
@@ -41,7 +41,7 @@ while getopts "n:p:b:c:" option; do
     *) sed -n '11,16p' "$self" >&2; exit 2 ;;
     esac
 done
-[ ${#cases[@]} -gt 0 ] || cases=(other-20000 same-200000 lines-1500000 lines-8M realistic-16MiB)
+[ ${#cases[@]} -gt 0 ] || cases=(other-20000 same-200000 lines-1500000 lines-8M realistic)
 
 if [ ! -x /usr/bin/time ]; then
     if [ "$(id -u)" -ne 0 ]; then
@@ -148,18 +148,20 @@ for name in "${cases[@]}"; do
         letter a200 "$work/small.txt"
         if [ "$name" = lines-1500000 ]; then
             # 10 bytes a line: 15 MB.
-            awk 'BEGIN { for (i = 1; i <= 1500000; i++) printf "P%07d 1\n", i }' >"$work/lines.txt"
+            awk 'BEGIN { for (i = 1; i <= 1500000; i++) printf "%07d 1\n", i }' >"$work/lines.txt"
         else
             # One character and a line feed a line, up to the bound with the rest of the letter.
-            yes a | head -n $(((16 * 1024 * 1024 - $(stat -c %s "$work/small.txt") - 2) / 2)) >"$work/lines.txt"
+            awk -v n=$(((16 * 1024 * 1024 - $(stat -c %s "$work/small.txt") - 2) / 2)) \
+                'BEGIN { for (i = 0; i < n; i++) print "a" }' >"$work/lines.txt"
         fi
         grown "$work/small.txt" "$work/letter.txt" "$work/lines.txt"
         rm -f "$work/lines.txt"
         run_case "$name" a200 "$work/letter.txt"
         ;;
-    realistic-16MiB)
+    realistic)
         mkdir -p "$work/real/Varnel Shared" "$work/real2/Varnel Shared"
-        "$generator" realistic 1 $((16 * 1024 * 1024)) "$work/real/Varnel Shared/VarnelProducts.xml"
+        # 15 MiB, so that the other versions still fit the 16 MiB bound.
+        "$generator" realistic 1 $((15 * 1024 * 1024)) "$work/real/Varnel Shared/VarnelProducts.xml"
         # The same products, each at another version.
         sed 's/version="/version="9./g' "$work/real/Varnel Shared/VarnelProducts.xml" \
             >"$work/real2/Varnel Shared/VarnelProducts.xml"
