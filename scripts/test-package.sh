@@ -67,6 +67,8 @@ check_package() {
     [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "section is not utils"
     depends=$(dpkg-deb -f "$deb" Depends) || return 1
     [[ $depends == *libqt5core5a* ]] || fail "Depends lacks the Qt libraries (shlibdeps did not run?): '$depends'"
+    # Qt's own texts in the user's language: standard buttons, the file dialog.
+    [[ $(dpkg-deb -f "$deb" Recommends) == *qttranslations5-l10n* ]] || fail "Recommends lacks qttranslations5-l10n"
     [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = "$conffile" ] \
         || fail "the conffiles list is not $conffile alone"
 
