@@ -19,19 +19,20 @@ esac
 # screenshot. imagemagick's convert renders the Linux icons at configure time, its import takes the
 # screenshot. qttools5-dev and qttools5-dev-tools compile the translations (lrelease, lupdate);
 # qttranslations5-l10n has Qt's own texts in the user's language, which the Windows build carries too.
+# GMime and libxml2 read the mail files of kyrtessra-report --read.
 run_packages=(
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5xml5
     qttools5-dev qttools5-dev-tools qttranslations5-l10n
-    nettle-dev
+    nettle-dev libgmime-3.0-dev libxml2-dev
     libxcb1-dev libwayland-dev qtwayland5
     xvfb xauth xdotool xdg-utils imagemagick fonts-dejavu-core
 )
 
 # The test stages besides: the test frameworks, the sanitizers' and fuzzers' clang, the MinGW-w64
-# cross build and Wine (wine32 for the i686 layer, below), the package checks, the fleet playbook,
-# the MSI tools and the signing with a software token; a CJK font for the dialog's Japanese and Chinese
-# on screenshots.
+# cross build and Wine (wine32 for the i686 layer, below), the package checks, the fleet playbook
+# (and its hosts over SSH: sshd, ip), the MSI tools and the signing with a software token; a CJK font
+# for the dialog's Japanese and Chinese on screenshots.
 test_packages=(
     ccache libqt5test5 libgtest-dev googletest
     clang libclang-rt-14-dev
@@ -40,7 +41,7 @@ test_packages=(
     wine wine64
     binutils util-linux hostname
     dpkg-dev file lintian desktop-file-utils appstream man-db xclip jq
-    ansible
+    ansible openssh-server openssh-client iproute2
     msitools wixl
     osslsigncode openssl softhsm2 libengine-pkcs11-openssl opensc
 )
