@@ -58,9 +58,10 @@ bool isDeviceName(const QString &stem)
     return devices.contains(base, Qt::CaseInsensitive);
 }
 
+// UTF-8 on Windows too: Wine keeps a Windows name on the Linux file system below it, in UTF-8.
 bool fits(const QString &name)
 {
-    return name.size() <= SaveLocation::MaxNameLength
+    return name.size() <= SaveLocation::MaxNameLength && name.toUtf8().size() <= SaveLocation::MaxNameLength
         && QFile::encodeName(name).size() <= SaveLocation::MaxNameLength;
 }
 

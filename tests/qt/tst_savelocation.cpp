@@ -102,7 +102,8 @@ void TestSaveLocation::longNamesCutBetweenCharacters_data()
     QTest::newRow("pair after one unit") << QStringLiteral("a\U0001F511");
 }
 
-// However the system encodes names, the longest name that fits, never half a character.
+// However the system encodes names, the longest name that fits, never half a character. (UTF-8 counts
+// on Windows too: under Wine the name is stored on a Linux file system.)
 void TestSaveLocation::longNamesCutBetweenCharacters()
 {
     QFETCH(QString, unit);
@@ -114,11 +115,13 @@ void TestSaveLocation::longNamesCutBetweenCharacters()
     QVERIFY(stem.startsWith(kept));
     QVERIFY(!kept.at(kept.size() - 1).isHighSurrogate());
     QVERIFY(name.size() <= SaveLocation::MaxNameLength);
+    QVERIFY(name.toUtf8().size() <= SaveLocation::MaxNameLength);
     QVERIFY(QFile::encodeName(name).size() <= SaveLocation::MaxNameLength);
     // One character more would not fit.
     const int next = stem.at(kept.size()).isHighSurrogate() ? 2 : 1;
     const QString longer = stem.left(kept.size() + next) + QStringLiteral(".txt");
     QVERIFY(longer.size() > SaveLocation::MaxNameLength
+        || longer.toUtf8().size() > SaveLocation::MaxNameLength
         || QFile::encodeName(longer).size() > SaveLocation::MaxNameLength);
     QString problem;
     QVERIFY2(storedAsIs(name, problem), qPrintable(problem));
