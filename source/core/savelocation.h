@@ -13,11 +13,11 @@ public:
     static QString Folder();
 
     // stem made into a file name ending in suffix (".txt"): each character that Windows refuses in a
-    // name (<>:"/\|? and *, control and invisible format characters) becomes "_"; blanks and full stops at
-    // either end go (Windows drops them at the end, a leading full stop hides a file on Linux); a Windows
-    // device name (CON, NUL, COM1, ...) gets "_" after it; an empty stem becomes "_"; and the stem is cut,
-    // between characters, so that the name holds at most MaxNameLength UTF-16 units and as many
-    // bytes in UTF-8 and in the file system's encoding.
+    // name (<>:"/\|? and *, control and invisible format characters) becomes "_"; blanks and full
+    // stops at either end go (Windows drops them at the end, a leading full stop hides a file on
+    // Linux); a Windows device name (CON, NUL, COM1, ...) gets "_" after it; an empty stem becomes
+    // "_"; and the stem is cut, between characters, so that the name holds at most MaxNameLength
+    // UTF-16 units and as many bytes in UTF-8 and in the file system's encoding.
     static QString FileName(const QString &stem, const QString &suffix);
 
     // Folder() with FileName(stem, suffix) in it.
