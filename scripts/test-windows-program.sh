@@ -294,7 +294,7 @@ button-finder)
     button_finder_check
     finish
     ;;
-install-uninstall | letter | save | email | console | os-lines | dpi | upgrade-downgrade | pe-flags | signing) ;;
+install-uninstall | letter | save | unsaved | email | console | os-lines | dpi | upgrade-downgrade | pe-flags | signing) ;;
 *) usage ;;
 esac
 
