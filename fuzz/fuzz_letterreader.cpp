@@ -76,7 +76,7 @@ QStringList fieldsOf(const LetterReader::Letter &letter)
                << item->longCode << QString::number(item->shortShown) << item->shortCode << item->singleCode;
     fields << letter.hostName << letter.macAddress << QString::number(letter.addressesKnown) << letter.ipv4
            << letter.ipv6 << letter.osName << letter.osVersion << letter.architecture
-           << letter.applicationVersion << QString::number(letter.productsError) << letter.productLines;
+           << letter.applicationVersion << QString::number(letter.productsError) << letter.products.lines();
     return fields;
 }
 
@@ -106,13 +106,19 @@ QStringList readAndCheck(const QByteArray &bytes)
     for (const QString *text : {&letter.hostName, &letter.macAddress, &letter.ipv4, &letter.ipv6,
              &letter.osName, &letter.osVersion, &letter.architecture, &letter.applicationVersion})
         checkText(*text, "machine");
-    for (const QString &line : letter.productLines)
+    // Each product line is its name and version again, one blank between them.
+    for (int i = 0; i < letter.products.size(); ++i) {
+        const QString line = letter.products.line(i).toString();
         checkText(line, "product");
+        const InstalledProduct product = letter.products.at(i);
+        const QString joined
+            = product.version.isEmpty() ? product.name : product.name + QLatin1Char(' ') + product.version;
+        if (joined != line)
+            fail("a product line split into other texts than its own", line);
+    }
     checkItem(letter.hardwareKey, "hardware key");
     checkItem(letter.diskId, "disk ID");
     checkItem(letter.macAddressCode, "MAC address");
-    if (letter.products.size() != letter.productLines.size())
-        fail("products and product lines differ in number", letter.productLines.join(QLatin1Char('|')));
     return fieldsOf(letter);
 }
 
