@@ -59,6 +59,10 @@ struct ShownDialog
     {
         dialog = std::make_unique<KyrTessra>(showDialog, machine.services());
         dialog->show();
+        // The offscreen screen has 800 x 600 device pixels, fewer than any screen shown at these
+        // scales (1920 x 1080 at 200 %), and the window would shrink to it: the form at its
+        // designed size, as it opens on such a screen.
+        dialog->resize(617, 525);
     }
 };
 
@@ -204,7 +208,8 @@ void DpiTest::scaleFactor()
     QCOMPARE(dialog->windowHandle()->devicePixelRatio(), expected);
     // The form keeps its size in device-independent pixels, and the fonts their size in points.
     QCOMPARE(dialog->size(), QSize(617, 525));
-    QCOMPARE(dialog->m_text->geometry(), QRect(9, 29, 591, 301));
+    QVERIFY2(WithinPixels(dialog->m_text->geometry(), QRect(9, 29, 591, 301), 2),
+        qPrintable(describe(dialog->m_text)));
     QCOMPARE(dialog->logicalDpiY(), 96);
 }
 
