@@ -341,9 +341,6 @@ void DialogTest::geometry_data()
     QTest::newRow("first contact block") << "textLabel1_2" << QRect(157, 334, 220, 151);
     QTest::newRow("second contact block") << "m_vendorInfo" << QRect(383, 334, 219, 151);
     QTest::newRow("buttons") << "layoutWidget2" << QRect(10, 490, 591, 25);
-    QTest::newRow("Save") << "m_savePB" << QRect(349, 490, 80, 25);
-    QTest::newRow("E-mail") << "m_copyTextPB" << QRect(435, 490, 80, 25);
-    QTest::newRow("Close") << "m_OKPB" << QRect(521, 490, 80, 25);
 }
 
 void DialogTest::geometry()

@@ -54,15 +54,19 @@ struct ShownDialog
     TestMachine machine;
     bool showDialog = false;
     std::unique_ptr<KyrTessra> dialog;
+    bool resized = false;
 
     ShownDialog()
     {
         dialog = std::make_unique<KyrTessra>(showDialog, machine.services());
         dialog->show();
         // The offscreen screen has 800 x 600 device pixels, fewer than any screen shown at these
-        // scales (1920 x 1080 at 200 %), and the window would shrink to it: the form at its
-        // designed size, as it opens on such a screen.
-        dialog->resize(617, 525);
+        // scales (1920 x 1080 at 200 %), and the window shrinks to it: the form at its designed
+        // size, as it opens on such a screen, once the window is there.
+        if (QTest::qWaitForWindowExposed(dialog.get())) {
+            dialog->resize(617, 525);
+            resized = QTest::qWaitFor([this] { return dialog->size() == QSize(617, 525); });
+        }
     }
 };
 
@@ -165,6 +169,7 @@ void DpiTest::everyScale()
     QStringList failures;
     for (const QString &line : output.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("FAIL!")) || line.startsWith(QLatin1String("   Loc:"))
+            || line.startsWith(QLatin1String("   Actual")) || line.startsWith(QLatin1String("   Expected"))
             || line.startsWith(QLatin1String("QFATAL")))
             failures << line.trimmed();
     }
