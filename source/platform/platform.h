@@ -80,6 +80,11 @@ unsigned OpenClosedStandardDescriptors();
 // buffer between. False, with the system's reason in errorText, when any byte is not written.
 bool WriteDescriptor(int descriptor, const char *data, std::size_t size, std::u16string &errorText);
 
+// Reads up to size bytes from descriptor (0, standard input) as they come, with no line-end
+// translation. The number of bytes read, 0 at the end of the input, or -1 with the system's reason
+// in errorText.
+long long ReadDescriptor(int descriptor, char *data, std::size_t size, std::u16string &errorText);
+
 // Whether descriptor (1 standard output, 2 standard error) is a console window, whose own code page
 // is not the locale's: text goes to it as UTF-16 through WriteConsoleText. Never on POSIX systems,
 // where a terminal takes the locale's bytes.
@@ -254,8 +259,9 @@ enum class MailOutcome
 
 // Hands the message to the Simple MAPI mail program's compose window, through MAPI32.DLL from the
 // system folder only: its wide entry point where the library has one, else the ANSI one with the
-// texts in the system's ANSI code page. Each line of the note text goes without its trailing blanks
-// and tabs (MailBodyText).
+// texts in the system's ANSI code page. The recipient goes as its name and, typed, as its address
+// ("SMTP:" and the recipient; none when the recipient is empty). Each line of the note text goes
+// without its trailing blanks and tabs (MailBodyText).
 MailOutcome SendMapiMail(const MailMessage &message);
 
 // Hands url to the program the shell has registered for its scheme (ShellExecuteW, "open"), which
