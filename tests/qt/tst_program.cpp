@@ -370,6 +370,9 @@ void ProgramTest::windowWithinWorkArea()
                        .arg(workArea.width())
                        .arg(workArea.height())));
     QVERIFY2(closeWithEscape(program, window), "Esc did not close the program");
+    QCOMPARE(program.exitCode(), 0);
+}
+
 // Typed into the letter, Esc asks; Esc in the question cancels it and the program runs on. Close
 // (Alt+C) asks again; Enter takes the question's default, Save, whose file dialog opens in the
 // documents folder with the proposed name, and Enter there saves the letter with the edit; then the
