@@ -318,7 +318,8 @@ void CompareTest::errors_data()
     QTest::addColumn<QByteArray>("problem");
     QTest::newRow("cut in the table")
         << "truncated"
-        << QByteArray("is not a KYR Tessra letter: the text ends after line 12; expected \"Disk ID (4)");
+        << QByteArray("is not a KYR Tessra letter: the text ends after line 12, \"Hardware key (80) "
+                      "5BAZFGK5KJXSFBJM BD78B318\"; expected \"Disk ID (4)");
     QTest::newRow("a foreign text") << "foreign"
                                     << QByteArray(
                                            "is not a KYR Tessra letter: no line opens a letter: expected");

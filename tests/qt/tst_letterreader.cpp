@@ -436,27 +436,30 @@ void TestLetterReader::notALetter_data()
                            << QStringLiteral(
                                   "no line opens a letter: expected \"I'm sending you the locking codes for "
                                   "my machine:\", \"The locking codes for my machine:\" or \"The locking "
-                                  "code for my machine (selector \u2026):\"");
+                                  "code for my machine (selector \u2026):\"; the text is empty");
     QTest::newRow("foreign text") << QByteArray("Dear all,\nplease find attached the report.\n")
                                   << QStringLiteral(
                                          "no line opens a letter: expected \"I'm sending you the locking "
                                          "codes for my machine:\", \"The locking codes for my machine:\" "
-                                         "or \"The locking code for my machine (selector \u2026):\"");
+                                         "or \"The locking code for my machine (selector \u2026):\", found "
+                                         "\"Dear all,\" at line 1");
     QTest::newRow("greeting alone") << firstLines(2)
                                     << QStringLiteral(
                                            "line 1: expected \"I'm sending you the locking codes for my "
-                                           "machine:\" after it");
-    QTest::newRow("cut after the host name") << firstLines(
-        5) << QStringLiteral("the text ends after line 5; expected \"MAC  address       \u2026\"");
+                                           "machine:\" after it, found the end of the text");
+    QTest::newRow("cut after the host name")
+        << firstLines(5)
+        << QStringLiteral("the text ends after line 5, \"Host name B\u00DCRO-PC\"; expected \"MAC  "
+                          "address       \u2026\"");
     QTest::newRow("cut inside the table")
         << firstLines(12)
-        << QStringLiteral("the text ends after line 12; expected \"Disk ID (4)        "
-                          "\u2026       \u2026\"");
+        << QStringLiteral("the text ends after line 12, \"Hardware key (80) KEYLONGCODE00001 BEEF\"; "
+                          "expected \"Disk ID (4)        \u2026       \u2026\"");
     QTest::newRow("cut inside the products")
         << firstLines(26)
-        << QStringLiteral(
-               "the text ends after line 26; expected a product line or \"Please send me the licenses for "
-               "the following product(s):\"");
+        << QStringLiteral("the text ends after line 26, \"Alpha Viewer 4.1\"; expected a product line or "
+                          "\"Please send me the licenses for "
+                          "the following product(s):\"");
     QString edited = full;
     edited.replace(QStringLiteral("Operating system version      "), QStringLiteral("OS version "));
     QTest::newRow("a line changed") << utf8(edited)
@@ -477,20 +480,23 @@ void TestLetterReader::notALetter_data()
         << QStringLiteral(
                "line 4: expected \"------------------------------------------------------------\", "
                "found \"Disk ID (4) A B\"");
-    QTest::newRow("single code missing") << QByteArray("The locking code for my machine (selector 4):\n\n\n")
-                                         << QStringLiteral("the text ends after line 3; expected the code");
+    QTest::newRow("single code missing")
+        << QByteArray("The locking code for my machine (selector 4):\n\n\n")
+        << QStringLiteral("the text ends after line 1, \"The locking code for my machine "
+                          "(selector 4):\"; expected the code");
     QTest::newRow("single code, unknown selector")
         << QByteArray("The locking code for my machine (selector 7):\n\nABC\n")
         << QStringLiteral(
-               "line 1: expected \"The locking code for my machine (selector 80):\", selector 80, 4 or 10");
+               "line 1: expected \"The locking code for my machine (selector 80):\", selector 80, 4 or 10, "
+               "found \"The locking code for my machine (selector 7):\"");
     QTest::newRow("configuration error")
         << QByteArray("Configuration error. Please check the KYR Tessra settings")
         << QStringLiteral("line 1: the letter holds no codes, only the configuration error text");
-    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe\x00", 6)
-                            << QStringLiteral(
-                                   "no line opens a letter: expected \"I'm sending you the locking codes for "
-                                   "my machine:\", \"The locking codes for my machine:\" or \"The locking "
-                                   "code for my machine (selector \u2026):\"");
+    QTest::newRow("binary")
+        << QByteArray("\x00\x01\x02\xff\xfe\x00", 6)
+        << QStringLiteral("no line opens a letter: expected \"I'm sending you the locking codes for "
+                          "my machine:\", \"The locking codes for my machine:\" or \"The locking "
+                          "code for my machine (selector \u2026):\", found \"\u00FF\u00FE\" at line 1");
     QByteArray huge = utf8(full);
     huge.append(QByteArray(16 * 1024 * 1024, ' '));
     QTest::newRow("larger than 16 MiB") << huge << QStringLiteral("the text is larger than 16777216 bytes");
