@@ -104,9 +104,10 @@ bool isWindowsHelp(const QString &argument)
 #endif
 }
 
-// Exit codes. 1 is kept for a failure on the machine (a file, an output, the component), so a
-// script tells it from a mistake on the command line; 3 is --match's code not found and
-// --compare's changed code; -1 is the dialog program's own refusal.
+// Exit codes. 1 is kept for a failure on the machine (a file, an output, the component, a letter
+// that cannot be read or holds no code where a code belongs), so a script tells it from a mistake on
+// the command line; 3 is --match's code not found and --compare's changed code; -1 is the dialog
+// program's own refusal.
 enum ExitCode
 {
     Success = 0,
@@ -322,9 +323,11 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
                       .arg(shown)
                       .arg(platform::MaxReadFileBytes));
     }
-    LetterReader::Letter letter;
+    // Every letter of the text: a mailbox or a thread may hold several, and the account says which
+    // one it is of.
+    LetterReader::Reading reading;
     QString problem;
-    if (!LetterReader::Read(QByteArray::fromStdString(content), letter, problem))
+    if (!LetterReader::ReadAll(QByteArray::fromStdString(content), reading, problem))
         return outputError(err, QStringLiteral("%1 is not a KYR Tessra letter: %2.").arg(shown, problem));
 
     // This machine's codes and facts, as a letter written now would show them.
@@ -342,13 +345,19 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
     const CandidateCodes candidates = CandidateCodes::Gather(*services.component);
     if (candidates.status != MID_OK)
         return componentError(err, candidates.status);
-    const LetterComparison comparison = LetterComparison::Compare(letter, prepared.facts, candidates);
+    const LetterComparison comparison = LetterComparison::CompareBest(reading, prepared.facts, candidates);
     const bool written = request.json
         ? writeAll(out, QJsonDocument(CompareReport::Json(comparison)).toJson(QJsonDocument::Indented))
         : print(out, CompareReport::Text(comparison));
     if (!written)
         return cannotWrite(err, out, "to standard output");
-    return comparison.codesSame() ? Success : NotFound;
+    if (comparison.changedCount() > 0)
+        return NotFound;
+    // A text in a code's place that is no code: nothing says the codes are the same.
+    for (const LetterComparison::Item &item : comparison.items)
+        if (item.status == LetterComparison::Status::NotACode)
+            return outputError(err, QStringLiteral("%1: %2.").arg(shown, item.problem));
+    return Success;
 }
 
 // The options this program reads, apart from the toolkit's version option.
