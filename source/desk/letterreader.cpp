@@ -414,6 +414,16 @@ QString characterCause(const QString &found, const QString &fixed)
     return QString();
 }
 
+// Why after may stand on a line of its own: a mail program that wraps at 72 or 76 columns broke the
+// line before before it. Empty when no such wrap explains it.
+QString wrapCause(const Line &before, const Line &after)
+{
+    const int columns = before.simple.isEmpty() || after.simple.isEmpty()
+        ? 0
+        : wrapColumns(before, before.raw.size(), firstWordLength(after.raw));
+    return columns ? QStringLiteral("the letter looks wrapped at %1 columns").arg(columns) : QString();
+}
+
 // Walks the letter's lines after its opening line, skipping empty ones.
 class Cursor
 {
@@ -554,14 +564,8 @@ public:
         m_cause = fixed.isEmpty() ? QString() : characterCause(m_current.simple, fixed);
         // The line before, when a wrap at 72 or 76 columns explains the break before this one.
         const int before = m_current.number - 2;
-        if (m_cause.isEmpty() && before >= 0) {
-            const Line line = lineAt(before);
-            const int columns = line.simple.isEmpty()
-                ? 0
-                : wrapColumns(line, line.raw.size(), firstWordLength(m_current.raw));
-            if (columns)
-                m_cause = QStringLiteral("the letter looks wrapped at %1 columns").arg(columns);
-        }
+        if (m_cause.isEmpty() && before >= 0)
+            m_cause = wrapCause(lineAt(before), m_current);
     }
 
     const Line &current() const { return m_current; }
@@ -595,15 +599,25 @@ bool readTableHead(Cursor &cursor)
             });
 }
 
-// A note after a row's codes that a mail program wrapped goes on on the next line.
-void readWrappedNote(Cursor &cursor, LetterReader::Item &item)
+// A row that a mail program wrapped: its codes, or its short code, on the next line, where the
+// letter's layout leaves none out (a selected item's row always has both), and a note after them.
+void readWrappedRow(Cursor &cursor, const RowLabel &label, LetterReader::Item &item)
 {
-    if (item.note.isEmpty())
-        return;
+    const auto any = [](const QString &) { return true; };
+    const int column = label.name.size() + label.blanks;
     int width = cursor.current().raw.size();
     QString rest;
-    while (cursor.takeContinuation(
-        width, [](const QString &) { return true; }, rest, width))
+    if (item.longCode.isEmpty() && item.shortCode.isEmpty() && !item.selector.isEmpty()) {
+        if (cursor.takeContinuation(column - 1, any, rest, width))
+            splitCodes(rest, item.longCode, item.shortCode, item.note);
+    } else if (item.shortCode.isEmpty()) {
+        const int gap = int(qstrlen(LetterLayout::CodeColumnGap));
+        if (cursor.takeContinuation(column + item.longCode.size() + gap - 1, any, rest, width))
+            codeAndNote(rest, item.shortCode, item.note);
+    }
+    if (item.note.isEmpty())
+        return;
+    while (cursor.takeContinuation(width, any, rest, width))
         item.note += Blank + rest;
 }
 
@@ -640,7 +654,7 @@ bool readFull(Cursor &cursor, LetterReader::Letter &letter)
                 [&](const Line &line) { return readRow(line, *row.first, true, *row.second); },
                 RowStarts.mid(i + 1), row.first->start))
             return false;
-        readWrappedNote(cursor, *row.second);
+        readWrappedRow(cursor, *row.first, *row.second);
     }
 
     QString applicationName;
@@ -723,7 +737,7 @@ bool readTable(Cursor &cursor, LetterReader::Letter &letter)
             }
             break; // the letter ended; what follows is the sender's
         }
-        readWrappedNote(cursor, *rows[matched].second);
+        readWrappedRow(cursor, *rows[matched].first, *rows[matched].second);
         cursor.markEnd();
         nextRow = matched + 1;
     }
@@ -940,27 +954,34 @@ Outcome nextLetter(const QStringList &lines, int &from, LetterReader::Letter &le
 // Why no line opens a letter, with the line that stands where the letter should begin.
 QString noLetterError(const QStringList &lines, int greeting)
 {
+    auto lineAt = [&lines](int index) {
+        int depth = 0;
+        const QString text = readable(lines.at(index));
+        const QString content = unquoted(text, INT_MAX, depth);
+        return makeLine(index + 1, content, text.size() - content.size());
+    };
     int first = greeting < 0 ? 0 : greeting + 1;
     Line found;
-    for (; first < lines.size() && found.simple.isEmpty(); ++first) {
-        int depth = 0;
-        found = makeLine(first + 1, unquoted(readable(lines.at(first)), INT_MAX, depth));
-    }
+    for (; first < lines.size() && found.simple.isEmpty(); ++first)
+        found = lineAt(first);
     const QString what = found.simple.isEmpty()
         ? QStringLiteral("found the end of the text")
         : QStringLiteral("found %1 at line %2").arg(quoted(shortened(found.simple))).arg(found.number);
+    // The opening a mail program wrapped, or one that differs where the eye cannot tell.
+    QString cause = first < lines.size() ? wrapCause(found, lineAt(first)) : QString();
     if (greeting >= 0)
         return withCause(QStringLiteral("line %1: expected %2 after it, %3")
                              .arg(greeting + 1)
                              .arg(quoted(FullOpening), what),
-            characterCause(found.simple, FullOpening));
+            cause.isEmpty() ? characterCause(found.simple, FullOpening) : cause);
     if (found.simple.isEmpty())
         return QStringLiteral("no line opens a letter: expected %1, %2 or %3; the text is empty")
             .arg(quoted(FullOpening), quoted(TableOpening),
                 quoted(SingleOpening + QStringLiteral("\u2026") + SingleOpeningEnd));
-    return QStringLiteral("no line opens a letter: expected %1, %2 or %3, %4")
-        .arg(quoted(FullOpening), quoted(TableOpening),
-            quoted(SingleOpening + QStringLiteral("\u2026") + SingleOpeningEnd), what);
+    return withCause(QStringLiteral("no line opens a letter: expected %1, %2 or %3, %4")
+                         .arg(quoted(FullOpening), quoted(TableOpening),
+                             quoted(SingleOpening + QStringLiteral("\u2026") + SingleOpeningEnd), what),
+        cause);
 }
 
 bool tooLarge(const QByteArray &bytes, QString &errorText)
