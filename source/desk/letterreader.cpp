@@ -522,7 +522,7 @@ public:
         int width = value.isEmpty() ? column - 1 : column + value.size();
         QString rest;
         while (takeContinuation(
-            width, [](const QString &) { return true; }, rest, width))
+            width, [](const QString &, bool) { return true; }, rest, width))
             value = value.isEmpty() ? rest : value + Blank + rest;
         return true;
     }
@@ -534,16 +534,16 @@ public:
     }
 
     // Takes the line right after the current one when it is the rest of a line of width columns
-    // that a mail program wrapped: quoted as deep, not empty, no line of the letter's own, its first
-    // word one that would not have fitted, and accept(its simplified text) true. text gets it and
-    // nextWidth its width, for a line wrapped more than once.
+    // that a mail program wrapped: quoted as deep (or not at all, where the program wrapped a quoted
+    // line), not empty, no line of the letter's own, its first word one that would not have fitted,
+    // and accept(its simplified text, whether it is wrapped in turn) true. text gets it and nextWidth
+    // its width, for a line wrapped more than once.
     template <typename Accept> bool takeContinuation(int width, Accept accept, QString &text, int &nextWidth)
     {
-        if (m_hasPending || m_next >= m_lines.size())
+        if (m_hasPending || !continues(m_next, m_current, width))
             return false;
         const Line next = lineAt(m_next);
-        if (next.simple.isEmpty() || next.depth != m_current.depth || beginsLetterLine(next.simple)
-            || !wrapColumns(m_current, width, firstWordLength(next.raw)) || !accept(next.simple))
+        if (!accept(next.simple, m_next + 1 < m_lines.size() && continues(m_next + 1, next, next.raw.size())))
             return false;
         ++m_next;
         text = next.simple;
@@ -574,6 +574,16 @@ public:
     QString cause() const { return m_cause; }
 
 private:
+    // Whether the line at index can be the rest of line, wrapped at width columns.
+    bool continues(int index, const Line &line, int width) const
+    {
+        if (index >= m_lines.size())
+            return false;
+        const Line next = lineAt(index);
+        return !next.simple.isEmpty() && (next.depth == line.depth || next.depth == 0)
+            && !beginsLetterLine(next.simple) && wrapColumns(line, width, firstWordLength(next.raw));
+    }
+
     const QStringList &m_lines;
     int m_next;
     int m_depth;
@@ -603,7 +613,7 @@ bool readTableHead(Cursor &cursor)
 // letter's layout leaves none out (a selected item's row always has both), and a note after them.
 void readWrappedRow(Cursor &cursor, const RowLabel &label, LetterReader::Item &item)
 {
-    const auto any = [](const QString &) { return true; };
+    const auto any = [](const QString &, bool) { return true; };
     const int column = label.name.size() + label.blanks;
     int width = cursor.current().raw.size();
     QString rest;
@@ -687,12 +697,16 @@ bool readFull(Cursor &cursor, LetterReader::Letter &letter)
             return false;
         }
         // A product line that a mail program wrapped: where the break would have been one, and the
-        // line or its rest has no version, so two products are not taken for one.
+        // line has no version yet, or its rest has none and is no product wrapped in turn, so two
+        // products are not taken for one.
         int width = cursor.current().raw.size();
         QString rest;
         while (cursor.takeContinuation(
-            width, [&line](const QString &next) { return !hasVersion(line) || !hasVersion(next); }, rest,
-            width))
+            width,
+            [&line](const QString &next, bool wrappedInTurn) {
+                return !hasVersion(line) || (!hasVersion(next) && !wrappedInTurn);
+            },
+            rest, width))
             line += Blank + rest;
         letter.productLines << line;
         letter.products << LetterReader::SplitProductLine(line);
@@ -812,25 +826,32 @@ bool holdsBase64Letter(const QStringList &lines)
     return false;
 }
 
-// Quoted-printable escapes ("=3D", "=C3=9C") left in the text, with a soft line break or often.
+// Quoted-printable escapes left in the text: a character of UTF-8 ("=C3=9C"), or escapes ("=3D")
+// beside a soft line break or on several lines.
 bool looksQuotedPrintable(const QStringList &lines)
 {
-    int escapes = 0;
-    int softBreaks = 0;
     auto isHex = [](QChar c) {
         return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
     };
+    auto escapeAt = [&isHex](const QString &line, int at) {
+        return at + 2 < line.size() && line.at(at) == QLatin1Char('=') && isHex(line.at(at + 1))
+            && isHex(line.at(at + 2));
+    };
+    int escapes = 0;
+    int softBreaks = 0;
     for (const QString &line : lines) {
         if (line.endsWith(QLatin1Char('=')) && !line.endsWith(QLatin1String("==")))
             ++softBreaks;
-        for (int at = line.indexOf(QLatin1Char('=')); at >= 0 && at + 2 < line.size();
-             at = line.indexOf(QLatin1Char('='), at + 1)) {
-            if (isHex(line.at(at + 1)) && isHex(line.at(at + 2))) {
-                ++escapes;
-                break;
-            }
+        bool escaped = false;
+        for (int at = line.indexOf(QLatin1Char('=')); at >= 0; at = line.indexOf(QLatin1Char('='), at + 1)) {
+            if (!escapeAt(line, at))
+                continue;
+            if (escapeAt(line, at + 3))
+                return true;
+            escaped = true;
         }
+        escapes += escaped;
         if ((escapes > 0 && softBreaks > 0) || escapes >= 3)
             return true;
     }
@@ -951,8 +972,10 @@ Outcome nextLetter(const QStringList &lines, int &from, LetterReader::Letter &le
     return Outcome::NoLetter;
 }
 
-// Why no line opens a letter, with the line that stands where the letter should begin.
-QString noLetterError(const QStringList &lines, int greeting)
+// Why no line opens a letter, with the line that stands where the letter should begin; wholeCause:
+// what
+// the whole text looks like, or empty.
+QString noLetterError(const QStringList &lines, int greeting, const QString &wholeCause)
 {
     auto lineAt = [&lines](int index) {
         int depth = 0;
@@ -968,7 +991,9 @@ QString noLetterError(const QStringList &lines, int greeting)
         ? QStringLiteral("found the end of the text")
         : QStringLiteral("found %1 at line %2").arg(quoted(shortened(found.simple))).arg(found.number);
     // The opening a mail program wrapped, or one that differs where the eye cannot tell.
-    QString cause = first < lines.size() ? wrapCause(found, lineAt(first)) : QString();
+    const QString cause = !wholeCause.isEmpty() ? wholeCause
+        : first < lines.size()                  ? wrapCause(found, lineAt(first))
+                                                : QString();
     if (greeting >= 0)
         return withCause(QStringLiteral("line %1: expected %2 after it, %3")
                              .arg(greeting + 1)
@@ -1027,7 +1052,7 @@ bool LetterReader::Read(const QByteArray &bytes, Letter &letter, QString &errorT
     case Outcome::NoLetter:
         break;
     }
-    errorText = withCause(noLetterError(lines, greeting), textCause(lines));
+    errorText = noLetterError(lines, greeting, textCause(lines));
     return false;
 }
 
@@ -1063,7 +1088,7 @@ bool LetterReader::ReadAll(const QByteArray &bytes, Reading &reading, QString &e
     if (!reading.letters.isEmpty())
         return true;
     errorText = !reading.refused.isEmpty() ? reading.refused.first()
-                                           : withCause(noLetterError(lines, greeting), textCause(lines));
+                                           : noLetterError(lines, greeting, textCause(lines));
     reading = Reading();
     return false;
 }
