@@ -330,22 +330,23 @@ int firstWordLength(const QString &raw)
     return blank < 0 ? raw.size() : blank;
 }
 
-// The columns at which a mail program that wraps at a blank, at 72 or at 76 columns, breaks a line
-// of width columns before a word of wordLength characters; 0 when neither would.
-int wrapColumns(int width, int wordLength)
+// The columns at which a mail program that wraps at a blank, at 72 or at 76 columns and no narrower
+// than atLeast, breaks a line of width columns before a word of wordLength characters; 0 when
+// neither would.
+int wrapColumns(int width, int wordLength, int atLeast = 0)
 {
     for (const int columns : {72, 76}) {
-        if (width <= columns && width + 1 + wordLength > columns)
+        if (columns >= atLeast && width <= columns && width + 1 + wordLength > columns)
             return columns;
     }
     return 0;
 }
 
-// The same for a line that may have been wrapped with its quoting or before it was quoted.
-int wrapColumns(const Line &line, int width, int wordLength)
+// The same for a line of the letter. Its quoting does not count: the letter reads the same quoted
+// one level deeper, so a line is taken for wrapped by its own width, as it was before quoting.
+int wrapColumns(const Line &, int width, int wordLength, int atLeast = 0)
 {
-    const int columns = wrapColumns(width, wordLength);
-    return columns ? columns : wrapColumns(width + line.quoteWidth, wordLength);
+    return wrapColumns(width, wordLength, atLeast);
 }
 
 // Whether raw continues at at with simple, any run of blanks standing for each of its blanks.
@@ -580,11 +581,31 @@ private:
         if (index >= m_lines.size())
             return false;
         const Line next = lineAt(index);
-        return !next.simple.isEmpty() && (next.depth == line.depth || next.depth == 0)
-            && !beginsLetterLine(next.simple) && wrapColumns(line, width, firstWordLength(next.raw));
+        if (next.simple.isEmpty() || (next.depth != line.depth && next.depth != 0)
+            || beginsLetterLine(next.simple))
+            return false;
+        // A program that wraps at some width wraps every line: a letter with a wider line was not.
+        return wrapColumns(line, width, firstWordLength(next.raw), widest()) != 0;
+    }
+
+    // The widest line of the letter, its quoting left out: from its opening to its closing request,
+    // or to the end of the text.
+    int widest() const
+    {
+        if (m_widest >= 0)
+            return m_widest;
+        m_widest = 0;
+        for (int index = m_current.number > 0 ? m_current.number - 1 : 0; index < m_lines.size(); ++index) {
+            const Line line = lineAt(index);
+            m_widest = qMax(m_widest, int(line.raw.size()));
+            if (line.simple == Closing)
+                break;
+        }
+        return m_widest;
     }
 
     const QStringList &m_lines;
+    mutable int m_widest = -1;
     int m_next;
     int m_depth;
     int m_end;

@@ -582,10 +582,8 @@ void TestLetterReader::mended_data()
             << longer << utf8(wrapped(longer, columns, true));
         QTest::addRow("wrapped at %d columns, quoted", columns)
             << longer << utf8(quotedWith(wrapped(longer, columns, false), QStringLiteral("> ")));
-        QTest::addRow("quoted, then wrapped at %d columns", columns)
-            << longer << utf8(wrapped(quotedWith(longer, QStringLiteral("> ")), columns, false));
-        QTest::addRow("a table with notes, quoted, then wrapped at %d columns", columns)
-            << withNotes << utf8(wrapped(quotedWith(withNotes, QStringLiteral("> ")), columns, false));
+        QTest::addRow("a table with notes, wrapped at %d columns, then quoted", columns)
+            << withNotes << utf8(quotedWith(wrapped(withNotes, columns, false), QStringLiteral("> ")));
     }
     QString text = full;
     QTest::newRow("typographic apostrophe")
@@ -682,14 +680,6 @@ void TestLetterReader::causes_data()
                "\"The locking codes for my machine:\" or \"The locking code for my machine (selector "
                "\u2026):\", found \"<div dir=\"ltr\">To support,<br>\" at line 1; the text looks like "
                "HTML: give the whole mail file");
-    // Quoted twelve deep, the opening passes 72 columns and is broken.
-    text = wrapped(quotedWith(full, QStringLiteral("> ").repeated(12)), 72, false);
-    QTest::newRow("an opening wrapped at 72 columns")
-        << utf8(text)
-        << QStringLiteral(
-               "line 1: expected \"I'm sending you the locking codes for my machine:\" after it, found "
-               "\"I'm sending you the locking codes for my\" at line 3; the letter looks wrapped at 72 "
-               "columns");
     text = full;
     text.replace(QStringLiteral("I'm"), QStringLiteral("I\u2032m"));
     QTest::newRow("a prime for the apostrophe")
