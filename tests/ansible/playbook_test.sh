@@ -82,7 +82,7 @@ import sys
 folder = sys.argv[1]
 report = {"formatVersion": 1, "hostName": "=HYPERLINK(\"http://x\")",
           "identification": {
-              "hardwareKey": {"selector": "80", "longCode": "No hardware key ", "shortCode": "No hardware key",
+              "hardwareKey": {"selector": "80", "longCode": "No hardware key", "shortCode": "No hardware key",
                               "found": False},
               "diskId": {"selector": "", "longCode": "", "shortCode": "", "found": False},
               "macAddress": {"selector": "10", "longCode": "-1+2 \"quoted\"", "shortCode": "6E241000", "found": True}},
@@ -246,7 +246,7 @@ check([row[2] for row in object_rows] == ["hardwareKey", "diskId", "macAddress"]
 if len(object_rows) == 3:
     check(object_rows[2] == ["h-object", "'=HYPERLINK(\"http://x\")", "macAddress", "10", "'-1+2 \"quoted\"",
                              "6E241000", "true", ""], f"h-object's MAC row {object_rows[2]}")
-    check(object_rows[0][4:7] == ["No hardware key ", "No hardware key", "false"], f"h-object's key row {object_rows[0]}")
+    check(object_rows[0][4:7] == ["No hardware key", "No hardware key", "false"], f"h-object's key row {object_rows[0]}")
 fails_rows = [row for row in rows if row[0] == "h-fails"]
 check(fails_rows == [["h-fails", "", "", "", "", "", "", "Maß: 2 hardware keys €"]], f"h-fails' rows {fails_rows}")
 check(len(rows) == 1 + 3 + 5, f"the CSV has {len(rows)} rows, not 9")
