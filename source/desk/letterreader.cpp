@@ -535,10 +535,9 @@ public:
     }
 
     // Takes the line right after the current one when it is the rest of a line of width columns
-    // that a mail program wrapped: quoted as deep (or not at all, where the program wrapped a quoted
-    // line), not empty, no line of the letter's own, its first word one that would not have fitted,
-    // and accept(its simplified text, whether it is wrapped in turn) true. text gets it and nextWidth
-    // its width, for a line wrapped more than once.
+    // that a mail program wrapped: quoted as deep, not empty, no line of the letter's own, its first
+    // word one that would not have fitted, and accept(its simplified text, whether it is wrapped in
+    // turn) true. text gets it and nextWidth its width, for a line wrapped more than once.
     template <typename Accept> bool takeContinuation(int width, Accept accept, QString &text, int &nextWidth)
     {
         if (m_hasPending || !continues(m_next, m_current, width))
@@ -581,8 +580,7 @@ private:
         if (index >= m_lines.size())
             return false;
         const Line next = lineAt(index);
-        if (next.simple.isEmpty() || (next.depth != line.depth && next.depth != 0)
-            || beginsLetterLine(next.simple))
+        if (next.simple.isEmpty() || next.depth != line.depth || beginsLetterLine(next.simple))
             return false;
         // A program that wraps at some width wraps every line: a letter with a wider line was not.
         return wrapColumns(line, width, firstWordLength(next.raw), widest()) != 0;
