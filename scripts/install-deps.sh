@@ -19,11 +19,12 @@ esac
 # screenshot. imagemagick's convert renders the Linux icons at configure time, its import takes the
 # screenshot. qttools5-dev and qttools5-dev-tools compile the translations (lrelease, lupdate);
 # qttranslations5-l10n has Qt's own texts in the user's language, which the Windows build carries too.
+# GMime and libxml2 read the mail files of kyrtessra-report --read.
 run_packages=(
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5xml5
     qttools5-dev qttools5-dev-tools qttranslations5-l10n
-    nettle-dev
+    nettle-dev libgmime-3.0-dev libxml2-dev
     libxcb1-dev libwayland-dev qtwayland5
     xvfb xauth xdotool xdg-utils imagemagick fonts-dejavu-core
 )

@@ -83,8 +83,11 @@ check_package() {
     if [ "$name" = "$report_package" ]; then
         [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = "$conffile" ] \
             || fail "$name: the conffiles list is not $conffile alone"
-        # Headless: no graphical library, and the files it took over from kyrtessra say so.
-        if [[ $depends =~ libqt5(gui|widgets)|libx|libwayland|libgl ]]; then
+        # Headless: no graphical library, and the files it took over from kyrtessra say so. libxml2
+        # is no X library: it reads the HTML of mail, with GMime.
+        [[ $depends == *libgmime-3.0-0* && $depends == *libxml2* ]] \
+            || fail "$name: Depends lacks GMime and libxml2, which kyrtessra-report reads mail with: '$depends'"
+        if [[ $depends =~ libqt5(gui|widgets)|libx(11|cb|kb|ext|render|fixes|i[0-9])|libwayland|libgl ]]; then
             fail "$name depends on a graphical library: '$depends'"
         fi
         [ "$(dpkg-deb -f "$deb" Replaces)" = "kyrtessra (<< $version)" ] \

@@ -59,9 +59,9 @@ bool isApostrophe(QChar c)
 // A line of the text as the letter wrote it: character references decoded, the invisible characters
 // left out, and a quoted-printable blank ("=20", "=09") that a mail left undecoded at the line's end
 // a blank again, as the letter had it there.
-QString readable(const QString &line)
+QString readable(QStringView line)
 {
-    QString text = CharacterReferences::Decode(line);
+    QString text = CharacterReferences::Decode(line.toString());
     if (std::any_of(text.cbegin(), text.cend(), isInvisible)) {
         for (const char16_t invisible : {u'\u200B', u'\u2060', u'\uFEFF'})
             text.remove(QChar(invisible));
@@ -81,7 +81,7 @@ QString readable(const QString &line)
 
 // The line without up to maxDepth leading quoting markers (">", "> ", "> > ", ">>"); depth gets
 // how many were stripped.
-QString unquoted(const QString &line, int maxDepth, int &depth)
+QStringView unquoted(QStringView line, int maxDepth, int &depth)
 {
     depth = 0;
     int at = 0;
@@ -99,14 +99,14 @@ QString unquoted(const QString &line, int maxDepth, int &depth)
     return depth == 0 ? line : line.mid(end);
 }
 
-Line makeLine(int number, const QString &content, int quoteWidth = 0)
+Line makeLine(int number, QStringView content, int quoteWidth = 0)
 {
     Line line;
     line.number = number;
     line.quoteWidth = quoteWidth;
     // The letter's own text rule: a control, a separator or a lone surrogate in a crafted text never
     // reaches a terminal that shows a reading or an error.
-    QString raw = LetterText::Normalise(content, LetterText::LineFeeds::Blanked);
+    QString raw = LetterText::Normalise(content.toString(), LetterText::LineFeeds::Blanked);
     for (QChar &c : raw) {
         if (isBlank(c))
             c = Blank;
@@ -122,25 +122,53 @@ Line makeLine(int number, const QString &content, int quoteWidth = 0)
     return line;
 }
 
-// The text's lines, split at CR LF, LF or a lone CR.
-QStringList splitLines(const QString &text)
+// The text's lines, split at CR LF, LF or a lone CR: where each begins, found once, the text itself
+// left whole. A letter of 16 MiB may hold eight million lines, for which a string each would take
+// many times the letter.
+class LineIndex
 {
-    QStringList lines;
-    int start = 0;
-    const int size = text.size();
-    for (int i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            lines << text.mid(start, i - start);
-            if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
+public:
+    explicit LineIndex(const QString &text)
+        : m_text(text)
+    {
+        const int size = text.size();
+        const QChar *data = text.constData();
+        int start = 0;
+        for (int i = 0; i < size; ++i) {
+            const QChar c = data[i];
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                m_starts.append(start);
+                if (c == QLatin1Char('\r') && i + 1 < size && data[i + 1] == QLatin1Char('\n'))
+                    ++i;
+                start = i + 1;
+            }
         }
+        if (start < size)
+            m_starts.append(start);
+        m_starts.squeeze();
     }
-    if (start < size)
-        lines << text.mid(start);
-    return lines;
-}
+
+    int size() const { return m_starts.size(); }
+    int start(int index) const { return m_starts.at(index); }
+    const QString &text() const { return m_text; }
+
+    // The line without its line end.
+    QStringView at(int index) const
+    {
+        const int begin = m_starts.at(index);
+        int end = index + 1 < m_starts.size() ? m_starts.at(index + 1) : m_text.size();
+        // A line holds no line end but the one (CR LF, LF or CR) that closes it.
+        if (end > begin && m_text.at(end - 1) == QLatin1Char('\n'))
+            --end;
+        if (end > begin && m_text.at(end - 1) == QLatin1Char('\r'))
+            --end;
+        return QStringView(m_text).mid(begin, end - begin);
+    }
+
+private:
+    const QString &m_text;
+    QVector<int> m_starts;
+};
 
 // The value after a label ("Host name" and the value, or the label alone for an empty value).
 bool labelValue(const QString &simple, const QString &label, QString &value)
@@ -429,7 +457,7 @@ QString wrapCause(const Line &before, const Line &after)
 class Cursor
 {
 public:
-    Cursor(const QStringList &lines, int next, int depth, const Line &opening)
+    Cursor(const LineIndex &lines, int next, int depth, const Line &opening)
         : m_lines(lines)
         , m_next(next)
         , m_depth(depth)
@@ -442,7 +470,7 @@ public:
     {
         const QString text = readable(m_lines.at(index));
         int depth = 0;
-        const QString content = unquoted(text, m_depth, depth);
+        const QStringView content = unquoted(text, m_depth, depth);
         Line line = makeLine(index + 1, content, text.size() - content.size());
         line.depth = depth;
         return line;
@@ -570,6 +598,12 @@ public:
 
     const Line &current() const { return m_current; }
     QString error() const { return m_error; }
+    // The lines after the current one, and their characters.
+    int linesLeft() const { return m_lines.size() - m_next; }
+    int charactersLeft() const
+    {
+        return m_next < m_lines.size() ? int(m_lines.text().size() - m_lines.start(m_next)) : 0;
+    }
     // What likely made the error's line differ, or empty.
     QString cause() const { return m_cause; }
 
@@ -602,7 +636,7 @@ private:
         return m_widest;
     }
 
-    const QStringList &m_lines;
+    const LineIndex &m_lines;
     mutable int m_widest = -1;
     int m_next;
     int m_depth;
@@ -697,17 +731,20 @@ bool readFull(Cursor &cursor, LetterReader::Letter &letter)
         || !cursor.expectExactly(ProductsHeading, ProductsHeading))
         return false;
 
-    // The products, up to the closing request; what follows it is the sender's to change.
+    // The products, up to the closing request; what follows it is the sender's to change. They take
+    // no more room than the rest of the text.
+    letter.products.reserve(cursor.linesLeft(), cursor.charactersLeft());
     const QString productExpected = QStringLiteral("a product line or ") + quoted(Closing);
     for (;;) {
         if (!cursor.expect(productExpected, [](const Line &) { return true; }))
             return false;
         QString line = cursor.current().simple;
         if (line == Closing) {
+            letter.products.squeeze();
             cursor.markEnd();
             return true;
         }
-        if (line == ProductsError && letter.productLines.isEmpty() && !letter.productsError) {
+        if (line == ProductsError && letter.products.isEmpty() && !letter.productsError) {
             letter.productsError = true;
             continue;
         }
@@ -727,8 +764,7 @@ bool readFull(Cursor &cursor, LetterReader::Letter &letter)
             },
             rest, width))
             line += Blank + rest;
-        letter.productLines << line;
-        letter.products << LetterReader::SplitProductLine(line);
+        letter.products.append(line);
     }
 }
 
@@ -822,13 +858,14 @@ bool isBase64Line(const QString &line)
 
 // A run of base64 lines that decodes to a text about locking codes: a letter sent as a mail's
 // base64 part, copied without its mail.
-bool holdsBase64Letter(const QStringList &lines)
+bool holdsBase64Letter(const LineIndex &lines)
 {
     QByteArray run;
     for (int i = 0; i <= lines.size(); ++i) {
         int depth = 0;
-        const QString line
-            = i < lines.size() ? LetterReader::Simplified(unquoted(lines.at(i), INT_MAX, depth)) : QString();
+        const QString line = i < lines.size()
+            ? LetterReader::Simplified(unquoted(lines.at(i), INT_MAX, depth).toString())
+            : QString();
         if (isBase64Line(line) && run.size() < int(platform::MaxReadFileBytes)) {
             run += line.toLatin1();
             continue;
@@ -847,7 +884,7 @@ bool holdsBase64Letter(const QStringList &lines)
 
 // Quoted-printable escapes left in the text: a character of UTF-8 ("=C3=9C"), or escapes ("=3D")
 // beside a soft line break or on several lines.
-bool looksQuotedPrintable(const QStringList &lines)
+bool looksQuotedPrintable(const LineIndex &lines)
 {
     auto isHex = [](QChar c) {
         return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
@@ -859,7 +896,8 @@ bool looksQuotedPrintable(const QStringList &lines)
     };
     int escapes = 0;
     int softBreaks = 0;
-    for (const QString &line : lines) {
+    for (int index = 0; index < lines.size(); ++index) {
+        const QString line = lines.at(index).toString();
         if (line.endsWith(QLatin1Char('=')) && !line.endsWith(QLatin1String("==")))
             ++softBreaks;
         bool escaped = false;
@@ -878,10 +916,11 @@ bool looksQuotedPrintable(const QStringList &lines)
 }
 
 // An HTML tag of a mail's HTML part: "<br>", "<div …>", "</p>".
-bool looksHtml(const QStringList &lines)
+bool looksHtml(const LineIndex &lines)
 {
     static const char *const tags[] = {"br", "div", "p", "html", "body", "span", "table", "td", "font"};
-    for (const QString &line : lines) {
+    for (int index = 0; index < lines.size(); ++index) {
+        const QString line = lines.at(index).toString();
         for (int at = line.indexOf(QLatin1Char('<')); at >= 0; at = line.indexOf(QLatin1Char('<'), at + 1)) {
             int name = at + 1;
             if (name < line.size() && line.at(name) == QLatin1Char('/'))
@@ -901,7 +940,7 @@ bool looksHtml(const QStringList &lines)
     return false;
 }
 
-QString textCause(const QStringList &lines)
+QString textCause(const LineIndex &lines)
 {
     if (holdsBase64Letter(lines))
         return QStringLiteral("the text looks like base64: give the whole mail file");
@@ -928,13 +967,14 @@ enum class Outcome
 // line after it. Refused: error says why (and cause what likely made it so), and from is the line
 // after its opening. NoLetter: no line from there on opens a letter; greeting is the first greeting
 // line seen, or stays -1.
-Outcome nextLetter(const QStringList &lines, int &from, LetterReader::Letter &letter, QString &error,
+Outcome nextLetter(const LineIndex &lines, int &from, LetterReader::Letter &letter, QString &error,
     QString &cause, int &greeting)
 {
     // The letter begins at its first line that opens one of its forms, quoted as deep as that line.
     for (int i = from; i < lines.size(); ++i) {
         int depth = 0;
-        const QString content = unquoted(readable(lines.at(i)), INT_MAX, depth);
+        const QString text = readable(lines.at(i));
+        const QStringView content = unquoted(text, INT_MAX, depth);
         const Line opening = makeLine(i + 1, content);
         const QString &simple = opening.simple;
         if (simple.isEmpty())
@@ -994,12 +1034,12 @@ Outcome nextLetter(const QStringList &lines, int &from, LetterReader::Letter &le
 // Why no line opens a letter, with the line that stands where the letter should begin; wholeCause:
 // what
 // the whole text looks like, or empty.
-QString noLetterError(const QStringList &lines, int greeting, const QString &wholeCause)
+QString noLetterError(const LineIndex &lines, int greeting, const QString &wholeCause)
 {
     auto lineAt = [&lines](int index) {
         int depth = 0;
         const QString text = readable(lines.at(index));
-        const QString content = unquoted(text, INT_MAX, depth);
+        const QStringView content = unquoted(text, INT_MAX, depth);
         return makeLine(index + 1, content, text.size() - content.size());
     };
     int first = greeting < 0 ? 0 : greeting + 1;
@@ -1054,14 +1094,15 @@ bool LetterReader::Read(const QByteArray &bytes, Letter &letter, QString &errorT
     errorText.clear();
     if (tooLarge(bytes, errorText))
         return false;
-    const QStringList lines = splitLines(Decode(bytes));
+    const QString text = Decode(bytes);
+    const LineIndex lines(text);
     int from = 0;
     int greeting = -1;
     QString cause;
     Letter read;
     switch (nextLetter(lines, from, read, errorText, cause, greeting)) {
     case Outcome::Read:
-        letter = read;
+        letter = std::move(read);
         return true;
     case Outcome::Refused: {
         const QString whole = textCause(lines);
@@ -1081,7 +1122,8 @@ bool LetterReader::ReadAll(const QByteArray &bytes, Reading &reading, QString &e
     errorText.clear();
     if (tooLarge(bytes, errorText))
         return false;
-    const QStringList lines = splitLines(Decode(bytes));
+    const QString text = Decode(bytes);
+    const LineIndex lines(text);
     int from = 0;
     int greeting = -1;
     QString firstRefusal;
@@ -1173,13 +1215,5 @@ QString LetterReader::VersionWithoutBuild(const QString &version)
 
 InstalledProduct LetterReader::SplitProductLine(const QString &line)
 {
-    const QStringList words = Simplified(line).split(Blank, Qt::SkipEmptyParts);
-    int version = -1;
-    for (int i = 1; i < words.size() && version < 0; ++i) {
-        if (words.at(i).at(0).isDigit())
-            version = i;
-    }
-    if (version < 0)
-        version = words.size() > 1 ? words.size() - 1 : words.size();
-    return {words.mid(0, version).join(Blank), words.mid(version).join(Blank)};
+    return LetterProducts::Split(Simplified(line));
 }
