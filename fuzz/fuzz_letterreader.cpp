@@ -81,7 +81,7 @@ QStringList fieldsOf(const LetterReader::Letter &letter)
                << item->note;
     fields << letter.hostName << letter.macAddress << QString::number(letter.addressesKnown) << letter.ipv4
            << letter.ipv6 << letter.osName << letter.osVersion << letter.architecture
-           << letter.applicationVersion << QString::number(letter.productsError) << letter.productLines;
+           << letter.applicationVersion << QString::number(letter.productsError) << letter.products.lines();
     return fields;
 }
 
@@ -111,13 +111,21 @@ QStringList readAndCheck(const QByteArray &bytes)
     for (const QString *text : {&letter.hostName, &letter.macAddress, &letter.ipv4, &letter.ipv6,
              &letter.osName, &letter.osVersion, &letter.architecture, &letter.applicationVersion})
         checkText(*text, "machine");
-    for (const QString &line : letter.productLines)
+    const QStringList productLines = letter.products.lines();
+    for (const QString &line : productLines)
         checkText(line, "product");
     checkItem(letter.hardwareKey, "hardware key");
     checkItem(letter.diskId, "disk ID");
     checkItem(letter.macAddressCode, "MAC address");
-    if (letter.products.size() != letter.productLines.size())
-        fail("products and product lines differ in number", letter.productLines.join(QLatin1Char('|')));
+    // Each line is its name and its version, split where the version begins.
+    for (int i = 0; i < letter.products.size(); ++i) {
+        const InstalledProduct product = letter.products.at(i);
+        const QString joined = product.version.isEmpty() ? product.name
+            : product.name.isEmpty()                     ? product.version
+                                                         : product.name + QLatin1Char(' ') + product.version;
+        if (joined != productLines.at(i))
+            fail("a product line is not its name and version", productLines.at(i));
+    }
     return fieldsOf(letter);
 }
 

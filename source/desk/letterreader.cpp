@@ -465,14 +465,19 @@ public:
         , m_current(opening)
     { }
 
-    // The line of the text at index, its quoting stripped as deep as the letter's opening.
+    // The line of the text at index, its quoting stripped as deep as the letter's opening. The last
+    // one is kept: a line looked at for the rest of the one before is read next.
     Line lineAt(int index) const
     {
+        if (index == m_lastIndex)
+            return m_last;
         const QString text = readable(m_lines.at(index));
         int depth = 0;
         const QStringView content = unquoted(text, m_depth, depth);
         Line line = makeLine(index + 1, content, text.size() - content.size());
         line.depth = depth;
+        m_lastIndex = index;
+        m_last = line;
         return line;
     }
 
@@ -638,6 +643,8 @@ private:
 
     const LineIndex &m_lines;
     mutable int m_widest = -1;
+    mutable int m_lastIndex = -1;
+    mutable Line m_last;
     int m_next;
     int m_depth;
     int m_end;
