@@ -616,7 +616,9 @@ private:
     // Whether the line at index can be the rest of line, wrapped at width columns.
     bool continues(int index, const Line &line, int width) const
     {
-        if (index >= m_lines.size())
+        // No wrap at 72 or 76 columns breaks a wider line, nor one that the next line's whole text
+        // would have fitted beside (reading a line only shortens it): most lines go no further.
+        if (index >= m_lines.size() || width > 76 || width + 1 + int(m_lines.at(index).size()) <= 72)
             return false;
         const Line next = lineAt(index);
         if (next.simple.isEmpty() || next.depth != line.depth || beginsLetterLine(next.simple))
