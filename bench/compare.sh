@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # --compare benchmark: time and peak memory of `kyrtessra-report --compare LETTER`, as text and with
-# --json, next to reading the same letter once (`wc -l`), in five cases:
+# --json, next to reading the same letter once (`wc -l`), in five cases, and of `--compare OLD --with
+# NEW` (two letters, without the machine) in two:
 #   other-20000      a letter of 20,000 products read on a machine where each is at another version
 #   same-200000      a 200,000-product machine reading its own unchanged letter
 #   lines-1500000    a 15 MB letter of 1.5 million product lines on a machine with 200 products
@@ -8,6 +9,9 @@
 #                    machine (2 bytes of the letter per line)
 #   realistic        a letter of a realistic products file of bench/products.sh (15 MiB, written
 #                    from seed 1), read where every product is at another version
+#   with-8M          two letters of lines-8M, the newer one's lines another character: each line of the
+#                    old letter removed and each of the new one added
+#   with-realistic   the realistic letter against the letter of its products each at another version
 #
 #   bench/compare.sh [-n ROUNDS] [-p REPORT] [-b BUILD] [-c CASE]...
 #
@@ -21,7 +25,8 @@
 # itself from another products file, then grown where a case needs more lines than a products file
 # would give. Not a test: it prints the numbers and leaves judging them to the reader. "added" is
 # the peak resident memory (ru_maxrss) less that of `kyrtessra-report --json` on the same machine
-# (its own facts, without a letter), "x letter" that against the letter's size. Goals: time linear
+# (its own facts, without a letter), "x letter" that against the letter's size (for --with, the size
+# of both letters, which "bytes" and "lines" then give too). Goals: time linear
 # in the letter and the machine's products, memory added within 10 times a realistic letter and
 # within 20 times any letter inside the 16 MiB bound.
 set -euo pipefail
@@ -38,10 +43,10 @@ while getopts "n:p:b:c:" option; do
     p) report="$(realpath "$OPTARG")" ;;
     b) build="$(realpath "$OPTARG")" ;;
     c) cases+=("$OPTARG") ;;
-    *) sed -n '11,16p' "$self" >&2; exit 2 ;;
+    *) sed -n '16,21p' "$self" >&2; exit 2 ;;
     esac
 done
-[ ${#cases[@]} -gt 0 ] || cases=(other-20000 same-200000 lines-1500000 lines-8M realistic)
+[ ${#cases[@]} -gt 0 ] || cases=(other-20000 same-200000 lines-1500000 lines-8M realistic with-8M with-realistic)
 
 if [ ! -x /usr/bin/time ]; then
     if [ "$(id -u)" -ne 0 ]; then
@@ -103,18 +108,25 @@ echo "machine:  $(nproc) processors; load average before: $(cut -d' ' -f1-3 /pro
 printf '%-16s %9s %8s  %-7s %8s %8s %10s %10s %8s %5s\n' case bytes lines who seconds cpu "added KiB" \
     "peak KiB" "x letter" exit
 
+# run_case NAME DATA FILE [NEWER]: FILE compared on the machine of DATA, or with the letter NEWER.
 run_case() {
-    local name=$1 data=$2 file=$3
+    local name=$1 data=$2 file=$3 newer=${4:-}
     local bytes lines base kib
-    bytes="$(stat -c %s "$file")"
-    lines="$(wc -l <"$file")"
+    local files=("$file")
+    local compare=(--compare "$file")
+    if [ -n "$newer" ]; then
+        files+=("$newer")
+        compare+=(--with "$newer")
+    fi
+    bytes="$(cat "${files[@]}" | wc -c)"
+    lines="$(cat "${files[@]}" | wc -l)"
     kib=$((bytes / 1024))
     for f in wc base text json; do : >"$work/$f.out"; done
     for ((round = 1; round <= rounds; round++)); do
-        measure "$work/wc.out" "$data" wc -l "$file"
+        measure "$work/wc.out" "$data" wc -l "${files[@]}"
         measure "$work/base.out" "$data" "$report" --json
-        measure "$work/text.out" "$data" "$report" --compare "$file"
-        measure "$work/json.out" "$data" "$report" --compare "$file" --json
+        measure "$work/text.out" "$data" "$report" "${compare[@]}"
+        measure "$work/json.out" "$data" "$report" "${compare[@]}" --json
     done
     base="$(column "$work/base.out" 4)"
     printf '%-16s %9s %8s  %-7s %8s %8s %10s %10s %8s %5s\n' "$name" "$bytes" "$lines" "wc -l" \
@@ -158,7 +170,18 @@ for name in "${cases[@]}"; do
         rm -f "$work/lines.txt"
         run_case "$name" a200 "$work/letter.txt"
         ;;
-    realistic)
+    with-8M)
+        products a200 200 1.0
+        letter a200 "$work/small.txt"
+        n=$(((16 * 1024 * 1024 - $(stat -c %s "$work/small.txt") - 2) / 2))
+        awk -v n=$n 'BEGIN { for (i = 0; i < n; i++) print "a" }' >"$work/lines.txt"
+        grown "$work/small.txt" "$work/letter.txt" "$work/lines.txt"
+        awk -v n=$n 'BEGIN { for (i = 0; i < n; i++) print "b" }' >"$work/lines.txt"
+        grown "$work/small.txt" "$work/newer.txt" "$work/lines.txt"
+        rm -f "$work/lines.txt"
+        run_case "$name" a200 "$work/letter.txt" "$work/newer.txt"
+        ;;
+    realistic | with-realistic)
         mkdir -p "$work/real/Varnel Shared" "$work/real2/Varnel Shared"
         # 15 MiB, so that the other versions still fit the 16 MiB bound.
         "$generator" realistic 1 $((15 * 1024 * 1024)) "$work/real/Varnel Shared/VarnelProducts.xml"
@@ -166,13 +189,20 @@ for name in "${cases[@]}"; do
         sed 's/version="/version="9./g' "$work/real/Varnel Shared/VarnelProducts.xml" \
             >"$work/real2/Varnel Shared/VarnelProducts.xml"
         letter real "$work/letter.txt"
-        run_case "$name" real2 "$work/letter.txt"
+        if [ "$name" = realistic ]; then
+            run_case "$name" real2 "$work/letter.txt"
+        else
+            # The machine is not consulted: its facts, the base, those of a small one.
+            letter real2 "$work/newer.txt"
+            products a200 200 1.0
+            run_case "$name" a200 "$work/letter.txt" "$work/newer.txt"
+        fi
         ;;
     *)
         echo "compare.sh: no case $name" >&2
         exit 2
         ;;
     esac
-    rm -rf "$work"/letter.txt "$work"/small.txt
+    rm -rf "$work"/letter.txt "$work"/newer.txt "$work"/small.txt
 done
 echo "machine:  load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -5,6 +5,7 @@
 #include "desk/jsontext.h"
 #include "desk/lettercomparison.h"
 #include "desk/matchreport.h"
+#include "desk/textpieces.h"
 
 #include "core/piecewriter.h"
 
@@ -101,41 +102,6 @@ template <typename Products> void writeProducts(const Products &products, PieceW
     if (!batch.isEmpty())
         write();
 }
-
-// Text a line at a time, handed on in pieces of a bounded size.
-class TextPieces
-{
-public:
-    explicit TextPieces(const std::function<bool(const QString &)> &print)
-        : m_print(print)
-    { }
-    TextPieces &operator<<(const QString &line)
-    {
-        m_pending += line;
-        m_pending += QLatin1Char('\n');
-        if (m_pending.size() >= PieceSize)
-            flush();
-        return *this;
-    }
-    bool finish()
-    {
-        flush();
-        return m_ok;
-    }
-
-private:
-    static constexpr int PieceSize = 1 << 15;
-    void flush()
-    {
-        if (m_ok && !m_pending.isEmpty())
-            m_ok = m_print(m_pending);
-        m_pending.clear();
-    }
-
-    const std::function<bool(const QString &)> &m_print;
-    QString m_pending;
-    bool m_ok = true;
-};
 
 QString lineText(const QString &label, const LetterComparison::Line &line)
 {

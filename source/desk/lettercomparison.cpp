@@ -15,12 +15,6 @@ QString simple(const QString &text)
     return LetterReader::Simplified(text);
 }
 
-bool isStandIn(const QString &text)
-{
-    return text == QLatin1String(LetterLayout::NoHardwareKey) || text == QLatin1String(LetterLayout::NotShown)
-        || text.startsWith(QLatin1String(LetterLayout::ErrorCodePrefix));
-}
-
 enum class CodeMatch
 {
     Same,
@@ -36,7 +30,7 @@ CodeMatch compareCode(
 {
     if (letter == today)
         return CodeMatch::Same;
-    if (letter.isEmpty() || isStandIn(letter))
+    if (letter.isEmpty() || LetterComparison::IsStandIn(letter))
         return CodeMatch::Different;
     TypedCode code;
     QString reason;
@@ -116,33 +110,16 @@ LetterComparison::Line line(const QString &letter, const QString &today)
     return {simple(letter), simple(today)};
 }
 
-// The text as Simplified gives it, shared rather than copied where it is so already.
-QString simpleShared(const QString &text)
-{
-    bool pendingBlank = true; // a blank here would begin the text
-    for (const QChar c : text) {
-        const bool blank = c == QLatin1Char(' ');
-        if ((blank && pendingBlank) || c == QLatin1Char('\t') || c.unicode() == 0xA0)
-            return simple(text);
-        pendingBlank = blank;
-    }
-    return pendingBlank && !text.isEmpty() ? simple(text) : text;
-}
-
-// FNV-1a over UTF-16 code units, one at a time, so that every beginning of a line is hashed on the
-// way to its end.
-constexpr quint64 HashStart = 14695981039346656037ull;
+constexpr quint64 HashStart = LetterProducts::HashStart;
 
 quint64 hashStep(quint64 hash, QChar c)
 {
-    return (hash ^ c.unicode()) * 1099511628211ull;
+    return LetterProducts::HashStep(hash, c);
 }
 
 quint64 hashOf(QStringView text, quint64 hash = HashStart)
 {
-    for (const QChar c : text)
-        hash = hashStep(hash, c);
-    return hash;
+    return LetterProducts::Hash(text, hash);
 }
 
 // The letter's lines that one text (a product's "name version", or its name) stands for, in the
@@ -209,7 +186,7 @@ void matchProducts(
     int longestName = -1;
     const QChar blank = QLatin1Char(' ');
     for (const InstalledProduct &product : today) {
-        Wanted item {simpleShared(product.name), simpleShared(product.version)};
+        Wanted item {simple(product.name), simple(product.version)};
         const int index = wanted.size();
         const quint64 nameHash = hashOf(item.name);
         for (auto it = names.constFind(nameHash); it != names.cend() && it.key() == nameHash; ++it) {
@@ -341,6 +318,12 @@ LetterComparison LetterComparison::CompareBest(
     }
     chosen.refusedLetters = reading.refused;
     return chosen;
+}
+
+bool LetterComparison::IsStandIn(const QString &text)
+{
+    return text == QLatin1String(LetterLayout::NoHardwareKey) || text == QLatin1String(LetterLayout::NotShown)
+        || text.startsWith(QLatin1String(LetterLayout::ErrorCodePrefix));
 }
 
 LetterComparison::ProductChange LetterComparison::Removed::at(int index) const

@@ -130,6 +130,10 @@ struct LetterComparison
     int notACodeCount() const;
     int shownCount() const;
 
+    // Whether a letter's text in a code's place stands for no code ("No hardware key", "N/A", an
+    // error code's text): compared as written, never read as a code.
+    static bool IsStandIn(const QString &text);
+
     static QString formWord(LetterReader::Form form);
     static QString statusWord(Status status);
 };

@@ -5,8 +5,12 @@
 #include "desk/jsontext.h"
 #include "desk/lettercomparison.h"
 #include "desk/letterpair.h"
+#include "desk/textpieces.h"
+
+#include "core/piecewriter.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 
 namespace LetterPairReport {
@@ -65,16 +69,45 @@ QJsonObject lineJson(const LetterPair::Line &line)
     };
 }
 
-QJsonArray productsJson(const QVector<LetterPair::ProductChange> &products)
+QJsonObject productJson(const LetterPair::ProductChange &product)
+{
+    return QJsonObject {
+        {QStringLiteral("name"), product.name},
+        {QStringLiteral("oldVersion"), textOrNull(product.oldVersion)},
+        {QStringLiteral("newVersion"), textOrNull(product.newVersion)},
+    };
+}
+
+QJsonArray productsJson(const LetterPair::Changes &products)
 {
     QJsonArray list;
     for (const LetterPair::ProductChange &product : products)
-        list.append(QJsonObject {
-            {QStringLiteral("name"), product.name},
-            {QStringLiteral("oldVersion"), textOrNull(product.oldVersion)},
-            {QStringLiteral("newVersion"), textOrNull(product.newVersion)},
-        });
+        list.append(productJson(product));
     return list;
+}
+
+// The products' array items, written where the document's empty array stands: in batches, each as
+// QJsonDocument writes an array, made two levels deeper.
+void writeProducts(const LetterPair::Changes &products, PieceWriter &out)
+{
+    constexpr int Batch = 1024;
+    QJsonArray batch;
+    bool first = true;
+    auto write = [&] {
+        out.add(first ? QByteArray("\n") : QByteArray(",\n"));
+        out.add(PieceWriter::IndentedItems(QJsonDocument(batch).toJson(QJsonDocument::Indented), 3));
+        batch = QJsonArray();
+        first = false;
+    };
+    for (const LetterPair::ProductChange &product : products) {
+        if (!out.ok())
+            return;
+        batch.append(productJson(product));
+        if (batch.size() == Batch)
+            write();
+    }
+    if (!batch.isEmpty())
+        write();
 }
 
 QString lineText(const QString &label, const LetterPair::Line &line)
@@ -84,15 +117,14 @@ QString lineText(const QString &label, const LetterPair::Line &line)
         : QStringLiteral("%1: changed from \"%2\" to \"%3\"").arg(label, line.older, line.newer);
 }
 
-} // namespace
-
-QJsonObject Json(const LetterPair &pair, const LetterSource &older, const LetterSource &newer)
+QJsonObject pairJson(
+    const LetterPair &pair, const LetterSource &older, const LetterSource &newer, bool withProducts)
 {
     QJsonArray items;
     for (const LetterPair::Item &item : pair.items) {
         const Item &a = item.older;
         const Item &b = item.newer;
-        items.append(QJsonObject {
+        QJsonObject object {
             {QStringLiteral("item"), item.item},
             {QStringLiteral("selector"), item.selector},
             {QStringLiteral("status"), LetterPair::statusWord(item.status)},
@@ -102,7 +134,14 @@ QJsonObject Json(const LetterPair &pair, const LetterSource &older, const Letter
             {QStringLiteral("newLongCode"), textOrNull(b.longShown ? b.longCode : QString())},
             {QStringLiteral("newShortCode"), textOrNull(b.shortShown ? b.shortCode : QString())},
             {QStringLiteral("newCode"), textOrNull(b.singleCode)},
-        });
+        };
+        if (!a.note.isEmpty())
+            object.insert(QStringLiteral("oldNote"), a.note);
+        if (!b.note.isEmpty())
+            object.insert(QStringLiteral("newNote"), b.note);
+        if (item.status == LetterPair::Status::NotACode)
+            object.insert(QStringLiteral("problem"), item.problem);
+        items.append(object);
     }
     QJsonObject object {
         {QStringLiteral("formatVersion"), 1},
@@ -120,20 +159,72 @@ QJsonObject Json(const LetterPair &pair, const LetterSource &older, const Letter
     object.insert(QStringLiteral("applicationVersion"), lineJson(pair.applicationVersion));
     object.insert(QStringLiteral("products"),
         QJsonObject {
-            {QStringLiteral("added"), productsJson(pair.added)},
-            {QStringLiteral("removed"), productsJson(pair.removed)},
-            {QStringLiteral("otherVersion"), productsJson(pair.otherVersion)},
+            {QStringLiteral("added"), withProducts ? productsJson(pair.added) : QJsonArray()},
+            {QStringLiteral("removed"), withProducts ? productsJson(pair.removed) : QJsonArray()},
+            {QStringLiteral("otherVersion"), withProducts ? productsJson(pair.otherVersion) : QJsonArray()},
             {QStringLiteral("oldError"), pair.oldProductsError},
             {QStringLiteral("newError"), pair.newProductsError},
         });
     return object;
 }
 
+} // namespace
+
+QJsonObject Json(const LetterPair &pair, const LetterSource &older, const LetterSource &newer)
+{
+    return pairJson(pair, older, newer, true);
+}
+
+bool WriteJson(
+    const LetterPair &pair, const LetterSource &older, const LetterSource &newer, QIODevice &device)
+{
+    const QByteArray document
+        = QJsonDocument(pairJson(pair, older, newer, false)).toJson(QJsonDocument::Indented);
+    PieceWriter out(device);
+    if (!pair.bothFull) {
+        out.add(document);
+        return out.finish();
+    }
+    // The lists in the order QJsonObject keeps its keys. A quote in a string value is escaped, so
+    // each of these is the key and nothing else.
+    int from = document.indexOf("\"products\": {");
+    auto upTo = [&](const char *key) {
+        const QByteArray opening = QByteArray("\"") + key + "\": [";
+        const int at = document.indexOf(opening, from) + opening.size();
+        out.add(document.mid(from, at - from));
+        from = at;
+    };
+    out.add(document.left(from));
+    upTo("added");
+    writeProducts(pair.added, out);
+    upTo("otherVersion");
+    writeProducts(pair.otherVersion, out);
+    upTo("removed");
+    writeProducts(pair.removed, out);
+    out.add(document.mid(from));
+    return out.finish();
+}
+
 QString Text(const LetterPair &pair, const LetterSource &older, const LetterSource &newer)
 {
-    QStringList lines;
+    QString text;
+    WriteText(pair, older, newer, [&text](const QString &piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
+bool WriteText(const LetterPair &pair, const LetterSource &older, const LetterSource &newer,
+    const std::function<bool(const QString &)> &print)
+{
+    TextPieces lines(print);
     lines << QStringLiteral("The old letter: %1 (%2)").arg(formText(pair.oldForm), where(older));
     lines << QStringLiteral("The new letter: %1 (%2)").arg(formText(pair.newForm), where(newer));
+    const auto note = [&lines](const QString &label, const Item &item) {
+        if (!item.note.isEmpty())
+            lines << row(label, item.note);
+    };
     for (const LetterPair::Item &item : pair.items) {
         const QString label = CandidateCodes::itemLabel(item.selector);
         switch (item.status) {
@@ -142,19 +233,31 @@ QString Text(const LetterPair &pair, const LetterSource &older, const LetterSour
         case LetterPair::Status::Same:
             lines << QString() << QStringLiteral("%1: same").arg(label);
             lines << row(QStringLiteral("code:"), codes(item.older));
+            note(QStringLiteral("the old letter's note:"), item.older);
+            note(QStringLiteral("the new letter's note:"), item.newer);
             continue;
         case LetterPair::Status::Changed:
-            lines << QString() << QStringLiteral("%1: changed").arg(label);
+        case LetterPair::Status::NotACode:
+            lines << QString()
+                  << (item.status == LetterPair::Status::Changed ? QStringLiteral("%1: changed")
+                                                                 : QStringLiteral("%1: not compared"))
+                         .arg(label);
             lines << row(QStringLiteral("the old letter's code:"), codes(item.older));
+            note(QStringLiteral("the old letter's note:"), item.older);
             lines << row(QStringLiteral("the new letter's code:"), codes(item.newer));
+            note(QStringLiteral("the new letter's note:"), item.newer);
+            if (item.status == LetterPair::Status::NotACode)
+                lines << QStringLiteral("    ") + item.problem;
             continue;
         case LetterPair::Status::NotInOld:
             lines << QString() << QStringLiteral("%1: only in the new letter").arg(label);
             lines << row(QStringLiteral("the new letter's code:"), codes(item.newer));
+            note(QStringLiteral("the new letter's note:"), item.newer);
             continue;
         case LetterPair::Status::NotInNew:
             lines << QString() << QStringLiteral("%1: only in the old letter").arg(label);
             lines << row(QStringLiteral("the old letter's code:"), codes(item.older));
+            note(QStringLiteral("the old letter's note:"), item.older);
             continue;
         }
     }
@@ -185,12 +288,18 @@ QString Text(const LetterPair &pair, const LetterSource &older, const LetterSour
     }
     lines << QString();
     const int changed = pair.changedCount();
+    const int notACode = pair.notACodeCount();
     const int compared = pair.comparedCount();
     lines << (compared == 0 ? QStringLiteral("The letters show no item in common.")
-            : changed == 0
-            ? QStringLiteral("Every code the two letters show is the same.")
-            : QStringLiteral("%1 of the %2 items both letters show changed.").arg(changed).arg(compared));
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+            : changed > 0
+            ? QStringLiteral("%1 of the %2 items both letters show changed.").arg(changed).arg(compared)
+            : notACode > 0
+            ? QStringLiteral("No code changed, but %1 of the %2 items both letters show could not be "
+                             "compared.")
+                  .arg(notACode)
+                  .arg(compared)
+            : QStringLiteral("Every code the two letters show is the same."));
+    return lines.finish();
 }
 
 } // namespace LetterPairReport

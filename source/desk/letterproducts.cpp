@@ -38,21 +38,42 @@ void LetterProducts::squeeze()
     m_ends.squeeze();
 }
 
-InstalledProduct LetterProducts::Split(QStringView line)
+QStringView LetterProducts::name(int index) const
+{
+    const QStringView text = line(index);
+    return text.left(NameSize(text));
+}
+
+int LetterProducts::VersionAt(QStringView line)
 {
     const QChar blank = QLatin1Char(' ');
     // The version begins at the first word after the first that starts with a digit, else at the
     // last word; a line of one word is all name.
-    int version = -1;
-    for (int i = int(line.indexOf(blank)); i >= 0 && version < 0; i = int(line.indexOf(blank, i + 1))) {
+    for (int i = int(line.indexOf(blank)); i >= 0; i = int(line.indexOf(blank, i + 1))) {
         if (i + 1 < line.size() && line.at(i + 1).isDigit())
-            version = i + 1;
+            return i + 1;
     }
-    if (version < 0) {
-        const int last = int(line.lastIndexOf(blank));
-        if (last < 0)
-            return {line.toString(), QString()};
-        version = last + 1;
-    }
+    const int last = int(line.lastIndexOf(blank));
+    return last < 0 ? -1 : last + 1;
+}
+
+int LetterProducts::NameSize(QStringView line)
+{
+    const int version = VersionAt(line);
+    return version < 0 ? int(line.size()) : version - 1;
+}
+
+InstalledProduct LetterProducts::Split(QStringView line)
+{
+    const int version = VersionAt(line);
+    if (version < 0)
+        return {line.toString(), QString()};
     return {line.left(version - 1).toString(), line.mid(version).toString()};
+}
+
+quint64 LetterProducts::Hash(QStringView text, quint64 hash)
+{
+    for (const QChar c : text)
+        hash = HashStep(hash, c);
+    return hash;
 }

@@ -56,11 +56,23 @@ bool isApostrophe(QChar c)
     return u == 0x2018 || u == 0x2019 || u == 0x02BC;
 }
 
-// A line of the text as the letter wrote it: character references decoded, the invisible characters
-// left out, and a quoted-printable blank ("=20", "=09") that a mail left undecoded at the line's end
-// a blank again, as the letter had it there.
-QString readable(QStringView line)
+// Whether a quoted-printable blank ("=20", "=09") ends text at end.
+bool endsInEncodedBlank(QStringView text, int end)
 {
+    return end >= 3 && text.at(end - 3) == QLatin1Char('=')
+        && ((text.at(end - 2) == QLatin1Char('2') && text.at(end - 1) == QLatin1Char('0'))
+            || (text.at(end - 2) == QLatin1Char('0') && text.at(end - 1) == QLatin1Char('9')));
+}
+
+// A line of the text as the letter wrote it: character references decoded, the invisible characters
+// left out, and a quoted-printable blank that a mail left undecoded at the line's end a blank again,
+// as the letter had it there. Most lines need none of it and are given back as they are; a line that
+// does is cleaned into cleaned, which the answer then views.
+QStringView readable(QStringView line, QString &cleaned)
+{
+    if (!line.contains(QLatin1Char('&')) && std::none_of(line.cbegin(), line.cend(), isInvisible)
+        && !endsInEncodedBlank(line, int(line.size())))
+        return line;
     QString text = CharacterReferences::Decode(line.toString());
     if (std::any_of(text.cbegin(), text.cend(), isInvisible)) {
         for (const char16_t invisible : {u'\u200B', u'\u2060', u'\uFEFF'})
@@ -68,15 +80,14 @@ QString readable(QStringView line)
     }
     int end = text.size();
     int blanks = 0;
-    while (end >= 3 && text.at(end - 3) == QLatin1Char('=')
-        && ((text.at(end - 2) == QLatin1Char('2') && text.at(end - 1) == QLatin1Char('0'))
-            || (text.at(end - 2) == QLatin1Char('0') && text.at(end - 1) == QLatin1Char('9')))) {
+    while (endsInEncodedBlank(text, end)) {
         end -= 3;
         ++blanks;
     }
     if (blanks > 0)
         text = text.left(end) + QString(blanks, Blank);
-    return text;
+    cleaned = text;
+    return cleaned;
 }
 
 // The line without up to maxDepth leading quoting markers (">", "> ", "> > ", ">>"); depth gets
@@ -471,7 +482,8 @@ public:
     {
         if (index == m_lastIndex)
             return m_last;
-        const QString text = readable(m_lines.at(index));
+        QString cleaned;
+        const QStringView text = readable(m_lines.at(index), cleaned);
         int depth = 0;
         const QStringView content = unquoted(text, m_depth, depth);
         Line line = makeLine(index + 1, content, text.size() - content.size());
@@ -982,7 +994,8 @@ Outcome nextLetter(const LineIndex &lines, int &from, LetterReader::Letter &lett
     // The letter begins at its first line that opens one of its forms, quoted as deep as that line.
     for (int i = from; i < lines.size(); ++i) {
         int depth = 0;
-        const QString text = readable(lines.at(i));
+        QString cleaned;
+        const QStringView text = readable(lines.at(i), cleaned);
         const QStringView content = unquoted(text, INT_MAX, depth);
         const Line opening = makeLine(i + 1, content);
         const QString &simple = opening.simple;
@@ -1047,7 +1060,8 @@ QString noLetterError(const LineIndex &lines, int greeting, const QString &whole
 {
     auto lineAt = [&lines](int index) {
         int depth = 0;
-        const QString text = readable(lines.at(index));
+        QString cleaned;
+        const QStringView text = readable(lines.at(index), cleaned);
         const QStringView content = unquoted(text, INT_MAX, depth);
         return makeLine(index + 1, content, text.size() - content.size());
     };
@@ -1195,6 +1209,19 @@ QString LetterReader::Decode(const QByteArray &bytes)
 
 QString LetterReader::Simplified(const QString &text)
 {
+    // Most texts are so already (a letter's product lines, by the million): those are shared.
+    bool blankBefore = true; // a blank here would begin the text or follow another
+    bool simple = !text.isEmpty();
+    for (const QChar c : text) {
+        const bool blank = c == Blank;
+        if ((blank && blankBefore) || (!blank && isBlank(c)) || isInvisible(c) || isApostrophe(c)) {
+            simple = false;
+            break;
+        }
+        blankBefore = blank;
+    }
+    if (simple && !blankBefore)
+        return text;
     QString result;
     result.reserve(text.size());
     bool pendingBlank = false;

@@ -519,12 +519,19 @@ int runCompareLetters(const Request &request, QIODevice &in, QIODevice &out, QIO
     if (!oneLetter(request.letter, in, err, older) || !oneLetter(request.newLetter, in, err, newer))
         return Failed;
     const LetterPair pair = LetterPair::Compare(older.letter, newer.letter);
-    const bool written = request.json
-        ? printJson(out, QJsonDocument(LetterPairReport::Json(pair, older.source, newer.source)))
-        : print(out, LetterPairReport::Text(pair, older.source, newer.source));
+    // Written as it is made: each letter may list millions of products.
+    const bool written = request.json ? LetterPairReport::WriteJson(pair, older.source, newer.source, out)
+                                      : LetterPairReport::WriteText(pair, older.source, newer.source,
+                                          [&out](const QString &text) { return print(out, text); });
     if (!written)
         return cannotWrite(err, out, "to standard output");
-    return pair.codesSame() ? Success : NotFound;
+    if (pair.changedCount() > 0)
+        return NotFound;
+    // A text in a code's place that is no code: nothing says the codes are the same.
+    for (const LetterPair::Item &item : pair.items)
+        if (item.status == LetterPair::Status::NotACode)
+            return outputError(err, QStringLiteral("%1.").arg(item.problem));
+    return Success;
 }
 
 int run(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
