@@ -186,7 +186,7 @@ for name in "${cases[@]}"; do
         # 15 MiB, so that the other versions still fit the 16 MiB bound.
         "$generator" realistic 1 $((15 * 1024 * 1024)) "$work/real/Varnel Shared/VarnelProducts.xml"
         # The same products, each at another version.
-        sed 's/version="/version="9./g' "$work/real/Varnel Shared/VarnelProducts.xml" \
+        sed '/^<?xml /!s/ version="/ version="9./g' "$work/real/Varnel Shared/VarnelProducts.xml" \
             >"$work/real2/Varnel Shared/VarnelProducts.xml"
         letter real "$work/letter.txt"
         if [ "$name" = realistic ]; then

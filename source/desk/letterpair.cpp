@@ -55,10 +55,14 @@ CodeMatch compareCodes(const ShownCode &older, const ShownCode &newer, QString &
         return CodeMatch::Same;
     TypedCode a;
     TypedCode b;
-    const int readOld = readCode(older, "old", a, problem);
-    const int readNew = readCode(newer, "new", b, problem);
-    if (readOld < 0 || readNew < 0)
+    QString oldProblem;
+    QString newProblem;
+    const int readOld = readCode(older, "old", a, oldProblem);
+    const int readNew = readCode(newer, "new", b, newProblem);
+    if (readOld < 0 || readNew < 0) {
+        problem = readOld < 0 ? oldProblem : newProblem;
         return CodeMatch::NotACode;
+    }
     if (readOld == 0 || readNew == 0)
         return CodeMatch::Different;
     return a.kind == b.kind && a.code == b.code ? CodeMatch::Same : CodeMatch::Different;

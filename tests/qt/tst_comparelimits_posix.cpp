@@ -1,8 +1,8 @@
 // kyrtessra-report --compare within bounds of memory: a letter as large as a letter may be, of
-// millions of short product lines, compared as text and as JSON in a child process whose address
-// space may grow by only a few times the letter; and a child whose address space is too small for
-// the letter ends with one line and exit 1, not an abort. The limit is the check: nothing here
-// measures time.
+// millions of short product lines, compared as text and as JSON with this machine or with another
+// such letter (--with) in a child process whose address space may grow by only a few times the
+// letter; and a child whose address space is too small for the letter ends with one line and exit 1,
+// not an abort. The limit is the check: nothing here measures time.
 #include "deskfixture.h"
 #include "report/reportcommand.h"
 #include "testsupport.h"
@@ -174,15 +174,25 @@ void CompareLimitsTest::boundedMemory_data()
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<int>("times");
     QTest::addColumn<bool>("json");
+    QTest::addColumn<QByteArray>("newerLine"); // --with a letter of as many of these lines; empty: none
     // 2 bytes of the letter a line, up to the bound of 16 MiB: within 20 times the letter.
     const int shortLines = (16 * 1024 * 1024 - 4096) / 2;
-    QTest::newRow("8 million one-character products, text") << shortLines << QByteArray("a") << 20 << false;
-    QTest::newRow("8 million one-character products, JSON") << shortLines << QByteArray("a") << 20 << true;
+    QTest::newRow("8 million one-character products, text")
+        << shortLines << QByteArray("a") << 20 << false << QByteArray();
+    QTest::newRow("8 million one-character products, JSON")
+        << shortLines << QByteArray("a") << 20 << true << QByteArray();
     // Products as a letter lists them: within 10 times the letter.
-    QTest::newRow("300,000 products of 40 bytes, text")
-        << 300000 << QByteArray("Varnel Measurement Studio Pro 12.4.1.880") << 10 << false;
-    QTest::newRow("300,000 products of 40 bytes, JSON")
-        << 300000 << QByteArray("Varnel Measurement Studio Pro 12.4.1.880") << 10 << true;
+    const QByteArray product = "Varnel Measurement Studio Pro 12.4.1.880";
+    QTest::newRow("300,000 products of 40 bytes, text") << 300000 << product << 10 << false << QByteArray();
+    QTest::newRow("300,000 products of 40 bytes, JSON") << 300000 << product << 10 << true << QByteArray();
+    // Two such letters, every line of the one removed and every line of the other added: within as
+    // many times one letter.
+    QTest::newRow("--with, two letters of 8 million one-character products, text")
+        << shortLines << QByteArray("a") << 20 << false << QByteArray("b");
+    QTest::newRow("--with, two letters of 8 million one-character products, JSON")
+        << shortLines << QByteArray("a") << 20 << true << QByteArray("b");
+    QTest::newRow("--with, two letters of 300,000 products at other versions, JSON")
+        << 300000 << product << 10 << true << QByteArray("Varnel Measurement Studio Pro 12.5.0.17");
 }
 
 // Every line of the letter is a product this machine lacks, so each is read, kept and written out as
@@ -193,13 +203,22 @@ void CompareLimitsTest::boundedMemory()
     QFETCH(QByteArray, line);
     QFETCH(int, times);
     QFETCH(bool, json);
+    QFETCH(QByteArray, newerLine);
     QVERIFY(!m_desk.buildMachine(QStringLiteral("laptop")).isEmpty());
     const QString path = m_desk.filePath(QStringLiteral("letter.txt"));
-    const qint64 bytes = writeLetter(path, lines, line);
+    qint64 bytes = writeLetter(path, lines, line);
     QVERIFY(bytes > 0);
     QVERIFY(bytes <= 16 * 1024 * 1024);
 
     QStringList arguments {QStringLiteral("--compare"), path};
+    if (!newerLine.isEmpty()) {
+        const QString newer = m_desk.filePath(QStringLiteral("newer.txt"));
+        const qint64 newerBytes = writeLetter(newer, lines, newerLine);
+        QVERIFY(newerBytes > 0);
+        QVERIFY(newerBytes <= 16 * 1024 * 1024);
+        bytes = qMax(bytes, newerBytes);
+        arguments << QStringLiteral("--with") << newer;
+    }
     if (json)
         arguments << QStringLiteral("--json");
     const ChildRun run = runLimited(arguments, m_desk.noSettings(), qulonglong(bytes) * qulonglong(times));
@@ -212,8 +231,11 @@ void CompareLimitsTest::boundedMemory()
 void CompareLimitsTest::memoryExhausted_data()
 {
     QTest::addColumn<bool>("json");
-    QTest::newRow("text") << false;
-    QTest::newRow("JSON") << true;
+    QTest::addColumn<bool>("with"); // --with the same letter
+    QTest::newRow("text") << false << false;
+    QTest::newRow("JSON") << true << false;
+    QTest::newRow("--with, text") << false << true;
+    QTest::newRow("--with, JSON") << true << true;
 }
 
 // Room for less than the letter's text: the allocation that fails ends the run with one line on
@@ -221,12 +243,15 @@ void CompareLimitsTest::memoryExhausted_data()
 void CompareLimitsTest::memoryExhausted()
 {
     QFETCH(bool, json);
+    QFETCH(bool, with);
     QVERIFY(!m_desk.buildMachine(QStringLiteral("laptop")).isEmpty());
     const QString path = m_desk.filePath(QStringLiteral("letter.txt"));
     const qint64 bytes = writeLetter(path, 4 * 1024 * 1024, "a");
     QVERIFY(bytes > 0);
 
     QStringList arguments {QStringLiteral("--compare"), path};
+    if (with)
+        arguments << QStringLiteral("--with") << path;
     if (json)
         arguments << QStringLiteral("--json");
     const ChildRun run = runLimited(arguments, m_desk.noSettings(), qulonglong(bytes));

@@ -152,11 +152,11 @@ bool parseCsv(const QByteArray &bytes, QList<QStringList> &rows)
 }
 
 // A macro, since QSKIP returns from the test function itself.
-#define SKIP_WITHOUT_MAIL()                                                                                    \
-    do {                                                                                                       \
-        if (!MailFile::Supported())                                                                            \
-            QSKIP("This build reads no mail files (no GMime and libxml2, as in the Windows build); "           \
-                  "mailOnlyOnLinux checks what it says instead.");                                             \
+#define SKIP_WITHOUT_MAIL()                                                                                  \
+    do {                                                                                                     \
+        if (!MailFile::Supported())                                                                          \
+            QSKIP("This build reads no mail files (no GMime and libxml2, as in the Windows build); "         \
+                  "mailOnlyOnLinux checks what it says instead.");                                           \
     } while (false)
 
 bool hasTerminalControl(const QByteArray &bytes)
@@ -735,32 +735,75 @@ void ReadTest::compareLetters_data()
     QTest::addColumn<QByteArray>("newer");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("expected"); // lines the text holds
+    QTest::addColumn<QByteArray>("error"); // standard error
 
     const QByteArray old = fullLetter("WS-0417");
     QTest::newRow("the same letter") << old << old << 0
                                      << QStringList {"MAC address (10): same", "Host name: same (WS-0417)",
                                             "Products: no change",
-                                            "Every code the two letters show is the same."};
+                                            "Every code the two letters show is the same."}
+                                     << QByteArray();
     QTest::newRow("a new network card") << old << fullLetter("WS-0417", "B58X7SPQHKYMBQN1", "E2422600") << 3
                                         << QStringList {"MAC address (10): changed",
                                                "    the old letter's code:    SDP0ZDXC7X0KE7TD / AD455C3",
                                                "    the new letter's code:    B58X7SPQHKYMBQN1 / E2422600",
-                                               "1 of the 3 items both letters show changed."};
+                                               "1 of the 3 items both letters show changed."}
+                                        << QByteArray();
     // Codes as a person passes them on: lower case, O for 0.
     QTest::newRow("codes retyped") << old << fullLetter("WS-0417", "sdpOzdxc7xOke7td", "ad455c3") << 0
-                                   << QStringList {"MAC address (10): same"};
+                                   << QStringList {"MAC address (10): same"} << QByteArray();
     QByteArray products = old;
     products.replace("Alpha Viewer 4.1\nBeta Analyzer 2.0\n", "Alpha Viewer 4.2\nGamma Tool 1.0\n");
     QTest::newRow("products changed")
         << old << products << 0
         << QStringList {"Products:", "    added:          Gamma Tool 1.0",
-               "    removed:        Beta Analyzer 2.0", "    other version:  Alpha Viewer 4.2, was 4.1"};
+               "    removed:        Beta Analyzer 2.0", "    other version:  Alpha Viewer 4.2, was 4.1"}
+        << QByteArray();
+    // A product twice, and again in the new letter at another version: equal lines pair first,
+    // whatever their order, then the lines whose names agree.
+    QByteArray twice = old;
+    twice.replace(
+        "Alpha Viewer 4.1\nBeta Analyzer 2.0\n", "Alpha Viewer 4.1\nAlpha Viewer 4.1\nBeta Analyzer 2.0\n");
+    QByteArray reordered = old;
+    reordered.replace(
+        "Alpha Viewer 4.1\nBeta Analyzer 2.0\n", "Beta Analyzer 2.0\nAlpha Viewer 4.1\nAlpha Viewer 5.0\n");
+    QTest::newRow("a product twice, once at another version")
+        << twice << reordered << 0
+        << QStringList {"Products:", "    other version:  Alpha Viewer 5.0, was 4.1"} << QByteArray();
     // The short table shows the disk's long code alone, which is the same; its MAC code is another.
     QTest::newRow("a short letter after the full one")
         << old << fileBytes(letterPath("short-table.txt")) << 3
         << QStringList {"The new letter: the short letter's table (standard input)",
                "Hardware key (80): only in the old letter", "Disk ID (4): same", "MAC address (10): changed",
-               "1 of the 2 items both letters show changed."};
+               "1 of the 2 items both letters show changed."}
+        << QByteArray();
+    // Dashes between the groups, L for 1 and O for 0; a note after the codes.
+    const QByteArray card = fullLetter("WS-0417", "B58X7SPQHKYMBQN1", "E2422600");
+    QByteArray noted = fullLetter("WS-0417", "b58x-7spq-hkym-bqnl", "e24226oo");
+    noted.replace("e24226oo", "e24226oo <- new network card");
+    QTest::newRow("codes retyped with dashes, and a note")
+        << card << noted << 0
+        << QStringList {"MAC address (10): same", "    code:                     B58X7SPQHKYMBQN1 / E2422600",
+               "    the new letter's note:    <- new network card",
+               "Every code the two letters show is the same."}
+        << QByteArray();
+    // A word where a short code belongs is no code: not compared, and nothing says the codes are the
+    // same.
+    const QByteArray problem = "the new letter's short code \"Thanks!\" is no locking code: \"!\" is no "
+                               "character of a locking code; a short code is 1 to 8 hexadecimal digits";
+    QTest::newRow("a word in a code's place")
+        << old << fullLetter("WS-0417", "SDP0ZDXC7X0KE7TD", "Thanks!") << 1
+        << QStringList {"MAC address (10): not compared", "    " + QString::fromUtf8(problem),
+               "No code changed, but 1 of the 3 items both letters show could not be compared."}
+        << "kyrtessra-report: " + problem + ".\n";
+    // A short code's digits in the long column are no long code, though they would be a short one.
+    QTest::newRow("a short code in the long column")
+        << fullLetter("WS-0417", "AD455C3") << fullLetter("WS-0417", "ad455c3") << 1
+        << QStringList {"MAC address (10): not compared",
+               "    the old letter's long code \"AD455C3\" is no locking code: it has 7 characters; a long "
+               "code is 16 letters and digits"}
+        << QByteArray("kyrtessra-report: the old letter's long code \"AD455C3\" is no locking code: it has 7 "
+                      "characters; a long code is 16 letters and digits.\n");
 }
 
 void ReadTest::compareLetters()
@@ -769,6 +812,7 @@ void ReadTest::compareLetters()
     QFETCH(QByteArray, newer);
     QFETCH(int, exitCode);
     QFETCH(QStringList, expected);
+    QFETCH(QByteArray, error);
     QTemporaryDir dir;
     const QString oldPath = dir.filePath(QStringLiteral("old.txt"));
     writeFile(oldPath, older);
@@ -776,7 +820,7 @@ void ReadTest::compareLetters()
     const Run result
         = run({QStringLiteral("--compare"), oldPath, QStringLiteral("--with"), QStringLiteral("-")}, newer);
     QCOMPARE(result.code, exitCode);
-    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.err, error);
     QVERIFY(result.machineCalls.isEmpty());
     const QStringList lines = QString::fromLocal8Bit(result.out).split(QLatin1Char('\n'));
     QVERIFY2(lines.first().startsWith(QStringLiteral("The old letter: the full letter (")), result.out);
@@ -814,6 +858,24 @@ void ReadTest::compareLettersJson()
     QCOMPARE(object.value(QStringLiteral("hostName"))[QStringLiteral("same")].toBool(), false);
     QCOMPARE(
         object.value(QStringLiteral("hostName"))[QStringLiteral("new")].toString(), QStringLiteral("WS-NEW"));
+
+    // A word where the short code belongs, with a note after it: not compared, the reason and the
+    // note given, and nothing says the codes are the same.
+    QByteArray stray = fullLetter("WS-NEW", "SDP0ZDXC7X0KE7TD", "Thanks!");
+    stray.replace("Thanks!", "Thanks! <- see below");
+    writeFile(newPath, stray);
+    const Run notACode = run(
+        {QStringLiteral("--compare"), oldPath, QStringLiteral("--with"), newPath, QStringLiteral("--json")});
+    QCOMPARE(notACode.code, 1);
+    const QJsonObject strayObject = json(notACode);
+    QCOMPARE(strayObject.value(QStringLiteral("codesSame")).toBool(true), false);
+    const QJsonValue strayMac = strayObject.value(QStringLiteral("items")).toArray().at(2);
+    QCOMPARE(strayMac[QStringLiteral("status")].toString(), QStringLiteral("notACode"));
+    QVERIFY2(strayMac[QStringLiteral("problem")].toString().startsWith(
+                 QStringLiteral("the new letter's short code \"Thanks!\" is no locking code")),
+        notACode.out);
+    QCOMPARE(strayMac[QStringLiteral("newNote")].toString(), QStringLiteral("<- see below"));
+    QVERIFY(!strayMac.toObject().contains(QStringLiteral("oldNote")));
 
     // A source without a letter ends the comparison with exit code 1 and its reason.
     const Run missing
