@@ -1,11 +1,12 @@
 // Letter reader. Any bytes: a reading holds only simplified one-line texts, a refusal says why and
 // leaves nothing behind, and the same text quoted one level deeper with CR LF line ends reads the
 // same. Letters composed from random facts of well-formed codes and one-line values, then saved,
-// quoted, reflowed, given no-break spaces or stored as UTF-16, read back to those facts. Links no
-// widget.
+// quoted, reflowed, given no-break spaces or stored as UTF-16, read back to those facts; set beside
+// itself, a letter's products pair line with line. Links no widget.
 #include "core/lettersaver.h"
 #include "core/reportcomposer.h"
 #include "core/reportfacts.h"
+#include "desk/letterpair.h"
 #include "desk/letterreader.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -125,7 +126,13 @@ QStringList readAndCheck(const QByteArray &bytes)
                                                          : product.name + QLatin1Char(' ') + product.version;
         if (joined != productLines.at(i))
             fail("a product line is not its name and version", productLines.at(i));
+        if (letter.products.name(i) != product.name)
+            fail("a product line's name is not the name it splits off", productLines.at(i));
     }
+    // A letter set beside itself: every product line pairs with its own.
+    const LetterPair self = LetterPair::Compare(letter, letter);
+    if (!self.added.isEmpty() || !self.removed.isEmpty() || !self.otherVersion.isEmpty())
+        fail("a letter beside itself has changed products", productLines.join(QLatin1Char('|')));
     return fieldsOf(letter);
 }
 

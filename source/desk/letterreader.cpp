@@ -480,17 +480,8 @@ public:
     // one is kept: a line looked at for the rest of the one before is read next.
     Line lineAt(int index) const
     {
-        if (index == m_lastIndex)
-            return m_last;
-        QString cleaned;
-        const QStringView text = readable(m_lines.at(index), cleaned);
-        int depth = 0;
-        const QStringView content = unquoted(text, m_depth, depth);
-        Line line = makeLine(index + 1, content, text.size() - content.size());
-        line.depth = depth;
-        m_lastIndex = index;
-        m_last = line;
-        return line;
+        load(index);
+        return m_last;
     }
 
     // Moves to the next line that is not empty; at the end of the text false, with the error that
@@ -503,9 +494,11 @@ public:
             return true;
         }
         while (m_next < m_lines.size()) {
-            const Line line = lineAt(m_next++);
-            if (!line.simple.isEmpty()) {
-                m_current = line;
+            load(m_next++);
+            if (!m_last.simple.isEmpty()) {
+                // Moved, not copied: the next line looked at is the one after it.
+                m_current = std::move(m_last);
+                m_lastIndex = -1;
                 return true;
             }
         }
@@ -537,19 +530,17 @@ public:
     // again when accept refuses it.
     template <typename Accept> bool acceptCut(Accept accept, const QStringList &nextStarts)
     {
-        const Line whole = m_current;
         const int at = nextStarts.isEmpty() ? -1 : joinedAt(m_current.raw, nextStarts);
-        if (at > 0) {
-            m_pending = makeLine(whole.number, whole.raw.mid(at), whole.quoteWidth);
-            m_current = makeLine(whole.number, whole.raw.left(at), whole.quoteWidth);
-            m_hasPending = true;
-        }
+        if (at <= 0)
+            return accept(m_current);
+        const Line whole = m_current;
+        m_pending = makeLine(whole.number, whole.raw.mid(at), whole.quoteWidth);
+        m_current = makeLine(whole.number, whole.raw.left(at), whole.quoteWidth);
+        m_hasPending = true;
         if (accept(m_current))
             return true;
-        if (at > 0) {
-            m_current = whole;
-            m_hasPending = false;
-        }
+        m_current = whole;
+        m_hasPending = false;
         return false;
     }
 
@@ -657,6 +648,20 @@ private:
 
     const LineIndex &m_lines;
     mutable int m_widest = -1;
+    // Reads the line at index into m_last, unless it is there already.
+    void load(int index) const
+    {
+        if (index == m_lastIndex)
+            return;
+        QString cleaned;
+        const QStringView text = readable(m_lines.at(index), cleaned);
+        int depth = 0;
+        const QStringView content = unquoted(text, m_depth, depth);
+        m_last = makeLine(index + 1, content, text.size() - content.size());
+        m_last.depth = depth;
+        m_lastIndex = index;
+    }
+
     mutable int m_lastIndex = -1;
     mutable Line m_last;
     int m_next;
