@@ -4,13 +4,15 @@
 #
 #   scripts/install-deps.sh run     what building and showing the dialog need (scripts/run.sh)
 #   scripts/install-deps.sh test    that and everything the test stages use (scripts/test.sh; default)
+#   scripts/install-deps.sh thunderbird   Debian's Thunderbird alone, about 250 MB, for the stage
+#                                   that mails the letter through it (scripts/test-thunderbird.sh)
 set -euo pipefail
 
 set_name=${1:-test}
 case $set_name in
-run | test) ;;
+run | test | thunderbird) ;;
 *)
-    echo "usage: $0 [run | test]" >&2
+    echo "usage: $0 [run | test | thunderbird]" >&2
     exit 2
     ;;
 esac
@@ -44,6 +46,7 @@ test_packages=(
 
 packages=("${run_packages[@]}")
 [ "$set_name" = test ] && packages+=("${test_packages[@]}")
+[ "$set_name" = thunderbird ] && packages=(thunderbird)
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
