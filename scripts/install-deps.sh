@@ -18,14 +18,14 @@ run | test | thunderbird) ;;
 esac
 
 # Building the dialog and the companion, and showing the dialog, on a display or on Xvfb with a
-# screenshot. imagemagick's convert renders the Linux icons at configure time, its import takes the
-# screenshot.
+# screenshot. rsvg-convert (librsvg2-bin) renders the Linux icons from their SVG at build time;
+# imagemagick's import takes the screenshot.
 run_packages=(
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5xml5
     nettle-dev
     libxcb1-dev libwayland-dev qtwayland5
-    xvfb xauth xdotool xdg-utils imagemagick fonts-dejavu-core
+    xvfb xauth xdotool xdg-utils imagemagick librsvg2-bin fonts-dejavu-core
 )
 
 # The test stages besides: the test frameworks, the sanitizers' and fuzzers' clang, the MinGW-w64

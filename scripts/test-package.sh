@@ -67,6 +67,10 @@ check_package() {
     [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "section is not utils"
     depends=$(dpkg-deb -f "$deb" Depends) || return 1
     [[ $depends == *libqt5core5a* ]] || fail "Depends lacks the Qt libraries (shlibdeps did not run?): '$depends'"
+    # E-mail needs xdg-open; the programs run without it.
+    [[ $(dpkg-deb -f "$deb" Recommends) == *xdg-utils* ]] || fail "Recommends lacks xdg-utils: '$(dpkg-deb -f "$deb" Recommends)'"
+    [[ $depends != *xdg-utils* ]] || fail "Depends names xdg-utils, which only E-mail needs: '$depends'"
+    [[ $(dpkg-deb -f "$deb" Homepage) == https://* ]] || fail "the package has no Homepage"
     [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = "$conffile" ] \
         || fail "the conffiles list is not $conffile alone"
 
@@ -108,7 +112,43 @@ check_installed() {
     appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" || return 1
     grep -q "<release version=\"$version\"" "/usr/share/metainfo/$app_id.metainfo.xml" \
         || fail "the metainfo's release is not the package version $version"
-    [ -f /usr/share/icons/hicolor/48x48/apps/$app_id.png ] || fail "no 48x48 icon"
+    grep -qF "<url type=\"homepage\">$(dpkg-query -W -f='${Homepage}' "$package")</url>" \
+        "/usr/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo's homepage is not the package's"
+    check_icons || return 1
+    check_man_pages || return 1
+}
+
+# Every hicolor size drawn from the SVG at its own size (a picture scaled up from a smaller one
+# would come back the same from that size), and the SVG as the scalable icon.
+check_icons() {
+    local size icon kind blocks
+    for size in 16 22 24 32 48 64 128 256; do
+        icon=/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+        [ -f "$icon" ] || fail "no ${size}x${size} icon"
+        kind=$(file -b "$icon")
+        [[ $kind == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] || fail "$icon is '$kind'"
+    done
+    icon=/usr/share/icons/hicolor/256x256/apps/$app_id.png
+    blocks=$(convert "$icon" -filter Point -resize 32x32 -filter Point -resize 256x256 png:- |
+        compare -metric AE "$icon" - null: 2>&1) || true
+    [ "${blocks%% *}" -gt 1000 ] 2>/dev/null || fail "the 256x256 icon is a 32x32 picture scaled up ($blocks pixels differ)"
+    icon=/usr/share/icons/hicolor/scalable/apps/$app_id.svg
+    [ -f "$icon" ] || fail "no scalable icon"
+    [[ $(file -b "$icon") == SVG* ]] || fail "$icon is '$(file -b "$icon")'"
+}
+
+# The man pages name the products file, and every file of this package that they name is installed.
+check_man_pages() {
+    local program text path
+    for program in kyrtessra kyrtessra-report; do
+        text=$(MANWIDTH=200 man -l "/usr/share/man/man1/$program.1.gz" 2>/dev/null | col -b) || return 1
+        [[ $text == *'$XDG_DATA_DIRS/Varnel Shared/VarnelProducts.xml'* ]] \
+            || fail "$program(1) does not say where the products file is read from"
+        if grep -qE '(^|[^/])docs/' <<<"$text"; then fail "$program(1) points into the source tree's docs/"; fi
+        while read -r path; do
+            [ -e "$path" ] || fail "$program(1) names $path, which the package does not install"
+        done < <(grep -oE "/usr/(share/doc|lib)/kyrtessra[^ ,;)]*" <<<"$text" | sed 's/[.]$//' | sort -u)
+    done
 }
 
 start_display() {
