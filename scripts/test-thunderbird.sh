@@ -21,7 +21,7 @@ fail() {
     exit 1
 }
 
-[ -x "$dialog_program" ] && [ -x "$report_program" ] || fail "build the programs in $build first"
+if [ ! -x "$dialog_program" ] || [ ! -x "$report_program" ]; then fail "build the programs in $build first"; fi
 
 if ! bash "$root/scripts/install-deps.sh" thunderbird; then
     echo "********************************************************************************"
