@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Start-up benchmark: the time from process start until the program's window is mapped, against an
-# empty Qt dialog of the same title and size, started alternately in one run. Runs twice: with the
+# Start-up benchmark: the time from process start until the program's window is mapped, against its
+# floor (the program's own form holding the finished letter, with nothing gathered or composed) and
+# an empty Qt dialog of the same title and size, started in turn in one run. Runs twice: with the
 # machine's own name service, and with a name server that never answers.
 #
-#   bench/startup.sh [-n ROUNDS] [-p PROGRAM] [-b BUILD]
+#   bench/startup.sh [-n ROUNDS] [-p PROGRAM] [-b BUILD] [-c]
 #
 # ROUNDS: starts of each program per run (default 11). PROGRAM: the executable to measure (default:
 # the one built), for instance an older build to compare with. BUILD: the build folder (default
-# build-bench, configured and built here as Release with KYRTESSRA_WITH_BENCH on).
+# build-bench, configured and built here as Release with KYRTESSRA_WITH_BENCH on). -c: cold starts,
+# the page cache dropped before each one (the libraries, fonts and plugins read from the disk again).
 #
 # Needs root (a mount namespace of its own and a UDP port below 1024), Xvfb, python3 and the
 # packages scripts/install-deps.sh installs. Not a test: it prints times and leaves judging them to
@@ -41,30 +43,43 @@ fi
 # --- One series: the program and the empty dialog, alternately ------------------------------------
 
 if [ "${1:-}" = "--series" ]; then
-    label="$2" rounds="$3" program="$4" stopwatch="$5" empty="$6" work="$7"
-    for f in program.times empty.times program.cpu empty.cpu; do : >"$work/$f"; done
+    label="$2" rounds="$3" program="$4" stopwatch="$5" floor="$6" empty="$7" work="$8"
+    for f in program floor empty; do : >"$work/$f.times"; : >"$work/$f.cpu"; done
+    # The letter the floor shows: the one the program composes here, from the same build.
+    "$report" --output "$work/letter.txt" >/dev/null 2>&1 || "$report" >"$work/letter.txt"
+    # A cold start finds nothing in the page cache.
+    drop() { if [ "${cold:-0}" = 1 ]; then sync; echo 3 >/proc/sys/vm/drop_caches; fi; }
     for ((round = 1; round <= rounds; round++)); do
+        drop
         # The program first: the empty dialog takes the size of the program's window.
-        out="$("$stopwatch" "$title" "$timeout_seconds" "$program")"
-        read -r ms width height cpu <<<"$out"
+        read -r ms width height cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$program")"
         echo "$ms" >>"$work/program.times"
         echo "$cpu" >>"$work/program.cpu"
-        out="$("$stopwatch" "$title" "$timeout_seconds" "$empty" "$title" "$width" "$height")"
-        read -r ms _ _ cpu <<<"$out"
+        drop
+        read -r ms _ _ cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$floor" "$work/letter.txt")"
+        echo "$ms" >>"$work/floor.times"
+        echo "$cpu" >>"$work/floor.cpu"
+        drop
+        read -r ms _ _ cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$empty" "$title" "$width" "$height")"
         echo "$ms" >>"$work/empty.times"
         echo "$cpu" >>"$work/empty.cpu"
     done
     median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
     ratio() { awk -v p="$1" -v e="$2" 'BEGIN { print p / e }'; }
     p="$(median "$work/program.times")"
+    f="$(median "$work/floor.times")"
     e="$(median "$work/empty.times")"
-    printf '%-20s program %8.1f ms   empty dialog %8.1f ms   ratio %.2f   (%d rounds, window %sx%s)\n' \
-        "$label" "$p" "$e" "$(ratio "$p" "$e")" "$rounds" "$width" "$height"
+    printf '%-20s program %7.1f ms   floor %7.1f ms   empty dialog %7.1f ms   (%d rounds, window %sx%s)\n' \
+        "$label" "$p" "$f" "$e" "$rounds" "$width" "$height"
+    printf '%-20s ratio to the floor %.3f, to the empty dialog %.3f\n' "" "$(ratio "$p" "$f")" "$(ratio "$p" "$e")"
     # Processor time moves less with the machine's load than the time on the clock.
     p="$(median "$work/program.cpu")"
+    f="$(median "$work/floor.cpu")"
     e="$(median "$work/empty.cpu")"
-    printf '%-20s processor time: program %.1f ms, empty dialog %.1f ms, ratio %.2f\n' "" "$p" "$e" "$(ratio "$p" "$e")"
+    printf '%-20s processor time: program %.1f ms, floor %.1f ms, empty dialog %.1f ms; ratio to the floor %.3f\n' \
+        "" "$p" "$f" "$e" "$(ratio "$p" "$f")"
     printf '%-20s program:      %s\n' "" "$(tr '\n' ' ' <"$work/program.times")"
+    printf '%-20s floor:        %s\n' "" "$(tr '\n' ' ' <"$work/floor.times")"
     printf '%-20s empty dialog: %s\n' "" "$(tr '\n' ' ' <"$work/empty.times")"
     exit 0
 fi
@@ -73,12 +88,14 @@ fi
 
 rounds=11
 program=""
-while getopts "n:p:b:" option; do
+export cold=0
+while getopts "n:p:b:c" option; do
     case "$option" in
     n) rounds="$OPTARG" ;;
     p) program="$(realpath "$OPTARG")" ;;
     b) build="$(realpath "$OPTARG")" ;;
-    *) sed -n '5,10p' "$self" >&2; exit 2 ;;
+    c) cold=1 ;;
+    *) sed -n '7,12p' "$self" >&2; exit 2 ;;
     esac
 done
 
@@ -94,10 +111,13 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKYRTESSRA_WITH_TESTS=OFF >/dev/null
 fi
 cmake -S "$root" -B "$build" -DKYRTESSRA_WITH_BENCH=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target kyrtessra kyrtessra-emptydialog kyrtessra-stopwatch >/dev/null
+cmake --build "$build" --parallel "$(nproc)" \
+    --target kyrtessra kyrtessra-report kyrtessra-letterfloor kyrtessra-emptydialog kyrtessra-stopwatch >/dev/null
 [ -n "$program" ] || program="$build/source/dialog/kyrtessra"
 stopwatch="$build/bench/kyrtessra-stopwatch"
+floor="$build/bench/kyrtessra-letterfloor"
 empty="$build/bench/kyrtessra-emptydialog"
+export report="$build/source/report/kyrtessra-report"
 
 work="$(mktemp -d)"
 server=""
@@ -126,7 +146,7 @@ cd "$work"
 echo "program:  $program"
 echo "machine:  $(nproc) processors; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-"$self" --series "normal" "$rounds" "$program" "$stopwatch" "$empty" "$work"
+"$self" --series "normal" "$rounds" "$program" "$stopwatch" "$floor" "$empty" "$work"
 
 # A UDP sink on 127.0.0.2:53 that reads every query and answers none.
 cat >"$work/resolv.conf" <<'EOF'
@@ -155,6 +175,6 @@ until [ -s "$work/sink.ready" ]; do
 done
 
 unshare -m -- "$self" --dead-name-server-inside "$work" \
-    "$self" --series "dead name server" "$rounds" "$program" "$stopwatch" "$empty" "$work"
+    "$self" --series "dead name server" "$rounds" "$program" "$stopwatch" "$floor" "$empty" "$work"
 
 echo "machine:  load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark of KYRTessra.exe under Wine: the time from process start until its window is
-# mapped on a virtual display (Xvfb), against an empty Qt dialog of the same title and size built
-# with the same static Qt for Windows, started alternately in one Wine prefix.
+# mapped on a virtual display (Xvfb), against its floor (the program's own form holding the finished
+# letter, nothing gathered or composed) and an empty Qt dialog of the same title and size, both built
+# with the same static Qt for Windows, started in turn in one Wine prefix.
 #
 #   bench/wine-startup.sh [-n ROUNDS] [-p PROGRAM.exe] [-b BUILD]
 #
@@ -49,8 +50,11 @@ qt_prefix=$(bash "$root/scripts/build-qt-windows.sh" | tail -1)
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
     -DKYRTESSRA_QT_PREFIX="$qt_prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
     -DKYRTESSRA_WITH_TESTS=OFF -DKYRTESSRA_WITH_BENCH=ON >/dev/null
-cmake --build "$build" --parallel "${JOBS:-2}" --target kyrtessra kyrtessra-emptydialog >/dev/null
+cmake --build "$build" --parallel "${JOBS:-2}" \
+    --target kyrtessra kyrtessra-report kyrtessra-letterfloor kyrtessra-emptydialog >/dev/null
 [ -n "$program" ] || program="$build/source/dialog/KYRTessra.exe"
+report="$build/source/report/kyrtessra-report.exe"
+floor="$build/bench/kyrtessra-letterfloor.exe"
 empty="$build/bench/kyrtessra-emptydialog.exe"
 
 if [ ! -f "$native/CMakeCache.txt" ]; then
@@ -85,27 +89,37 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 "$wine" wineboot -i >/dev/null 2>&1
 "$wineserver" -w
 
-# Both programs from one folder of their own, beside no settings file.
+# The programs from one folder of their own, beside no settings file.
 mkdir "$work/programs"
 cp "$program" "$work/programs/KYRTessra.exe"
+cp "$report" "$work/programs/kyrtessra-report.exe"
+cp "$floor" "$work/programs/letterfloor.exe"
 cp "$empty" "$work/programs/emptydialog.exe"
 cd "$work/programs"
 
 echo "program:      $program"
+echo "floor:        $floor"
 echo "empty dialog: $empty"
 echo "machine:      $(nproc) processors; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The server stays up between starts, as it does on a desktop where other programs run.
 "$wineserver" -p
+# The letter the floor shows: the one the program composes in this prefix.
+"$wine" kyrtessra-report.exe --output letter.txt >/dev/null 2>&1 </dev/null
+[ -s letter.txt ] || { echo "wine-startup.sh: kyrtessra-report.exe wrote no letter" >&2; exit 1; }
 # One start of each that is not counted.
 read -r _ width height _ <<<"$("$stopwatch" "$title" "$timeout_seconds" "$wine" KYRTessra.exe)"
+"$stopwatch" "$title" "$timeout_seconds" "$wine" letterfloor.exe letter.txt >/dev/null
 "$stopwatch" "$title" "$timeout_seconds" "$wine" emptydialog.exe "$title" "$width" "$height" >/dev/null
 
-for f in program.times empty.times program.cpu empty.cpu; do : >"$work/$f"; done
+for f in program floor empty; do : >"$work/$f.times"; : >"$work/$f.cpu"; done
 for ((round = 1; round <= rounds; round++)); do
     read -r ms width height cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$wine" KYRTessra.exe)"
     echo "$ms" >>"$work/program.times"
     echo "$cpu" >>"$work/program.cpu"
+    read -r ms _ _ cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$wine" letterfloor.exe letter.txt)"
+    echo "$ms" >>"$work/floor.times"
+    echo "$cpu" >>"$work/floor.cpu"
     read -r ms _ _ cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$wine" emptydialog.exe "$title" "$width" "$height")"
     echo "$ms" >>"$work/empty.times"
     echo "$cpu" >>"$work/empty.cpu"
@@ -114,13 +128,18 @@ done
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v p="$1" -v e="$2" 'BEGIN { print p / e }'; }
 p="$(median "$work/program.times")"
+f="$(median "$work/floor.times")"
 e="$(median "$work/empty.times")"
-printf 'KYRTessra.exe %8.1f ms   empty dialog %8.1f ms   ratio %.2f   (%d rounds, window %sx%s)\n' \
-    "$p" "$e" "$(ratio "$p" "$e")" "$rounds" "$width" "$height"
+printf 'KYRTessra.exe %7.1f ms   floor %7.1f ms   empty dialog %7.1f ms   (%d rounds, window %sx%s)\n' \
+    "$p" "$f" "$e" "$rounds" "$width" "$height"
+printf 'ratio to the floor %.3f, to the empty dialog %.3f\n' "$(ratio "$p" "$f")" "$(ratio "$p" "$e")"
 # Processor time of the Wine process itself (not the server's), which moves less with the load.
 p="$(median "$work/program.cpu")"
+f="$(median "$work/floor.cpu")"
 e="$(median "$work/empty.cpu")"
-printf 'processor time: KYRTessra.exe %.1f ms, empty dialog %.1f ms, ratio %.2f\n' "$p" "$e" "$(ratio "$p" "$e")"
+printf 'processor time: KYRTessra.exe %.1f ms, floor %.1f ms, empty dialog %.1f ms; ratio to the floor %.3f\n' \
+    "$p" "$f" "$e" "$(ratio "$p" "$f")"
 printf 'KYRTessra.exe: %s\n' "$(tr '\n' ' ' <"$work/program.times")"
+printf 'floor:         %s\n' "$(tr '\n' ' ' <"$work/floor.times")"
 printf 'empty dialog:  %s\n' "$(tr '\n' ' ' <"$work/empty.times")"
 echo "machine:      load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

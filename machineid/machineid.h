@@ -82,6 +82,13 @@ int TextCode(IdentificationRecord *record, uint32_t selector, char *buffer, uint
 int EnumerateKeys(uint32_t selector, IdentificationRecord *record, uint32_t *out, uint32_t mode,
     uint32_t index, uint32_t reserved);
 
+/* One look for a series of calls: between BeginSnapshot and EndSnapshot (pairs nest; per thread),
+ * QueryItems and EnumerateKeys answer each item as the first of them found it, without reading the
+ * machine's sources again; a letter's many questions then read each source once. Outside a snapshot
+ * every call looks anew. */
+void BeginSnapshot(void);
+void EndSnapshot(void);
+
 /* --- Why these items: the facts behind each item, for support staff --------------------------- */
 
 #define MID_NAME_SIZE 128

@@ -87,13 +87,83 @@ bool IsItem(uint32_t selector)
         || selector == MID_SELECTOR_HARDWARE_KEY;
 }
 
+thread_local bool cannotLook = false;
+
+// What a snapshot has seen: each source's answer, and whether the look at it failed, kept until the
+// outermost EndSnapshot.
+struct Seen
+{
+    bool known = false;
+    bool cannotLook = false;
+};
+struct DiskSeen : Seen
+{
+    bool found = false;
+    machineid::DiskFacts facts;
+};
+struct InterfacesSeen : Seen
+{
+    std::vector<machineid::NetworkInterface> interfaces;
+};
+struct KeysSeen : Seen
+{
+    std::vector<std::string> keys;
+};
+struct Snapshot
+{
+    int depth = 0;
+    DiskSeen disk;
+    InterfacesSeen interfaces;
+    KeysSeen keys;
+};
+thread_local Snapshot snapshot;
+
+// Runs look once per snapshot (every time outside one), the note that it could not look included.
+template <typename SeenT, typename Look> void LookOnce(SeenT &seen, Look look)
+{
+    if (snapshot.depth > 0 && seen.known) {
+        if (seen.cannotLook)
+            cannotLook = true;
+        return;
+    }
+    const bool before = cannotLook;
+    cannotLook = false;
+    look(seen);
+    seen.cannotLook = cannotLook;
+    seen.known = snapshot.depth > 0;
+    cannotLook = before || seen.cannotLook;
+}
+
+bool SnapshotDiskIdentifier(machineid::DiskFacts *facts)
+{
+    LookOnce(snapshot.disk, [](DiskSeen &seen) {
+        seen.facts = machineid::DiskFacts();
+        seen.found = machineid::DiskIdentifier(&seen.facts);
+    });
+    *facts = snapshot.disk.facts;
+    return snapshot.disk.found;
+}
+
+std::vector<machineid::NetworkInterface> SnapshotNetworkInterfaces()
+{
+    LookOnce(
+        snapshot.interfaces, [](InterfacesSeen &seen) { seen.interfaces = machineid::NetworkInterfaces(); });
+    return snapshot.interfaces.interfaces;
+}
+
+std::vector<std::string> SnapshotHardwareKeys()
+{
+    LookOnce(snapshot.keys, [](KeysSeen &seen) { seen.keys = machineid::HardwareKeys(); });
+    return snapshot.keys.keys;
+}
+
 // Identifies one item; false when it is not on this machine.
 bool Identify(uint32_t selector, std::string *identifier, std::string *address)
 {
     switch (selector) {
     case MID_SELECTOR_DISK_ID: {
         machineid::DiskFacts disk;
-        if (!machineid::DiskIdentifier(&disk))
+        if (!SnapshotDiskIdentifier(&disk))
             return false;
         *identifier = disk.identifier;
         return true;
@@ -101,7 +171,7 @@ bool Identify(uint32_t selector, std::string *identifier, std::string *address)
     case MID_SELECTOR_MAC_ADDRESS: {
         // The same ranking that EnumerateAdapters explains.
         for (const machineid::RankedInterface &item :
-            machineid::RankInterfaces(machineid::NetworkInterfaces())) {
+            machineid::RankInterfaces(SnapshotNetworkInterfaces())) {
             if (item.chosen) {
                 *address = item.identity;
                 *identifier = *address;
@@ -111,7 +181,7 @@ bool Identify(uint32_t selector, std::string *identifier, std::string *address)
         return false;
     }
     case MID_SELECTOR_HARDWARE_KEY: {
-        const std::vector<std::string> keys = machineid::HardwareKeys();
+        const std::vector<std::string> keys = SnapshotHardwareKeys();
         if (keys.empty())
             return false;
         *identifier = keys.front();
@@ -150,8 +220,6 @@ std::unique_ptr<std::vector<machineid::UsbIdPair>> &KeyIdsOverride()
     static std::unique_ptr<std::vector<machineid::UsbIdPair>> ids;
     return ids;
 }
-
-thread_local bool cannotLook = false;
 
 } // namespace
 
@@ -481,6 +549,17 @@ void MachineIdSetHardwareKeyIdsForTesting(const char *list)
         KeyIdsOverride().reset();
 }
 
+void BeginSnapshot()
+{
+    ++snapshot.depth;
+}
+
+void EndSnapshot()
+{
+    if (snapshot.depth > 0 && --snapshot.depth == 0)
+        snapshot = Snapshot();
+}
+
 int PrepareRecord(IdentificationRecord *record)
 {
     if (!record)
@@ -575,7 +654,7 @@ int EnumerateKeys(uint32_t selector, IdentificationRecord *record, uint32_t *out
     ClearSelection(record);
     *out = 0;
     // Keys that cannot be listed count as none: any other status would count as a key.
-    const std::vector<std::string> keys = machineid::HardwareKeys();
+    const std::vector<std::string> keys = SnapshotHardwareKeys();
     if (index >= keys.size())
         return MID_NO_KEY_AT_INDEX;
     Select(record, MID_SELECTOR_HARDWARE_KEY, keys[index]);

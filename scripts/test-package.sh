@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The installed program, not the build tree: builds the .deb with CPack (Debian's hardening flags),
-# checks it and lintian's verdict, installs it, starts the dialog through its PATH link on a virtual
+# The installed programs, not the build tree: builds the two .deb packages with CPack (Debian's
+# hardening flags), checks them and lintian's verdict. Installs the headless kyrtessra-report alone
+# (its dependencies must hold no graphical library), runs it as an unprivileged user and purges it.
+# Installs an older kyrtessra that still held the companion, then both packages over it (Replaces and
+# Breaks, the edited settings file kept). Starts the dialog through its PATH link on a virtual
 # display and runs kyrtessra-report with no display, compares their letters, with the shipped
-# settings file and with an edited one, and purges the package. Needs root (CI runs as root).
+# settings file and with an edited one, and purges both. Needs root (CI runs as root).
 #
 #   scripts/test-package.sh
 set -euo pipefail
@@ -11,6 +14,7 @@ umask 022
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-package"
 package=kyrtessra
+report_package=kyrtessra-report
 private=/usr/lib/kyrtessra
 conffile=/etc/kyrtessra/KyrTessra.tcf
 app_id=org.kyrtessra.KyrTessra
@@ -33,7 +37,15 @@ fail() {
 }
 
 installed() {
-    [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" = "install ok installed" ]
+    [ "$(dpkg-query -W -f='${Status}' "${1:-$package}" 2>/dev/null)" = "install ok installed" ]
+}
+
+# Purges the dialog's package before the companion's, which it depends on.
+purge_all() {
+    local name
+    for name in "$package" "$report_package"; do
+        if dpkg-query -W "$name" >/dev/null 2>&1; then dpkg --purge "$name" >/dev/null; fi
+    done
 }
 
 # Prints the first line where two files differ and fails when they do.
@@ -59,23 +71,49 @@ build_package() {
     (cd "$build" && cpack -G DEB) || return 1
 }
 
-# The package's fields, its hardened and stripped programs, and lintian without errors.
+# A package's fields, its hardened and stripped program, and lintian without errors.
 check_package() {
-    local deb=$1 version depends program
+    local deb=$1 program=$2 version depends name
+    name=$(dpkg-deb -f "$deb" Package) || return 1
     version=$(dpkg-deb -f "$deb" Version) || return 1
-    [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "version '$version' lacks its four parts"
-    [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "section is not utils"
+    [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$name: version '$version' lacks its four parts"
+    [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "$name: section is not utils"
     depends=$(dpkg-deb -f "$deb" Depends) || return 1
-    [[ $depends == *libqt5core5a* ]] || fail "Depends lacks the Qt libraries (shlibdeps did not run?): '$depends'"
-    # E-mail needs xdg-open; the programs run without it.
-    [[ $(dpkg-deb -f "$deb" Recommends) == *xdg-utils* ]] || fail "Recommends lacks xdg-utils: '$(dpkg-deb -f "$deb" Recommends)'"
-    [[ $depends != *xdg-utils* ]] || fail "Depends names xdg-utils, which only E-mail needs: '$depends'"
-    [[ $(dpkg-deb -f "$deb" Homepage) == https://* ]] || fail "the package has no Homepage"
-    [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = "$conffile" ] \
-        || fail "the conffiles list is not $conffile alone"
+    [[ $(dpkg-deb -f "$deb" Homepage) == https://* ]] || fail "$name has no Homepage"
+    [[ $depends == *libqt5core5a* ]] || fail "$name: Depends lacks the Qt libraries (shlibdeps did not run?): '$depends'"
+    if [ "$name" = "$report_package" ]; then
+        [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = "$conffile" ] \
+            || fail "$name: the conffiles list is not $conffile alone"
+        # Headless: no graphical library, and the files it took over from kyrtessra say so. libxml2
+        # is no X library: it reads the HTML of mail, with GMime.
+        [[ $depends == *libgmime-3.0-0* && $depends == *libxml2* ]] \
+            || fail "$name: Depends lacks GMime and libxml2, which kyrtessra-report reads mail with: '$depends'"
+        if [[ $depends =~ libqt5(gui|widgets)|libx(11|cb|kb|ext|render|fixes|i[0-9])|libwayland|libgl ]]; then
+            fail "$name depends on a graphical library: '$depends'"
+        fi
+        [ "$(dpkg-deb -f "$deb" Replaces)" = "kyrtessra (<< $version)" ] \
+            && [ "$(dpkg-deb -f "$deb" Breaks)" = "kyrtessra (<< $version)" ] \
+            || fail "$name lacks Replaces and Breaks on the kyrtessra that held its files"
+    else
+        [[ $depends == *"$report_package (= $version)"* ]] || fail "$name does not depend on $report_package $version"
+        # Qt's own texts in the user's language: standard buttons, the file dialog.
+        [[ $(dpkg-deb -f "$deb" Recommends) == *qttranslations5-l10n* ]] || fail "$name: Recommends lacks qttranslations5-l10n"
+        # E-mail needs xdg-open; the dialog runs without it.
+        [[ $(dpkg-deb -f "$deb" Recommends) == *xdg-utils* ]] || fail "$name: Recommends lacks xdg-utils"
+        [[ $depends != *xdg-utils* ]] || fail "$name: Depends names xdg-utils, which only E-mail needs: '$depends'"
+        if dpkg-deb --ctrl-tarfile "$deb" | tar -tf - ./conffiles >/dev/null 2>&1; then
+            fail "$name has conffiles: the settings file is $report_package's"
+        fi
+    fi
 
+    rm -rf "$work/unpacked"
     dpkg-deb -x "$deb" "$work/unpacked" || return 1
-    for program in kyrtessra kyrtessra-report; do
+    [ -f "$work/unpacked/usr/share/doc/$name/copyright" ] || fail "$name has no copyright file"
+    [ -f "$work/unpacked/usr/share/doc/$name/changelog.gz" ] || fail "$name has no changelog"
+    local other=kyrtessra-report
+    [ "$program" = kyrtessra-report ] && other=kyrtessra
+    [ ! -e "$work/unpacked$private/$other" ] || fail "$name also holds $other"
+    {
         local file="$work/unpacked$private/$program"
         [ -f "$file" ] || fail "the package lacks $private/$program"
         # Whole outputs first: with pipefail, grep -q ending early would fail the pipe.
@@ -87,13 +125,13 @@ check_package() {
         [[ $headers == *GNU_RELRO* ]] || fail "$program has no RELRO segment"
         [[ $symbols == *__stack_chk_fail* ]] || fail "$program lacks the stack protector"
         [ -f "$work/unpacked/usr/share/man/man1/$program.1.gz" ] || fail "no man page for $program"
-    done
+    }
     grep -q -- '-D_FORTIFY_SOURCE=' "$build/compile_commands.json" || fail "the build lacks _FORTIFY_SOURCE"
 
     # Every tag, down to the pedantic and experimental ones; only errors fail the stage.
     local status=0
     lintian --display-info --display-experimental --pedantic "$deb" >"$work/lintian.txt" 2>&1 || status=$?
-    echo "lintian (exit code $status):"
+    echo "lintian on $name (exit code $status):"
     grep -v '^running with root privileges' "$work/lintian.txt" || true
     if [ "$status" -ne 0 ] || grep -q '^E:' "$work/lintian.txt"; then fail "lintian reports errors"; fi
 }
@@ -275,9 +313,9 @@ EOF_KEYS
 
 # Every file the package installed is gone; folders that remain belong to other packages.
 check_purged() {
-    local listed=$1 path
-    if installed; then
-        fail "$package is still installed"
+    local listed=$1 name=${2:-$package} path
+    if installed "$name"; then
+        fail "$name is still installed"
     fi
     while read -r path; do
         [ "$path" = /. ] && continue
@@ -290,24 +328,85 @@ check_purged() {
     [ ! -e /etc/kyrtessra ] || fail "/etc/kyrtessra remains after the purge"
 }
 
-[ "$(id -u)" -eq 0 ] || fail "needs root, to install the package"
-if installed; then
-    echo "Purging the $package package installed before."
-    dpkg --purge "$package"
+# The headless package alone: no graphical library among everything it needs, run by a user without
+# privileges and without a display, purged again.
+headless_alone() {
+    local deb=$1 closure
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null || return 1
+    installed "$report_package" || fail "$report_package did not install"
+    if installed "$package" || [ -e /usr/bin/kyrtessra ]; then fail "$report_package alone brought the dialog"; fi
+    dpkg -L "$report_package" | sort >"$work/report-files"
+    # Everything it needs, as apt resolves it; this machine has the graphical libraries for the
+    # build, so what is installed proves nothing.
+    closure=$(apt-cache depends --recurse --important --no-suggests --no-recommends "$report_package") || return 1
+    if grep -qE '^(libqt5gui5|libqt5widgets5|libqt5gui5-gles|libx11-6|libxcb1|libwayland-client0|libgl1)$' <<<"$closure"; then
+        fail "$report_package needs a graphical library: $(grep -E '^lib(qt5gui|qt5widgets|x11|xcb1|wayland|gl1)' <<<"$closure" | sort -u | tr '\n' ' ')"
+    fi
+    echo "$report_package needs $(grep -c '^[a-z]' <<<"$closure") packages, none of them graphical."
+    [ "$(readlink /usr/bin/kyrtessra-report)" = ../lib/kyrtessra/kyrtessra-report ] || fail "/usr/bin/kyrtessra-report is not its link"
+    [ "$(readlink $private/KyrTessra.tcf)" = "$conffile" ] || fail "$private/KyrTessra.tcf does not link to $conffile"
+    # Root is not needed: the user nobody, no display, no home.
+    (cd "$work" && env -i PATH=/usr/bin:/bin setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        kyrtessra-report --json) >"$work/headless.json" 2>"$work/headless.err" \
+        || { cat "$work/headless.err" >&2; fail "kyrtessra-report as nobody ended with an error"; }
+    (cd "$work" && env -i PATH=/usr/bin:/bin setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        kyrtessra-report) >"$work/headless.txt" || fail "kyrtessra-report's letter as nobody ended with an error"
+    check_json "$work/headless.json" "$work/headless.txt"
+    dpkg --purge "$report_package" >/dev/null || return 1
+    check_purged "$work/report-files" "$report_package"
+}
+
+# An older kyrtessra that held kyrtessra-report and the settings file itself, made from the two new
+# packages, with the settings file edited; then both new packages over it. Without Replaces and
+# Breaks, dpkg refuses to overwrite the older package's files.
+upgrade_from_one_package() {
+    local dialog_deb=$1 report_deb=$2 old="$work/old"
+    rm -rf "$old"
+    dpkg-deb -R "$dialog_deb" "$old" && dpkg-deb -x "$report_deb" "$old" || return 1
+    dpkg-deb --ctrl-tarfile "$report_deb" | tar -xOf - ./conffiles >"$old/DEBIAN/conffiles"
+    sed -i -e 's/^Version: .*/Version: 0.9.0.0/' -e '/^Depends:/s/kyrtessra-report (= [^)]*), //' "$old/DEBIAN/control"
+    dpkg-deb --root-owner-group -b "$old" "$work/kyrtessra_0.9.0.0.deb" >/dev/null || return 1
+    dpkg -i "$work/kyrtessra_0.9.0.0.deb" >/dev/null || fail "the older single package did not install"
+    printf '# edited\nFULLMODE=1\n' >>"$conffile"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o Dpkg::Options::=--force-confold \
+        "$report_deb" "$dialog_deb" >"$work/upgrade.log" 2>&1 \
+        || { cat "$work/upgrade.log" >&2; fail "the two packages did not install over the older single one"; }
+    [ "$(dpkg-query -W -f='${Version}' "$package")" = "$version" ] || fail "$package was not upgraded"
+    [ "$(dpkg -S "$private/kyrtessra-report" | cut -d: -f1)" = "$report_package" ] \
+        || fail "$private/kyrtessra-report is not $report_package's after the upgrade"
+    [ "$(dpkg -S "$conffile" | cut -d: -f1)" = "$report_package" ] || fail "$conffile is not $report_package's"
+    grep -qx '# edited' "$conffile" || fail "the edited $conffile was not kept"
+    purge_all
+    [ ! -e "$conffile" ] || fail "$conffile remains after the purge"
+}
+
+[ "$(id -u)" -eq 0 ] || fail "needs root, to install the packages"
+if installed "$package" || installed "$report_package"; then
+    echo "Purging the packages installed before."
 fi
+purge_all
 
 start=$SECONDS
-echo "--- building the package"
+echo "--- building the packages"
 build_package
 deb=$(ls "$build"/${package}_*.deb)
+report_deb=$(ls "$build"/${report_package}_*.deb)
 version=$(dpkg-deb -f "$deb" Version)
-echo "--- checking $deb"
-check_package "$deb"
-dpkg-deb -c "$deb"
+for checked in "$report_deb:kyrtessra-report" "$deb:kyrtessra"; do
+    echo "--- checking ${checked%:*}"
+    check_package "${checked%:*}" "${checked##*:}"
+    dpkg-deb -c "${checked%:*}"
+done
 
-echo "--- installing"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
-dpkg -L "$package" | sort >"$work/files"
+echo "--- installing $report_package alone, running it as nobody, purging it"
+headless_alone "$report_deb"
+
+echo "--- both packages over an older kyrtessra that held the companion"
+upgrade_from_one_package "$deb" "$report_deb"
+
+echo "--- installing both"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$report_deb" "$deb" >/dev/null
+{ dpkg -L "$package"; dpkg -L "$report_package"; } | sort -u >"$work/files"
 check_installed "$version"
 
 echo "--- the installed dialog with no display"
@@ -340,7 +439,7 @@ if cmp -s "$work/report-full.txt" "$work/report-short.txt"; then fail "the edite
 if grep -q '^Host name' "$work/report-short.txt"; then fail "the short letter still holds the host name"; fi
 
 echo "--- purging"
-dpkg --purge "$package" >/dev/null
+purge_all
 check_purged "$work/files"
 
-echo "Package stage passed in $((SECONDS - start)) s: $(basename "$deb"), $(wc -l <"$work/files") paths installed and purged."
+echo "Package stage passed in $((SECONDS - start)) s: $(basename "$report_deb") and $(basename "$deb"), $(wc -l <"$work/files") paths installed and purged."

@@ -180,6 +180,11 @@ prefix_make() {
     rm -f "$state/acp"
     note "== Preparing the Wine prefix $WINEPREFIX on display $DISPLAY"
     wine_prefix_make --display "$state/wineboot.log" || { cat "$state/wineboot.log"; die "wineboot -i"; }
+    # Said loudly: a prefix that needed a second start is a fault of its own, still to be found.
+    if grep -q "succeeded on its second start" "$state/wineboot.log"; then
+        note "NOTE    wineboot -i failed once and succeeded on its second start:"
+        grep "ended with exit status" "$state/wineboot.log" | sed 's/^/NOTE    /'
+    fi
     local acp
     acp=$("$wine" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null </dev/null |
         tr -d '\r' | awk '$1 == "ACP" {print $3}')

@@ -48,15 +48,27 @@ wine_prefix_make() {
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     if [ $display -eq 1 ]; then
-        # Its status goes into the log too: a start refused at once leaves no output of its own.
-        local status=0
-        "$wine_loader" wineboot -i >"$log" 2>&1 </dev/null || status=$?
-        if [ $status -ne 0 ]; then
-            echo "wineboot -i ended with exit status $status (WINEPREFIX=$WINEPREFIX, DISPLAY=${DISPLAY:-})" >>"$log"
-            return 1
-        fi
-        "$wineserver_bin" -w
-        return 0
+        # Its status goes into the log too: a start refused at once leaves no output of its own. A
+        # first start that fails gets one more in a prefix made anew, after its server has ended; the
+        # log keeps both, and says so.
+        local status attempt
+        : >"$log"
+        for attempt in 1 2; do
+            status=0
+            "$wine_loader" wineboot -i >>"$log" 2>&1 </dev/null || status=$?
+            if [ $status -eq 0 ]; then
+                "$wineserver_bin" -w
+                [ $attempt -eq 1 ] || echo "wineboot -i succeeded on its second start" >>"$log"
+                return 0
+            fi
+            echo "wineboot -i (start $attempt) ended with exit status $status (WINEPREFIX=$WINEPREFIX," \
+                "DISPLAY=${DISPLAY:-}); the prefix held: $(ls -A "$WINEPREFIX" 2>/dev/null | tr '\n' ' ')" >>"$log"
+            wine_prefix_stop
+            "$wineserver_bin" -w >/dev/null 2>&1 || true
+            rm -rf "$WINEPREFIX"
+            mkdir -p "$WINEPREFIX"
+        done
+        return 1
     fi
     "$wineserver_bin" -p >/dev/null 2>&1 </dev/null
     "$wine_loader" wineboot -i >/dev/null 2>&1 </dev/null || return 1

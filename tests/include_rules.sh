@@ -16,9 +16,10 @@ fail() {
 declare -A allowed=(
     [platform]="platform"
     [core]="core platform"
-    [desk]="desk core platform"
+    [mail]="mail core platform"
+    [desk]="desk mail core platform"
     [productlines]="productlines core platform"
-    [report]="report desk core platform"
+    [report]="report desk mail core platform"
     [dialog]="dialog core platform"
 )
 

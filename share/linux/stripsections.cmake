@@ -1,7 +1,8 @@
 # Runs inside CPack after the staging install: removes the sections that strip leaves in the
 # programs and that lintian reports as unneeded (.comment, .note), as dh_strip does.
 find_program(STRIP_PROGRAM NAMES strip REQUIRED)
-set(folder "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_KYRTESSRA_PROGRAMS_DIR}")
+# Each package (install component) has its own folder below the temporary one.
+set(folder "${CPACK_TEMPORARY_DIRECTORY}/*${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_KYRTESSRA_PROGRAMS_DIR}")
 file(GLOB entries LIST_DIRECTORIES false "${folder}/*")
 set(programs)
 foreach(entry ${entries})

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QScopedPointer>
@@ -53,18 +54,21 @@ int LetterSaver::UnencodableCount(const QString &text, QTextCodec *codec)
 
 namespace {
 
+// In the user's language in the dialog, whose warning shows it; the companion installs no translator.
 QString refusalText(platform::SaveStatus status)
 {
     switch (status) {
     case platform::SaveStatus::Socket:
-        return QStringLiteral("It is a socket, which cannot hold a file.");
+        return QCoreApplication::translate("KYRTessraBase", "It is a socket, which cannot hold a file.");
     case platform::SaveStatus::BlockDevice:
-        return QStringLiteral("It is a disk or another block device, which is not written over.");
+        return QCoreApplication::translate(
+            "KYRTessraBase", "It is a disk or another block device, which is not written over.");
     case platform::SaveStatus::NoReader:
-        return QStringLiteral("It is a FIFO that no program is reading.");
+        return QCoreApplication::translate("KYRTessraBase", "It is a FIFO that no program is reading.");
     case platform::SaveStatus::PlantedLink:
-        return QStringLiteral("It is reached through a symbolic link that another user owns in a shared "
-                              "folder; such a link is not followed.");
+        return QCoreApplication::translate("KYRTessraBase",
+            "It is reached through a symbolic link that another user owns in a shared folder; such a "
+            "link is not followed.");
     case platform::SaveStatus::Saved:
     case platform::SaveStatus::SystemError:
         break;
@@ -92,15 +96,18 @@ bool LetterSaver::Save(const QString &path, const QString &text, QString &errorT
     return Save(path, text, QTextCodec::codecForLocale(), errorText);
 }
 
+// As refusalText: translated in the dialog only.
 QString LetterSaver::ReplacedCharactersText(const QString &path, int replaced)
 {
     const QString where = QDir::toNativeSeparators(path);
     const QString codePage = QString::fromStdString(platform::LocaleCodePage());
     return replaced == 1
-        ? QStringLiteral("The letter was saved to %1.\n1 character could not be written in the "
-                         "code page %2 and was replaced.")
+        ? QCoreApplication::translate("KYRTessraBase",
+            "The letter was saved to %1.\n1 character could not be written in the code page %2 and "
+            "was replaced.")
               .arg(where, codePage)
-        : QStringLiteral("The letter was saved to %1.\n%2 characters could not be written in "
-                         "the code page %3 and were replaced.")
+        : QCoreApplication::translate("KYRTessraBase",
+            "The letter was saved to %1.\n%2 characters could not be written in the code page %3 "
+            "and were replaced.")
               .arg(where, QString::number(replaced), codePage);
 }

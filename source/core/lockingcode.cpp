@@ -111,6 +111,16 @@ int LockingCode::Init()
     return textStatus;
 }
 
+void LockingCode::BeginSnapshot() const
+{
+    m_component->BeginSnapshot();
+}
+
+void LockingCode::EndSnapshot() const
+{
+    m_component->EndSnapshot();
+}
+
 int LockingCode::HardwareKeyCount() const
 {
     IdentificationRecord record;

@@ -25,6 +25,11 @@ public:
     int Init();
     int HardwareKeyCount() const;
 
+    // Between these, the component reads each of the machine's sources once (a letter asks it for
+    // the same items several times); pairs nest.
+    void BeginSnapshot() const;
+    void EndSnapshot() const;
+
     QString HostName() const;
     QString MacAddress() const;
     QString HardwareKeySelector() const;

@@ -21,6 +21,11 @@ public:
         uint32_t index, uint32_t reserved)
         = 0;
 
+    // One look at the machine for the calls between them (machineid.h); a scripted component has
+    // nothing to look at again.
+    virtual void BeginSnapshot() { }
+    virtual void EndSnapshot() { }
+
     // Why these items (machineid.h): not scripted by the tests of the letter, so the component's own.
     virtual int EnumerateAdapters(MachineIdAdapter *adapters, uint32_t capacity, uint32_t *count)
     {

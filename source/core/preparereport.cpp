@@ -6,6 +6,9 @@
 #include "core/systemprobes.h"
 #include "platform/platform.h"
 
+#include <QCoreApplication>
+#include <QScopeGuard>
+
 namespace Report {
 
 SystemProbes &Probes(const ReportServices &services)
@@ -35,6 +38,9 @@ Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServi
     if (settingsRead)
         settingsRead();
 
+    // One look at the machine for the whole letter: the items, the key count and the address line.
+    codes.BeginSnapshot();
+    const auto endSnapshot = qScopeGuard([&codes] { codes.EndSnapshot(); });
     Prepared prepared;
     prepared.status = codes.Init();
     if (prepared.status != 0) {
@@ -63,9 +69,10 @@ Prepared Prepare(ReportSettings &settings, LockingCode &codes, const ReportServi
 
 QString SurplusKeysText(int keyCount)
 {
-    return QStringLiteral("%1 hardware keys are attached to this machine.\nKYR Tessra can "
-                          "work with one only. Please remove the others and start KYR "
-                          "Tessra again.")
+    // The dialog's message box shows it in the user's language; the companion installs no translator.
+    return QCoreApplication::translate("KYRTessraBase",
+        "%1 hardware keys are attached to this machine.\nKYR Tessra can work with one only. Please "
+        "remove the others and start KYR Tessra again.")
         .arg(keyCount);
 }
 

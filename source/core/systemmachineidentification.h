@@ -9,6 +9,9 @@ class SystemMachineIdentification : public MachineIdentification
 public:
     int PrepareRecord(IdentificationRecord *record) override { return ::PrepareRecord(record); }
 
+    void BeginSnapshot() override { ::BeginSnapshot(); }
+    void EndSnapshot() override { ::EndSnapshot(); }
+
     int QueryItems(uint32_t mask, IdentificationRecord *record, uint32_t *found) override
     {
         return ::QueryItems(mask, record, found);

@@ -2,13 +2,12 @@
 
 #include "platform/addressselection.h"
 
-#include <QCoreApplication>
-
 namespace {
 
+// A text of the letter, which the support desk reads: English under every translator.
 QString unknownText()
 {
-    return QCoreApplication::translate("KYRTessraBase", "Unknown");
+    return QStringLiteral("Unknown");
 }
 
 } // namespace

@@ -11,6 +11,10 @@ namespace DisplayCheck {
 // implementation file per platform.
 bool CanShowWindows();
 
+// Drops what the check kept for the toolkit's own start (the platform plugins' metadata, read once);
+// called once the application object exists.
+void ReleasePlugins();
+
 // The one line for standard error when it cannot.
 const char *NoDisplayText();
 

@@ -15,9 +15,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
@@ -57,21 +59,30 @@ long MillisecondsUntil(const timespec &deadline)
     return (deadline.tv_sec - now.tv_sec) * 1000L + (deadline.tv_nsec - now.tv_nsec) / 1000000L;
 }
 
-// Runs probe in a child process, which is ended when it has not answered by deadline; no time left
-// is no answer. The child's libraries say why they fail on its standard error, which goes nowhere:
-// the program says it in its one line. Called before any thread exists.
-bool AnswersBefore(bool (*probe)(), const timespec &deadline)
+// A probe running in a child process, which is ended when it has not answered by its deadline. The
+// child's libraries say why they fail on its standard error, which goes nowhere: the program says it
+// in its one line. Started before any thread exists.
+struct PendingProbe
 {
-    if (MillisecondsUntil(deadline) <= 0)
-        return false;
+    pid_t child = -1;
+    int answer = -1; // the pipe's reading end; -1 once read, or when the probe ran in this process
+    bool answered = false;
+};
+
+PendingProbe StartProbe(bool (*probe)())
+{
+    PendingProbe pending;
     int answer[2];
-    if (pipe2(answer, O_CLOEXEC) != 0)
-        return probe();
+    if (pipe2(answer, O_CLOEXEC) != 0) {
+        pending.answered = probe();
+        return pending;
+    }
     const pid_t child = fork();
     if (child < 0) {
         close(answer[0]);
         close(answer[1]);
-        return probe();
+        pending.answered = probe();
+        return pending;
     }
     if (child == 0) {
         close(answer[0]);
@@ -83,26 +94,53 @@ bool AnswersBefore(bool (*probe)(), const timespec &deadline)
         _exit(written == 1 ? 0 : 1);
     }
     close(answer[1]);
+    pending.child = child;
+    pending.answer = answer[0];
+    return pending;
+}
 
+// The probe's answer, waited for until deadline at most; no time left is no answer. The child is
+// ended and reaped either way.
+bool FinishProbe(PendingProbe &pending, const timespec &deadline)
+{
+    if (pending.child < 0)
+        return pending.answered;
     char answered = 0;
     for (;;) {
         const long left = MillisecondsUntil(deadline);
         if (left <= 0)
             break;
-        pollfd watched {answer[0], POLLIN, 0};
+        pollfd watched {pending.answer, POLLIN, 0};
         const int ready = poll(&watched, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR)
             continue;
         // The child's one byte, or the end of the pipe when it died without one (no answer).
-        if (ready > 0 && read(answer[0], &answered, 1) != 1)
+        if (ready > 0 && read(pending.answer, &answered, 1) != 1)
             answered = 0;
         break;
     }
-    close(answer[0]);
+    close(pending.answer);
     // Ends a child still waiting; one that has answered is gone or going anyway.
-    kill(child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
-    return answered == 1;
+    kill(pending.child, SIGKILL);
+    while (waitpid(pending.child, nullptr, 0) < 0 && errno == EINTR) { }
+    pending.child = -1;
+    pending.answer = -1;
+    pending.answered = answered == 1;
+    return pending.answered;
+}
+
+// The display or compositor that stands behind a platform's name, or none for a platform that needs
+// no asking.
+using Probe = bool (*)();
+Probe ProbeFor(const QString &name)
+{
+    if (name == QLatin1String("xcb"))
+        return XcbConnects;
+    // A connection handed down by the compositor that started the program cannot be asked without
+    // disturbing it: taken as it is.
+    if (name.startsWith(QLatin1String("wayland")) && !qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
+        return CompositorAnswers;
+    return nullptr;
 }
 
 // The platforms Qt 5.15 tries, in its order, each name in lower case without its ':' options:
@@ -123,7 +161,7 @@ QStringList PlatformsToTry()
 // without loading them: in the folder "platforms" of each plugin folder (Qt's own, those of
 // QT_PLUGIN_PATH, the program's), and with QT_QPA_PLATFORM_PLUGIN_PATH also in that folder, which
 // becomes a plugin folder too, and directly in each plugin folder.
-QSet<QString> InstalledPlatforms()
+QSet<QString> InstalledPlatforms(std::vector<std::unique_ptr<QPluginLoader>> &loaders)
 {
     QStringList pluginFolders {QLibraryInfo::location(QLibraryInfo::PluginsPath)};
     pluginFolders
@@ -144,9 +182,11 @@ QSet<QString> InstalledPlatforms()
         for (const QString &file : dir.entryList(QDir::Files)) {
             if (!QLibrary::isLibrary(file))
                 continue;
-            const QJsonObject metaData = QPluginLoader(dir.filePath(file)).metaData();
+            auto loader = std::make_unique<QPluginLoader>(dir.filePath(file));
+            const QJsonObject metaData = loader->metaData();
             if (metaData.value(QLatin1String("IID")).toString() != QLatin1String(PlatformInterface))
                 continue;
+            loaders.push_back(std::move(loader));
             const QJsonArray keys
                 = metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
             for (const QJsonValue &key : keys)
@@ -156,45 +196,68 @@ QSet<QString> InstalledPlatforms()
     return names;
 }
 
+// The loaders of the platform plugins read, kept while the toolkit starts: it searches the same
+// files, and finds their metadata read. Loading nothing, they unload nothing when they go.
+std::vector<std::unique_ptr<QPluginLoader>> *keptLoaders = nullptr;
+
 } // namespace
 
 namespace DisplayCheck {
 
 bool CanShowWindows()
 {
-    const QSet<QString> installed = InstalledPlatforms();
     timespec deadline {};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += BudgetSeconds;
 
+    // The first platform's display is asked at once: its answer comes while the plugins are read.
+    const QStringList names = PlatformsToTry();
+    std::map<Probe, PendingProbe> probes;
+    if (const Probe first = ProbeFor(names.value(0)))
+        probes[first] = StartProbe(first);
+
+    ReleasePlugins();
+    keptLoaders = new std::vector<std::unique_ptr<QPluginLoader>>;
+    const QSet<QString> installed = InstalledPlatforms(*keptLoaders);
+
     // Each display is asked once; a name listed twice, or the Wayland plugins' several names, share
     // its answer.
-    std::map<bool (*)(), bool> answers;
-    const auto answerOf = [&](bool (*probe)()) {
-        const auto known = answers.find(probe);
-        if (known != answers.end())
-            return known->second;
-        return answers[probe] = AnswersBefore(probe, deadline);
+    const auto answerOf = [&](Probe probe) {
+        auto known = probes.find(probe);
+        if (known == probes.end())
+            known = probes.emplace(probe, StartProbe(probe)).first;
+        return FinishProbe(known->second, deadline);
     };
-    for (const QString &name : PlatformsToTry()) {
+    bool canShow = false;
+    for (const QString &name : names) {
         // Qt goes on to the next name when a plugin is missing or does not start: an empty name
         // loads nothing.
         if (!installed.contains(name))
             continue;
-        if (name == QLatin1String("xcb")) {
-            if (answerOf(XcbConnects))
-                return true;
-        } else if (name.startsWith(QLatin1String("wayland"))) {
-            // A connection handed down by the compositor that started the program cannot be asked
-            // without disturbing it: taken as it is.
-            if (qEnvironmentVariableIsSet("WAYLAND_SOCKET") || answerOf(CompositorAnswers))
-                return true;
-        } else {
-            // Any other platform is honoured as it is, and its outcome is the user's.
-            return true;
+        const Probe probe = ProbeFor(name);
+        // Any other platform is honoured as it is, and its outcome is the user's.
+        if (!probe || answerOf(probe)) {
+            canShow = true;
+            break;
         }
     }
-    return false;
+    // A display asked early for a platform that is not installed has no say; its child goes.
+    for (auto &[probe, pending] : probes) {
+        if (pending.child >= 0) {
+            timespec now {};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            FinishProbe(pending, now);
+        }
+    }
+    if (!canShow)
+        ReleasePlugins();
+    return canShow;
+}
+
+void ReleasePlugins()
+{
+    delete keptLoaders;
+    keptLoaders = nullptr;
 }
 
 const char *NoDisplayText()

@@ -8,6 +8,8 @@ bool CanShowWindows()
     return true;
 }
 
+void ReleasePlugins() { }
+
 const char *NoDisplayText()
 {
     return "";

@@ -5,6 +5,7 @@
 #include "dialog/mapiclient.h"
 #include "dialog/messagebox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -47,7 +48,8 @@ KyrTessra::KyrTessra(
         return;
     case Report::Outcome::SurplusKeys:
         showDialog = false;
-        MessageBox::systemError(QStringLiteral("KYR Tessra"), Report::SurplusKeysText(prepared.keyCount));
+        MessageBox::systemError(QCoreApplication::translate("KYRTessraBase", "KYR Tessra"),
+            Report::SurplusKeysText(prepared.keyCount));
         return;
     case Report::Outcome::Ready:
         break;
@@ -98,43 +100,49 @@ void KyrTessra::AdaptFormToSettings()
 
 void KyrTessra::OnSaveText()
 {
-    const QString chosen = FileDialog::getSaveFileName(
-        this, QStringLiteral("Save to file"), QString(), QStringLiteral("Text (*.txt);;All Files (*.*)"));
+    // The texts of the dialog's own are the form's (its context, as KyrTessra has no meta-object of its
+    // own). The patterns in parentheses are what the file dialog filters by: each translation keeps them.
+    const QString chosen = FileDialog::getSaveFileName(this,
+        QCoreApplication::translate("KYRTessraBase", "Save to file"), QString(),
+        QCoreApplication::translate("KYRTessraBase", "Text (*.txt)") + QLatin1String(";;")
+            + QCoreApplication::translate("KYRTessraBase", "All Files (*.*)"));
     if (chosen.isEmpty())
         return;
     const QString path = LetterSaver::TargetPath(chosen);
     // The file dialog asked about the name as typed; the suffix makes another name, so ask again.
     const QFileInfo target(path);
     if (path != chosen && (target.exists() || target.isSymLink()) && !target.isDir()
-        && MessageBox::question(this, QStringLiteral("KYR Tessra"),
-               QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target.fileName()))
+        && MessageBox::question(this, QCoreApplication::translate("KYRTessraBase", "KYR Tessra"),
+               QCoreApplication::translate("KYRTessraBase", "%1 already exists.\nDo you want to replace it?")
+                   .arg(target.fileName()))
             != QMessageBox::Yes)
         return;
     const QString text = LetterText();
     QString reason;
     if (!LetterSaver::Save(path, text, reason)) {
         // A failed save must not pass for one that worked.
-        MessageBox::warning(this, QStringLiteral("KYR Tessra"),
-            QStringLiteral("The letter could not be saved to %1.\n%2")
+        MessageBox::warning(this, QCoreApplication::translate("KYRTessraBase", "KYR Tessra"),
+            QCoreApplication::translate("KYRTessraBase", "The letter could not be saved to %1.\n%2")
                 .arg(QDir::toNativeSeparators(path), reason));
         return;
     }
     // Nor may characters the code page lacks go missing without a word.
     const int replaced = LetterSaver::UnencodableCount(text, QTextCodec::codecForLocale());
     if (replaced > 0)
-        MessageBox::warning(
-            this, QStringLiteral("KYR Tessra"), LetterSaver::ReplacedCharactersText(path, replaced));
+        MessageBox::warning(this, QCoreApplication::translate("KYRTessraBase", "KYR Tessra"),
+            LetterSaver::ReplacedCharactersText(path, replaced));
 }
 
 void KyrTessra::OnMailText()
 {
     // A letter that reached no mail program must not pass for one on its way; a user who cancels in
-    // the mail program gets no message.
+    // the mail program gets no message. The subject, like the letter, stays English: the desk reads it.
     MapiClient client;
     client.SendMail(m_settings.mailTo, QStringLiteral("Locking code for %1").arg(m_facts.hostName),
         LetterText(), QString(), this, [this] {
-            MessageBox::warning(this, QStringLiteral("KYR Tessra"),
-                QStringLiteral("The letter could not be handed to a mail program.\n"
-                               "Save writes it to a file that you can attach to an e-mail."));
+            MessageBox::warning(this, QCoreApplication::translate("KYRTessraBase", "KYR Tessra"),
+                QCoreApplication::translate("KYRTessraBase",
+                    "The letter could not be handed to a mail program.\n"
+                    "Save writes it to a file that you can attach to an e-mail."));
         });
 }

@@ -24,6 +24,7 @@ int main(int argc, char *argv[])
     // memory, and which unloads at exit leaving allocations no leak checker can name.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     auto *application = new QApplication(toolkitArgc, toolkitArgc ? toolkitArgv : nullptr);
+    DisplayCheck::ReleasePlugins();
     QApplication::setApplicationName(QStringLiteral("kyrtessra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kyrtessra.KyrTessra"));
     const int exitCode = runReportDialog(*application);

@@ -1,6 +1,7 @@
 #include "dialog/rundialog.h"
 
 #include "dialog/mapiclient.h"
+#include "dialog/translations.h"
 
 #include <QApplication>
 
@@ -13,6 +14,8 @@ void prepareHighDpiScaling()
 
 int runReportDialog(QApplication &application, const KyrTessraServices &services)
 {
+    // The user's language for every text but the letter's, from the first message box on.
+    const Translations translations;
     bool showDialog = false;
     auto *dialog = new KyrTessra(showDialog, services);
     int exitCode = -1;

@@ -15,7 +15,7 @@ constexpr int HandOffWait = 30000;
 // for them.
 void prepareHighDpiScaling();
 
-// Builds the report dialog; shows it and runs the event loop when it is willing to be shown, then
-// waits for mail hand-offs (HandOffWait). Returns the event loop's result after a close, -1 when the
-// dialog refused or could not run.
+// Installs the translations for the user's languages (Translations), builds the report dialog; shows it and
+// runs the event loop when it is willing to be shown, then waits for mail hand-offs (HandOffWait). Returns
+// the event loop's result after a close, -1 when the dialog refused or could not run.
 int runReportDialog(QApplication &application, const KyrTessraServices &services = KyrTessraServices());

@@ -80,6 +80,11 @@ unsigned OpenClosedStandardDescriptors();
 // buffer between. False, with the system's reason in errorText, when any byte is not written.
 bool WriteDescriptor(int descriptor, const char *data, std::size_t size, std::u16string &errorText);
 
+// Reads up to size bytes from descriptor (0, standard input) as they come, with no line-end
+// translation. The number of bytes read, 0 at the end of the input, or -1 with the system's reason
+// in errorText.
+long long ReadDescriptor(int descriptor, char *data, std::size_t size, std::u16string &errorText);
+
 // Whether descriptor (1 standard output, 2 standard error) is a console window, whose own code page
 // is not the locale's: text goes to it as UTF-16 through WriteConsoleText. Never on POSIX systems,
 // where a terminal takes the locale's bytes.

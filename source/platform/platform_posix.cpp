@@ -1093,6 +1093,19 @@ bool WriteDescriptor(int descriptor, const char *data, size_t size, std::u16stri
     return error == 0;
 }
 
+long long ReadDescriptor(int descriptor, char *data, size_t size, std::u16string &text)
+{
+    for (;;) {
+        const ssize_t got = read(descriptor, data, size);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR) {
+            text = errorText(errno);
+            return -1;
+        }
+    }
+}
+
 bool IsConsole(int)
 {
     return false;

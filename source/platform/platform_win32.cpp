@@ -325,6 +325,23 @@ bool WriteDescriptor(int descriptor, const char *data, std::size_t size, std::u1
     return true;
 }
 
+long long ReadDescriptor(int descriptor, char *data, std::size_t size, std::u16string &errorText)
+{
+    // The C runtime opens standard input in text mode, which would turn CR LF into LF and stop at
+    // a Ctrl+Z: a letter is read as its bytes.
+    _setmode(descriptor, _O_BINARY);
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+    const int got = _read(descriptor, data, chunk);
+    if (got >= 0)
+        return got;
+    // A pipe whose writer has gone is the end of the input.
+    if (static_cast<DWORD>(_doserrno) == ERROR_BROKEN_PIPE)
+        return 0;
+    const char *text = std::strerror(errno);
+    errorText.assign(text, text + std::strlen(text));
+    return -1;
+}
+
 namespace {
 
 HANDLE consoleHandle(int descriptor)

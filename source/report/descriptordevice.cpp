@@ -4,13 +4,13 @@
 
 #include <QTextCodec>
 
-DescriptorDevice::DescriptorDevice(int descriptor, bool closed)
+DescriptorDevice::DescriptorDevice(int descriptor, bool closed, QIODevice::OpenMode mode)
     : m_descriptor(descriptor)
     , m_closed(closed)
     , m_console(!closed && platform::IsConsole(descriptor))
     , m_pipeCodePage(closed ? 0 : platform::PipeCodePage(descriptor))
 {
-    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    open(mode | QIODevice::Unbuffered);
 }
 
 bool DescriptorDevice::isConsole() const
@@ -36,9 +36,13 @@ QByteArray DescriptorDevice::encode(const QString &text) const
     return QByteArray(bytes.data(), int(bytes.size()));
 }
 
-qint64 DescriptorDevice::readData(char *, qint64)
+qint64 DescriptorDevice::readData(char *data, qint64 maxSize)
 {
-    return -1;
+    std::u16string reason;
+    const long long got = platform::ReadDescriptor(m_descriptor, data, std::size_t(maxSize), reason);
+    if (got < 0)
+        setErrorString(QString::fromStdU16String(reason));
+    return got;
 }
 
 qint64 DescriptorDevice::writeData(const char *data, qint64 size)

@@ -1,4 +1,4 @@
-// Standard output or standard error as a device that writes the descriptor directly: no buffer sits
+// Standard input, output or error as a device that reads or writes the descriptor directly: no buffer sits
 // between, so every write's failure (a full disk, a closed pipe, a descriptor that was closed when
 // the program started) is seen where it happens and reported by write() and errorString(). A
 // console window on Windows takes text as it is (writeText) rather than bytes in a code page.
@@ -12,8 +12,9 @@ class DescriptorDevice : public QIODevice
 
 public:
     // closed: the descriptor was closed when the program started (the null device stands in for
-    // it), so nothing written to it reaches anyone and every write fails.
-    DescriptorDevice(int descriptor, bool closed);
+    // it), so nothing written to it reaches anyone and every write fails. mode: WriteOnly for
+    // standard output and error, ReadOnly for standard input (read as its bytes).
+    DescriptorDevice(int descriptor, bool closed, QIODevice::OpenMode mode = QIODevice::WriteOnly);
 
     // Whether the descriptor is a console window; a terminal, file or pipe is not.
     virtual bool isConsole() const;
@@ -24,6 +25,9 @@ public:
     // program that has a console (platform::PipeCodePage), else in the locale's code page, as
     // --output writes it.
     QByteArray encode(const QString &text) const;
+
+    // A stream: what was read is gone, and its size is unknown.
+    bool isSequential() const override { return true; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;

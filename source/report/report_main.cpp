@@ -25,7 +25,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("kyrtessra-report"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KYRTESSRA_VERSION_TEXT));
 
+    DescriptorDevice in(0, (closed & 1u) != 0, QIODevice::ReadOnly);
     DescriptorDevice out(1, (closed & 2u) != 0);
     DescriptorDevice err(2, (closed & 4u) != 0);
-    return RunReportCommand(arguments, out, err);
+    return RunReportCommand(arguments, in, out, err);
 }

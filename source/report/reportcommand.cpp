@@ -11,8 +11,12 @@
 #include "desk/explainfacts.h"
 #include "desk/explainreport.h"
 #include "desk/lettercomparison.h"
+#include "desk/letterfinder.h"
+#include "desk/letterpair.h"
+#include "desk/letterpairreport.h"
 #include "desk/letterreader.h"
 #include "desk/matchreport.h"
+#include "desk/readreport.h"
 #include "desk/typedcode.h"
 #include "kyrtessraconfig.h"
 #include "platform/platform.h"
@@ -106,7 +110,8 @@ bool isWindowsHelp(const QString &argument)
 
 // Exit codes. 1 is kept for a failure on the machine (a file, an output, the component), so a
 // script tells it from a mistake on the command line; 3 is --match's code not found and
-// --compare's changed code; -1 is the dialog program's own refusal.
+// --compare's changed code; -1 is the dialog program's own refusal. --read's source without a
+// letter is a file that cannot be read, as --compare's is: 1.
 enum ExitCode
 {
     Success = 0,
@@ -161,7 +166,9 @@ enum class Mode
     Json,
     Explain,
     Match,
-    Compare
+    Compare,
+    Read, // letters read alone, without this machine
+    CompareLetters // --compare OLD --with NEW: two letters, without this machine
 };
 
 // What the arguments ask for, read once.
@@ -172,6 +179,9 @@ struct Request
     QString file; // the letter's --output file; empty for standard output
     QVector<TypedCode> codes; // --match
     QString letter; // --compare
+    QString newLetter; // --with
+    QStringList sources; // --read: files, folders, "-" for standard input
+    bool csv = false; // --read as CSV
 };
 
 // The options that choose a mode or send it elsewhere. "--output -" is none of them: standard
@@ -182,7 +192,10 @@ enum GivenOption : unsigned
     AsJson = 1u << 1,
     ExplainOption = 1u << 2,
     MatchOption = 1u << 3,
-    CompareOption = 1u << 4
+    CompareOption = 1u << 4,
+    ReadOption = 1u << 5,
+    CsvOption = 1u << 6,
+    WithOption = 1u << 7
 };
 
 struct ModeRule
@@ -197,6 +210,8 @@ struct ModeRule
 // The first row whose option is given chooses the mode; every other option given must be one it takes.
 // clang-format off
 const ModeRule ModeRules[] = {
+    {Mode::Read,    ReadOption,    AsJson | CsvOption, true, "--read takes --json or --csv only, not --match, --compare, --output or --explain."},
+    {Mode::CompareLetters, WithOption, CompareOption | AsJson, false, "--with takes --compare and --json only, not --match, --output or --explain."},
     {Mode::Compare, CompareOption, AsJson, false, "--compare takes --json only, not --match, --output or --explain."},
     {Mode::Match,   MatchOption,   AsJson, true,  "--match takes --json only, not --output or --explain."},
     {Mode::Explain, ExplainOption, AsJson, false, "--explain and --output cannot be used together."},
@@ -351,6 +366,153 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
     return comparison.codesSame() ? Success : NotFound;
 }
 
+// Standard input's bytes, at most as many as a letter file may hold.
+bool readInput(QIODevice &in, QByteArray &bytes, QString &problem)
+{
+    bytes.clear();
+    const qint64 limit = qint64(platform::MaxReadFileBytes);
+    char chunk[1 << 16];
+    for (;;) {
+        const qint64 got = in.read(chunk, sizeof chunk);
+        if (got < 0) {
+            problem = QStringLiteral("it cannot be read: %1").arg(in.errorString());
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (bytes.size() + got > limit) {
+            problem = QStringLiteral("it holds more than %1 bytes").arg(limit);
+            return false;
+        }
+        bytes.append(chunk, int(got));
+    }
+}
+
+const char StandardInputName[] = "-";
+
+// One source of --read or --compare --with: a file, a folder or standard input.
+bool readSource(LetterFinder &finder, const QString &path, QIODevice &in, QString &problem)
+{
+    if (path != QLatin1String(StandardInputName))
+        return finder.readPath(path, problem);
+    QByteArray bytes;
+    return readInput(in, bytes, problem)
+        && finder.readBytes(QLatin1String(StandardInputName), bytes, problem);
+}
+
+QString sourceName(const QString &path)
+{
+    return path == QLatin1String(StandardInputName) ? QStringLiteral("standard input")
+                                                    : QDir::toNativeSeparators(path);
+}
+
+int runRead(const Request &request, QIODevice &in, QIODevice &out, QIODevice &err)
+{
+    // JSON and CSV are UTF-8 wherever they go but to a console window, which gets them whole as
+    // text; elsewhere they are written as they are made.
+    const bool toConsole = console(out) != nullptr;
+    QByteArray forConsole;
+    const auto writeUtf8 = [&](const QByteArray &bytes) {
+        if (toConsole) {
+            forConsole += bytes;
+            return true;
+        }
+        return writeAll(out, bytes);
+    };
+    ReadReport::JsonWriter json(writeUtf8);
+    int letters = 0;
+    int skipped = 0;
+    LetterFinder finder(
+        [&](const LetterFinder::Found &found) {
+            ++letters;
+            if (request.json)
+                return json.letter(found);
+            if (request.csv)
+                return writeUtf8(
+                    (letters == 1 ? ReadReport::CsvHeader() : QByteArray()) + ReadReport::CsvRow(found));
+            return ReadReport::Text(found, letters, [&out](const QString &text) { return print(out, text); });
+        },
+        [&](const LetterFinder::Skipped &entry) {
+            ++skipped;
+            if (request.json) {
+                json.skipped(entry);
+                return true;
+            }
+            // A CSV holds letters only: what held none is said beside it.
+            if (request.csv)
+                return print(err,
+                    QStringLiteral("%1: %2").arg(QLatin1String(ProgramName), ReadReport::SkippedText(entry)));
+            return print(out, ReadReport::SkippedText(entry) + QLatin1Char('\n'));
+        });
+    int status = Success;
+    for (const QString &path : request.sources) {
+        QString problem;
+        if (readSource(finder, path, in, problem))
+            continue;
+        if (finder.stopped())
+            return cannotWrite(err, out, "to standard output");
+        status = Failed;
+        outputError(err, QStringLiteral("%1: %2.").arg(sourceName(path), problem));
+    }
+    bool written = true;
+    if (request.json)
+        written = json.finish();
+    else if (request.csv && letters == 0)
+        written = writeUtf8(ReadReport::CsvHeader());
+    else if (!request.csv)
+        written = print(out, ReadReport::SummaryText(letters, skipped));
+    if (written && toConsole)
+        written = console(out)->writeText(QString::fromUtf8(forConsole));
+    if (!written)
+        return cannotWrite(err, out, "to standard output");
+    return status;
+}
+
+// The first letter of a source of --compare --with, or false with the reason said on err.
+bool oneLetter(const QString &path, QIODevice &in, QIODevice &err, LetterFinder::Found &letter)
+{
+    int count = 0;
+    LetterFinder finder(
+        [&](const LetterFinder::Found &found) {
+            if (count++ == 0)
+                letter = found;
+            return true;
+        },
+        [](const LetterFinder::Skipped &) { return true; });
+    QString problem;
+    if (!readSource(finder, path, in, problem)) {
+        outputError(err, QStringLiteral("%1: %2.").arg(sourceName(path), problem));
+        return false;
+    }
+    // Several letters (a reply that quotes the earlier one, an mbox): which one counts is said.
+    if (count > 1)
+        print(err,
+            oneLine(QStringLiteral("%1: %2 holds %3 letters; the first, in %4, is compared.")
+                        .arg(QLatin1String(ProgramName), LetterSource::Cleaned(sourceName(path)))
+                        .arg(count)
+                        .arg(letter.source.isMail() && !letter.source.part.isEmpty()
+                                ? QStringLiteral("message %1, %2")
+                                      .arg(letter.source.message)
+                                      .arg(letter.source.part)
+                                : letter.source.place())));
+    return true;
+}
+
+int runCompareLetters(const Request &request, QIODevice &in, QIODevice &out, QIODevice &err)
+{
+    LetterFinder::Found older;
+    LetterFinder::Found newer;
+    if (!oneLetter(request.letter, in, err, older) || !oneLetter(request.newLetter, in, err, newer))
+        return Failed;
+    const LetterPair pair = LetterPair::Compare(older.letter, newer.letter);
+    const bool written = request.json
+        ? printJson(out, QJsonDocument(LetterPairReport::Json(pair, older.source, newer.source)))
+        : print(out, LetterPairReport::Text(pair, older.source, newer.source));
+    if (!written)
+        return cannotWrite(err, out, "to standard output");
+    return pair.codesSame() ? Success : NotFound;
+}
+
 // The options this program reads, apart from the toolkit's version option.
 struct Options
 {
@@ -377,6 +539,17 @@ struct Options
             "name, the system lines and the products (as JSON with --json). Exit code 3 when a "
             "code changed."),
         QStringLiteral("letter")};
+    QCommandLineOption with {QStringLiteral("with"),
+        QStringLiteral("With --compare: compare the earlier letter with the newer letter in <letter> instead "
+                       "of with this machine, which is not consulted. Exit code 3 when a code changed."),
+        QStringLiteral("letter")};
+    QCommandLineOption read {QStringLiteral("read"),
+        QStringLiteral(
+            "Read the letters in the files named as arguments, without this machine: letter files, "
+            "folders, mail messages, mboxes and Maildirs (mail on Linux only), - for standard "
+            "input; as JSON with --json, as CSV with --csv.")};
+    QCommandLineOption csv {QStringLiteral("csv"),
+        QStringLiteral("With --read: one CSV row per letter (UTF-8, every field quoted).")};
 };
 
 // The request the parsed options make, or false with the problem: one of the rules' refusals, an
@@ -391,6 +564,22 @@ bool readRequest(const QCommandLineParser &parser, const Options &options, Reque
     given |= parser.isSet(options.explain) ? ExplainOption : 0u;
     given |= parser.isSet(options.match) ? MatchOption : 0u;
     given |= parser.isSet(options.compare) ? CompareOption : 0u;
+    given |= parser.isSet(options.read) ? ReadOption : 0u;
+    given |= parser.isSet(options.csv) ? CsvOption : 0u;
+    given |= parser.isSet(options.with) ? WithOption : 0u;
+    // The options that only go with another say so first.
+    if ((given & WithOption) != 0 && (given & CompareOption) == 0) {
+        problem = QStringLiteral("--with needs --compare: --compare OLD --with NEW compares two letters.");
+        return false;
+    }
+    if ((given & CsvOption) != 0 && (given & ReadOption) == 0) {
+        problem = QStringLiteral("--csv goes with --read only.");
+        return false;
+    }
+    if ((given & CsvOption) != 0 && (given & AsJson) != 0) {
+        problem = QStringLiteral("--json and --csv cannot be used together.");
+        return false;
+    }
     const ModeRule &rule = *std::find_if(std::begin(ModeRules), std::end(ModeRules),
         [given](const ModeRule &row) { return row.chosenBy == 0 || (given & row.chosenBy) != 0; });
     if ((given & ~(rule.chosenBy | rule.takes)) != 0) {
@@ -405,6 +594,10 @@ bool readRequest(const QCommandLineParser &parser, const Options &options, Reque
         problem = QStringLiteral("--compare can be given once only.");
         return false;
     }
+    if (parser.values(options.with).size() > 1) {
+        problem = QStringLiteral("--with can be given once only.");
+        return false;
+    }
     const QStringList arguments = parser.positionalArguments();
     if (!rule.takesArguments && !arguments.isEmpty()) {
         problem = QStringLiteral("Unexpected argument '%1'.").arg(arguments.first());
@@ -415,6 +608,15 @@ bool readRequest(const QCommandLineParser &parser, const Options &options, Reque
     request.json = (given & AsJson) != 0;
     request.file = (given & ToFile) != 0 ? files.first() : QString();
     request.letter = parser.value(options.compare);
+    request.newLetter = parser.value(options.with);
+    request.csv = (given & CsvOption) != 0;
+    if (rule.mode == Mode::Read) {
+        if (arguments.isEmpty()) {
+            problem = QStringLiteral("--read needs at least one file or folder, or - for standard input.");
+            return false;
+        }
+        request.sources = arguments;
+    }
     if (rule.mode == Mode::Match) {
         if (arguments.isEmpty()) {
             problem = QStringLiteral("--match needs at least one locking code.");
@@ -440,6 +642,13 @@ bool readRequest(const QCommandLineParser &parser, const Options &options, Reque
 int RunReportCommand(
     const QStringList &arguments, QIODevice &out, QIODevice &err, const ReportServices &services)
 {
+    DescriptorDevice in(0, false, QIODevice::ReadOnly);
+    return RunReportCommand(arguments, in, out, err, services);
+}
+
+int RunReportCommand(const QStringList &arguments, QIODevice &in, QIODevice &out, QIODevice &err,
+    const ReportServices &services)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Prints the KYR Tessra licence request letter for this machine: the same letter, with the "
@@ -448,11 +657,13 @@ int RunReportCommand(
     const Options options;
     parser.addOption(options.help);
     const QCommandLineOption versionOption = parser.addVersionOption();
-    for (const QCommandLineOption *option :
-        {&options.output, &options.json, &options.explain, &options.match, &options.compare})
+    for (const QCommandLineOption *option : {&options.output, &options.json, &options.explain, &options.match,
+             &options.compare, &options.with, &options.read, &options.csv})
         parser.addOption(*option);
-    parser.addPositionalArgument(QStringLiteral("codes"),
-        QStringLiteral("With --match: the locking codes, long or short."), QStringLiteral("[code...]"));
+    parser.addPositionalArgument(QStringLiteral("arguments"),
+        QStringLiteral("With --match: the locking codes, long or short. With --read: the files and folders "
+                       "to read letters from, - for standard input."),
+        QStringLiteral("[code or file...]"));
 
     // The Windows help request is taken out before parsing, so that it is --help's equal: it wins
     // over the other options and arguments, but not over a mistake the parser finds.
@@ -476,6 +687,11 @@ int RunReportCommand(
     QString problem;
     if (!readRequest(parser, options, request, problem))
         return usageError(err, problem);
+    // The letters alone: nothing is asked of this machine.
+    if (request.mode == Mode::Read)
+        return runRead(request, in, out, err);
+    if (request.mode == Mode::CompareLetters)
+        return runCompareLetters(request, in, out, err);
 
     ReportServices machine = services;
     if (!machine.component)
@@ -491,6 +707,9 @@ int RunReportCommand(
         return runMatch(request, out, err, machine);
     case Mode::Compare:
         return runCompare(request, out, err, machine);
+    case Mode::Read:
+    case Mode::CompareLetters:
+        break;
     }
     return Failed;
 }

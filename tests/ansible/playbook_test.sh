@@ -7,6 +7,13 @@
 # order. The Windows task itself cannot run here, as no Windows host is at hand: the second run only
 # shows that a Windows host is sent to it and that its failure is kept.
 #
+# A third inventory gives local hosts programs that print what a broken or hostile host may print:
+# an object whose texts hold "Maß Prüfstand €", Jinja syntax, U+2028 and spreadsheet formulas, null,
+# a string, a list, no JSON, a message in UTF-8 with exit code 255. It runs from a folder whose PWD
+# is stale (the file must land in the real working folder), under --check (the hosts are still
+# asked), with an earlier file that this playbook did not write (refused, left as it was), and with
+# --limit (the other hosts' lines kept byte for byte). The CSV must match the JSON lines.
+#
 #   tests/ansible/playbook_test.sh KYRTESSRA_REPORT PLAYBOOK
 #
 # Exit code 77 (which CTest reports as skipped) when ansible-playbook is not installed;
@@ -17,8 +24,8 @@ if [ $# -ne 2 ]; then
     echo "usage: $0 KYRTESSRA_REPORT PLAYBOOK" >&2
     exit 2
 fi
-report=$1
-playbook=$2
+report=$(realpath "$1")
+playbook=$(realpath "$2")
 
 if ! command -v ansible-playbook >/dev/null; then
     echo "SKIPPED: ansible-playbook is not installed (Debian package ansible, scripts/install-deps.sh)" >&2
@@ -66,12 +73,81 @@ if ! ansible-playbook -i "$work/inventory.ini" "$playbook" -e "kyrtessra_codes_f
     exit 1
 fi
 
-status=0
-python3 - "$work" "$direct_rc" <<'EOF' || status=$?
+# Programs of hosts that print what no kyrtessra-report prints, or texts that must pass unchanged.
+mkdir -p "$work/fakes" "$work/cwd" "$work/elsewhere"
+python3 - "$work/fakes" <<'EOF_FAKES'
 import json
 import sys
 
-work, direct_rc = sys.argv[1], int(sys.argv[2])
+folder = sys.argv[1]
+report = {"formatVersion": 1, "hostName": "=HYPERLINK(\"http://x\")",
+          "identification": {
+              "hardwareKey": {"selector": "80", "longCode": "No hardware key ", "shortCode": "No hardware key",
+                              "found": False},
+              "diskId": {"selector": "", "longCode": "", "shortCode": "", "found": False},
+              "macAddress": {"selector": "10", "longCode": "-1+2 \"quoted\"", "shortCode": "6E241000", "found": True}},
+          "products": [{"name": "Maß Prüfstand €", "version": "{{ 6 * 7 }}"},
+                       {"name": "line\u2028separator\u0085next {% raw %}", "version": "@SUM(1)"}],
+          "productsError": None}
+outputs = {"object": json.dumps(report, ensure_ascii=False), "null": "null", "string": '"not a report"',
+           "list": "[]", "text": "Segmentation fault"}
+for name, text in outputs.items():
+    with open(f"{folder}/{name}.out", "w", encoding="utf-8") as f:
+        f.write(text + "\n")
+    with open(f"{folder}/{name}", "w", encoding="utf-8") as f:
+        f.write(f"#!/bin/sh\nexec cat '{folder}/{name}.out'\n")
+with open(f"{folder}/report.json", "w", encoding="utf-8") as f:
+    json.dump(report, f, ensure_ascii=False)
+with open(f"{folder}/fails", "w", encoding="utf-8") as f:
+    f.write("#!/bin/sh\necho 'Maß: 2 hardware keys €' >&2\nexit 255\n")
+EOF_FAKES
+chmod +x "$work/fakes/object" "$work/fakes/null" "$work/fakes/string" "$work/fakes/list" "$work/fakes/text" \
+    "$work/fakes/fails"
+for name in object null string list text fails; do
+    echo "h-$name ansible_connection=local kyrtessra_report_linux=$work/fakes/$name"
+done >"$work/fakes.ini"
+# From $work/cwd with a stale PWD, as after a cd by a program that leaves PWD alone.
+playbook_in_cwd() {
+    (cd "$work/cwd" && env PWD="$work/elsewhere" ansible-playbook -i "$work/fakes.ini" "$playbook" "$@")
+}
+if ! playbook_in_cwd --check --diff >"$work/check.log" 2>&1; then
+    cat "$work/check.log" >&2
+    echo "FAILED: ansible-playbook --check" >&2
+    exit 1
+fi
+if [ -e "$work/cwd/kyrtessra-codes.jsonl" ]; then
+    echo "FAILED: --check wrote the codes file" >&2
+    exit 1
+fi
+if ! playbook_in_cwd >"$work/run3.log" 2>&1; then
+    cat "$work/run3.log" >&2
+    echo "FAILED: ansible-playbook over the hosts with unusual outputs" >&2
+    exit 1
+fi
+cp "$work/cwd/kyrtessra-codes.jsonl" "$work/fakes.jsonl"
+printf 'not a line of this playbook\n' >>"$work/cwd/kyrtessra-codes.jsonl"
+cp "$work/cwd/kyrtessra-codes.jsonl" "$work/foreign.jsonl"
+refused=0
+playbook_in_cwd >"$work/run4.log" 2>&1 || refused=$?
+cmp -s "$work/foreign.jsonl" "$work/cwd/kyrtessra-codes.jsonl" || refused=-1
+cp "$work/fakes.jsonl" "$work/cwd/kyrtessra-codes.jsonl"
+# The program of h-object now prints another version; only h-null and h-object are asked.
+sed -i 's/{{ 6 \* 7 }}/7.0/' "$work/fakes/object.out"
+if ! playbook_in_cwd --limit h-null,h-object >"$work/run5.log" 2>&1; then
+    cat "$work/run5.log" >&2
+    echo "FAILED: ansible-playbook --limit" >&2
+    exit 1
+fi
+
+status=0
+python3 - "$work" "$direct_rc" "$refused" <<'EOF' || status=$?
+import csv
+import io
+import json
+import os
+import sys
+
+work, direct_rc, refused = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 failures = []
 
 
@@ -85,7 +161,8 @@ def objects(name):
         text = f.read()
     check(text.endswith("\n"), f"{name}: the last line has no line feed")
     result = []
-    for number, line in enumerate(text.splitlines(), 1):
+    # Lines end in line feeds only: U+2028 and U+0085 are characters of a line.
+    for number, line in enumerate(text.split("\n")[:-1] if text.endswith("\n") else text.split("\n"), 1):
         check(line == line.strip() and line.startswith("{"), f"{name} line {number} is not one compact object: {line!r}")
         try:
             result.append(json.loads(line))
@@ -132,11 +209,67 @@ if len(fleet) == 3:
     check(closed.get("unreachable") is True, f"closed: unreachable is {closed.get('unreachable')!r}")
     check(closed.get("rc") is None, f"closed: rc is {closed.get('rc')!r}")
 
+# The hosts with unusual outputs, written into the real working folder.
+check(not os.path.exists(f"{work}/elsewhere/kyrtessra-codes.jsonl"), "the codes file went to the stale PWD")
+with open(f"{work}/check.log", encoding="utf-8") as f:
+    check_log = f.read()
+check("Maß Prüfstand €" in check_log and "printed no JSON object: null" in check_log,
+      "--check did not ask the hosts (its diff lacks their codes)")
+fakes = objects("fakes.jsonl")
+names = [entry.get("inventoryName") for entry in fakes]
+check(names == ["h-object", "h-null", "h-string", "h-list", "h-text", "h-fails"], f"fakes.jsonl lists {names}")
+by_name = {entry.get("inventoryName"): entry for entry in fakes}
+for name, printed in (("h-null", "null"), ("h-string", '"not a report"'), ("h-list", "[]"),
+                      ("h-text", "Segmentation fault")):
+    entry = by_name.get(name, {})
+    check("report" not in entry and entry.get("rc") == 0 and entry.get("unreachable") is False
+          and entry.get("error") == "kyrtessra-report printed no JSON object: " + printed,
+          f"{name}: output that is no object is not the host's error: {entry!r}")
+entry = by_name.get("h-fails", {})
+check(entry.get("error") == "Maß: 2 hardware keys €" and entry.get("rc") == 255, f"h-fails: {entry!r}")
+with open(f"{work}/fakes/report.json", encoding="utf-8") as f:
+    printed = json.load(f)
+check(by_name.get("h-object", {}).get("report") == printed,
+      f"h-object's report is not what it printed:\n  {by_name.get('h-object')!r}\n  {printed!r}")
+
+# The CSV: quoted, CR LF, formulas neutralised, as the JSON lines say.
+with open(f"{work}/cwd/kyrtessra-codes.csv", encoding="utf-8", newline="") as f:
+    text = f.read()
+rows = list(csv.reader(io.StringIO(text, newline="")))
+lines = text.split("\r\n")
+check(lines[-1] == "" and all(line.startswith('"') and line.endswith('"') for line in lines[:-1]),
+      f"the CSV's rows are not quoted fields ending in CR LF: {text!r}")
+check(rows[:1] == [["inventoryName", "hostName", "item", "selector", "longCode", "shortCode", "found", "error"]],
+      f"CSV header {rows[:1]}")
+object_rows = [row for row in rows if row[0] == "h-object"]
+check([row[2] for row in object_rows] == ["hardwareKey", "diskId", "macAddress"], f"h-object's rows {object_rows}")
+if len(object_rows) == 3:
+    check(object_rows[2] == ["h-object", "'=HYPERLINK(\"http://x\")", "macAddress", "10", "'-1+2 \"quoted\"",
+                             "6E241000", "true", ""], f"h-object's MAC row {object_rows[2]}")
+    check(object_rows[0][4:7] == ["No hardware key ", "No hardware key", "false"], f"h-object's key row {object_rows[0]}")
+fails_rows = [row for row in rows if row[0] == "h-fails"]
+check(fails_rows == [["h-fails", "", "", "", "", "", "", "Maß: 2 hardware keys €"]], f"h-fails' rows {fails_rows}")
+check(len(rows) == 1 + 3 + 5, f"the CSV has {len(rows)} rows, not 9")
+
+# An earlier file with a line of another writer: refused and left as it was.
+check(refused > 0, f"a codes file with a foreign line was not refused and left as it was ({refused})")
+
+# --limit h-null,h-object: those two asked again, the others' lines byte for byte as before.
+with open(f"{work}/fakes.jsonl", encoding="utf-8", newline="") as f:
+    before = f.read().split("\n")
+with open(f"{work}/cwd/kyrtessra-codes.jsonl", encoding="utf-8", newline="") as f:
+    after = f.read().split("\n")
+check(len(before) == len(after) and before[1:] == after[1:], "--limit changed the lines of hosts outside it")
+updated = json.loads(after[0]).get("report", {}) if after[0] else {}
+check(updated.get("products", [{}])[0].get("version") == "7.0", f"--limit did not ask h-object again: {after[0]}")
+
 if failures:
     print("\n".join("FAILED: " + failure for failure in failures), file=sys.stderr)
     sys.exit(1)
-print("playbook: localhost's codes as kyrtessra-report --json gives them; "
-      "the failing and the unreachable host listed with their errors")
+print("playbook: localhost's codes as kyrtessra-report --json gives them; the failing and the "
+      "unreachable host listed with their errors; output that is no object is an error, texts pass "
+      "unchanged, the CSV neutralises formulas, the file lands in the real working folder, --check "
+      "asks the hosts, a foreign file is refused, --limit keeps the other hosts' lines")
 EOF
 if [ $status -ne 0 ]; then
     echo "--- codes.jsonl" >&2

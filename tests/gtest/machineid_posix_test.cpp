@@ -376,6 +376,65 @@ TEST_F(MachineTree, DiskReasons)
     EXPECT_EQ(disk.reason, uint32_t(MID_DISK_NOT_BACKED));
 }
 
+// Inside a snapshot the machine is read once: a machine that changes (here: another root) is not
+// seen until the outermost snapshot ends, and a look that failed stays failed for the letter; outside
+// one every call looks anew.
+TEST_F(MachineTree, SnapshotReadsTheMachineOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildFromFile("two-keys.tree"));
+    const std::string mac = Codes(MID_SELECTOR_MAC_ADDRESS);
+    const std::string disk = Codes(MID_SELECTOR_DISK_ID);
+    const std::vector<std::string> keys = Keys();
+    ASSERT_EQ(keys.size(), 2u);
+
+    std::string otherPattern = (fs::temp_directory_path() / "machineid-other-XXXXXX").string();
+    ASSERT_NE(mkdtemp(&otherPattern[0]), nullptr);
+    const fs::path other = otherPattern;
+    {
+        std::ifstream stream(std::string(KYRTESSRA_TEST_DATA_DIR) + "/machineid/laptop.tree");
+        ASSERT_TRUE(stream.is_open());
+        ASSERT_NO_FATAL_FAILURE(BuildTree(other, stream));
+    }
+    const auto backToFirst = [&] { MachineIdSetRootForTesting(m_root.c_str()); };
+
+    BeginSnapshot();
+    EXPECT_EQ(Codes(MID_SELECTOR_MAC_ADDRESS), mac);
+    EXPECT_EQ(Codes(MID_SELECTOR_DISK_ID), disk);
+    EXPECT_EQ(Keys(), keys);
+    MachineIdSetRootForTesting(other.c_str());
+    BeginSnapshot();
+    EndSnapshot();
+    EXPECT_EQ(Codes(MID_SELECTOR_MAC_ADDRESS), mac);
+    EXPECT_EQ(Codes(MID_SELECTOR_DISK_ID), disk);
+    EXPECT_EQ(AdapterAddress(), "E86A64010203");
+    EXPECT_EQ(Keys(), keys);
+    EndSnapshot();
+    // Looked at anew: the other machine.
+    EXPECT_EQ(Codes(MID_SELECTOR_MAC_ADDRESS), "E2422600/B58X7SPQHKYMBQN1");
+    EXPECT_EQ(Codes(MID_SELECTOR_DISK_ID), "E987505D/04EV7AYM6NN5QAJ3");
+    EXPECT_TRUE(Keys().empty());
+
+    // A look that failed inside a snapshot answers so until it ends, then the machine is read again.
+    backToFirst();
+    BeginSnapshot();
+    MachineIdFailOpenForTesting("*", EMFILE);
+    IdentificationRecord record;
+    uint32_t found = 0;
+    ASSERT_EQ(PrepareRecord(&record), MID_OK);
+    EXPECT_EQ(QueryItems(MID_SELECTOR_MAC_ADDRESS, &record, &found), MID_ERROR_CANNOT_LOOK);
+    MachineIdFailOpenForTesting(nullptr, 0);
+    EXPECT_EQ(QueryItems(MID_SELECTOR_MAC_ADDRESS, &record, &found), MID_ERROR_CANNOT_LOOK);
+    EndSnapshot();
+    EXPECT_EQ(QueryItems(MID_SELECTOR_MAC_ADDRESS, &record, &found), MID_OK);
+    EXPECT_EQ(found, uint32_t(MID_SELECTOR_MAC_ADDRESS));
+    // An end without a beginning changes nothing.
+    EndSnapshot();
+    EXPECT_EQ(Codes(MID_SELECTOR_MAC_ADDRESS), mac);
+
+    std::error_code error;
+    fs::remove_all(other, error);
+}
+
 // On this machine, whatever its interfaces are called: each of /sys/class/net once.
 TEST(ThisMachine, EnumerationListsEveryInterface)
 {

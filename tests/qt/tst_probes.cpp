@@ -98,7 +98,7 @@ public:
     }
 };
 
-// Translates the fallback text in the form's context only.
+// Translates the fallback text in the form's context, where it once was looked up.
 class GermanFallback : public QTranslator
 {
 public:
@@ -141,7 +141,7 @@ private slots:
     void installedProducts_data();
     void installedProducts();
     void installedProductsAskTheArchitectureProbe();
-    void fallbackTextIsTranslated();
+    void fallbackTextStaysEnglish();
 };
 
 void TestProbes::architecture_data()
@@ -543,7 +543,8 @@ void TestProbes::installedProductsAskTheArchitectureProbe()
     QCOMPARE(products.items.size(), 3);
 }
 
-void TestProbes::fallbackTextIsTranslated()
+// The fallback texts are the letter's, which the support desk reads: a translator never reaches them.
+void TestProbes::fallbackTextStaysEnglish()
 {
     GermanFallback translator;
     QVERIFY(QCoreApplication::installTranslator(&translator));
@@ -562,10 +563,10 @@ void TestProbes::fallbackTextIsTranslated()
     probes.GetApplicationVersion(appVersion);
     QCoreApplication::removeTranslator(&translator);
 
-    QCOMPARE(archText, QStringLiteral("Unbekannt"));
-    QCOMPARE(osName, QStringLiteral("Unbekannt"));
-    QCOMPARE(osVersion, QStringLiteral("Unbekannt"));
-    QCOMPARE(appVersion, QStringLiteral("Unbekannt"));
+    QCOMPARE(archText, QStringLiteral("Unknown"));
+    QCOMPARE(osName, QStringLiteral("Unknown"));
+    QCOMPARE(osVersion, QStringLiteral("Unknown"));
+    QCOMPARE(appVersion, QStringLiteral("Unknown"));
 }
 
 QTEST_GUILESS_MAIN(TestProbes)

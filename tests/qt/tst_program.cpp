@@ -1,6 +1,6 @@
 // The real program on a virtual display: its window appears, Esc closes it, and it ends with 0; so
 // too with a settings file or products file that is no regular file. Times to the window are
-// printed for the record.
+// printed for the record. In the user's language (LANGUAGE), that language's mnemonic of Close closes it.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,12 +24,15 @@ private slots:
     void escapeClosesWithZero();
     void specialFilesShowWindow_data();
     void specialFilesShowWindow();
+    void userLanguageMnemonic_data();
+    void userLanguageMnemonic();
 
 private:
     // Waits for the program's window while it runs, at most timeoutMs; its id, or empty.
     QByteArray waitForWindow(QProcess &program, int timeoutMs);
-    // Presses Esc on window until the program ends; false when it does not.
-    bool closeWithEscape(QProcess &program, const QByteArray &window);
+    // Presses Esc (or key) on window until the program ends; false when it does not.
+    bool closeWithEscape(
+        QProcess &program, const QByteArray &window, const QString &key = QStringLiteral("Escape"));
 
     // Runs xdotool on the virtual display; its output, or a null array when it failed.
     QByteArray xdotool(const QStringList &arguments);
@@ -163,12 +166,12 @@ QByteArray ProgramTest::waitForWindow(QProcess &program, int timeoutMs)
     return QByteArray();
 }
 
-bool ProgramTest::closeWithEscape(QProcess &program, const QByteArray &window)
+bool ProgramTest::closeWithEscape(QProcess &program, const QByteArray &window, const QString &key)
 {
     // Give the window the keyboard and press Esc; again while the first press may have come too early.
     for (int attempt = 0; attempt < 20 && program.state() == QProcess::Running; ++attempt) {
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
-        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        xdotool({QStringLiteral("key"), key});
         program.waitForFinished(1000);
     }
     if (program.state() != QProcess::NotRunning) {
@@ -248,6 +251,49 @@ void ProgramTest::specialFilesShowWindow()
     QVERIFY2(closeWithEscape(process, window), "Esc did not close the program");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+}
+
+void ProgramTest::userLanguageMnemonic_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("key");
+
+    // Close's letter in each language: only a translated program answers it.
+    QTest::newRow("German, Alt+L: Schließen") << "de_DE"
+                                              << "alt+l";
+    QTest::newRow("Polish, Alt+M: Zamknij") << "pl_PL"
+                                            << "alt+m";
+    QTest::newRow("French, Alt+F: Fermer") << "fr_FR"
+                                           << "alt+f";
+}
+
+// The program takes the user's language from the desktop's list (LANGUAGE, here with the C locale):
+// the Close button's mnemonic of that language closes it, with exit code 0.
+void ProgramTest::userLanguageMnemonic()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, key);
+
+    QTemporaryDir workingFolder;
+    QVERIFY(workingFolder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), workingFolder.path());
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANGUAGE"), language);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(workingFolder.path());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KYRTESSRA_PROGRAM), QStringList());
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    const QByteArray window = waitForWindow(program, -1);
+    QVERIFY2(!window.isEmpty(), qPrintable(QString::fromLocal8Bit(program.readAll())));
+    if (!closeWithEscape(program, window, key))
+        QFAIL(qPrintable(QStringLiteral("%1 did not close the program").arg(key)));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(ProgramTest)

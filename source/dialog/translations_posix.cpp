@@ -1,0 +1,8 @@
+#include "dialog/translations.h"
+
+#include <QLibraryInfo>
+
+QString Translations::toolkitFolder()
+{
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+}
