@@ -88,7 +88,7 @@ check_package() {
         # is no X library: it reads the HTML of mail, with GMime.
         [[ $depends == *libgmime-3.0-0* && $depends == *libxml2* ]] \
             || fail "$name: Depends lacks GMime and libxml2, which kyrtessra-report reads mail with: '$depends'"
-        if [[ $depends =~ libqt5(gui|widgets)|libx(11|cb|kb|ext|render|fixes|i[0-9])|libwayland|libgl ]]; then
+        if [[ $depends =~ libqt5(gui|widgets)|libx(11|cb|kb|ext|render|fixes|i[0-9])|libwayland|libgl(1|x|es|vnd) ]]; then
             fail "$name depends on a graphical library: '$depends'"
         fi
         [ "$(dpkg-deb -f "$deb" Replaces)" = "kyrtessra (<< $version)" ] \

@@ -251,6 +251,11 @@ echo "The sink received the mail $((SECONDS - started)) s after E-mail$([ $asked
 cp "$mail" "$build/thunderbird-received.eml"
 echo "The mail as received: $build/thunderbird-received.eml"
 python3 "$root/scripts/check-mail-table.py" "$mail" "$work/letter.txt" || fail "the received letter's table does not line up"
+# The desk's own reading of the mail: every code in it is this machine's today.
+status=0
+(cd "$work" && "$report_program" --compare "$mail") >"$work/compare.txt" 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat "$work/compare.txt" >&2; fail "kyrtessra-report --compare on the received mail ended with $status"; }
+echo "kyrtessra-report --compare on the received mail: $(grep -c ': same$' "$work/compare.txt") codes the same, exit 0."
 
 # The dialog ends on Esc: its letter is untouched.
 wait_for 30 eval 'xdotool windowfocus --sync "$dialog_window" key Escape 2>/dev/null; ! kill -0 "$group" 2>/dev/null' \
