@@ -26,7 +26,12 @@
 #                      out of the text box through the clipboard) equals what kyrtessra-report.exe
 #                      prints; Esc ends it with exit code 0. A screenshot is kept.
 #   save               Save through the native Save dialog writes the letter with CR LF.
-#   email              E-mail reaches the recording MAPI32.DLL in system32 with the letter.
+#   unsaved            typed into the letter, Alt+F4 asks first; Esc in the question keeps the window;
+#                      Alt+F4 again and Enter (Save, the default) open the native Save dialog in the
+#                      Wine user's Documents with the proposed name "Licence request HOST.txt", and
+#                      Enter saves the edited letter there; then the program ends with exit code 0.
+#   email              E-mail reaches the recording MAPI32.DLL in system32 with the letter, the
+#                      recipient as its name and as its address ("SMTP:" and the name).
 #   console            kyrtessra-report.exe on a console window (a terminal from `script`, which Wine
 #                      makes the program's console) prints the letter, --json and a usage error with
 #                      every character as it is; redirected to a file, the letter is the same bytes
@@ -94,7 +99,7 @@ finish() {
 
 usage() {
     echo "usage: $0 display start|stop | prefix make|stop | next-build | button-finder | install-uninstall | letter |" \
-        "save | email | console | os-lines | dpi DPI | upgrade-downgrade | pe-flags | signing this|next" >&2
+        "save | unsaved | email | console | os-lines | dpi DPI | upgrade-downgrade | pe-flags | signing this|next" >&2
     exit 2
 }
 [ $# -ge 1 ] || usage
@@ -161,6 +166,10 @@ prefix_environment() {
     export DISPLAY
     unset WAYLAND_DISPLAY
     export WINEPREFIX="$state/prefix" WINEARCH=win64 WINEDEBUG=-all
+    # A home of the state folder's: the prefix links the Wine user's Documents to the home's, and
+    # the scenarios write there.
+    export HOME="$state/home"
+    mkdir -p "$HOME"
     export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;mapi32=n,b"
     wine_find || die "no 64-bit Wine loader found (install wine64)"
     wine=$wine_loader
@@ -285,7 +294,7 @@ button-finder)
     button_finder_check
     finish
     ;;
-install-uninstall | letter | save | email | console | os-lines | dpi | upgrade-downgrade | pe-flags | signing) ;;
+install-uninstall | letter | save | unsaved | email | console | os-lines | dpi | upgrade-downgrade | pe-flags | signing) ;;
 *) usage ;;
 esac
 
@@ -932,6 +941,97 @@ scenario_save() {
     finish_installed
 }
 
+# A window of the dialog's named like $1 (xdotool's pattern), into window_found; false when none
+# shows within 60 s or the dialog ends first.
+wait_for_window() {
+    window_found=""
+    for _ in $(seq 1 300); do
+        kill -0 "$dialog" 2>/dev/null || return 1
+        window_found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+        [ -n "$window_found" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+scenario_unsaved() {
+    install_for_scenario
+    note "== An edited letter: Alt+F4 asks first, Save from the question writes it into Documents"
+    # The Wine user's Documents: in the prefix, or where Wine linked it (a folder of the test's home).
+    local documents
+    documents=$(find "$drive_c/users" -mindepth 2 -maxdepth 2 -name Documents ! -path '*/Public/*' | head -n 1)
+    [ -n "$documents" ] || die "the prefix has no Documents folder for its user"
+    find -L "$documents" -maxdepth 1 -name 'Licence request *.txt' -delete
+    start_dialog "$work/dialog.log" || die "no window titled KYRTessra appeared"
+    local typed="Products wanted: Beta" question="^KYR Tessra\$" box status saved=()
+    xdotool mousemove --window "$window" 60 60 click 1 2>/dev/null
+    keys_to "$window" End
+    xdotool type --delay 20 "$typed"
+    # Alt+F4 again while the first press came before the typing was in.
+    for _ in $(seq 1 10); do
+        keys_to "$window" alt+F4
+        wait_for_window "$question" && break
+    done
+    box=$window_found
+    if [ -z "$box" ]; then
+        fail "Alt+F4 on the edited letter asked nothing"
+    else
+        pass "Alt+F4 on the edited letter asked first"
+        keys_to "$box" Escape
+        for _ in $(seq 1 150); do
+            xdotool search --onlyvisible --name "$question" >/dev/null 2>&1 || break
+            sleep 0.2
+        done
+        if xdotool search --onlyvisible --name "$question" >/dev/null 2>&1 || ! kill -0 "$dialog" 2>/dev/null; then
+            fail "Esc in the question did not keep the window"
+        else
+            pass "Esc in the question kept the window and the letter"
+        fi
+        keys_to "$window" alt+F4
+        if ! wait_for_window "$question"; then
+            fail "the second Alt+F4 asked nothing"
+        else
+            keys_to "$window_found" Return
+            if ! wait_for_window '^Save to file$'; then
+                fail "Save in the question opened no window titled 'Save to file'"
+            else
+                # Enter takes the proposed name in the proposed folder; again while the dialog stays.
+                for _ in $(seq 1 20); do
+                    mapfile -t saved < <(find -L "$documents" -maxdepth 1 -name 'Licence request *.txt')
+                    [ ${#saved[@]} -gt 0 ] && break
+                    xdotool search --onlyvisible --name '^Save to file$' >/dev/null 2>&1 &&
+                        keys_to "$window_found" Return
+                    sleep 0.5
+                done
+            fi
+        fi
+    fi
+    for _ in $(seq 1 150); do
+        kill -0 "$dialog" 2>/dev/null || break
+        sleep 0.2
+    done
+    if kill -0 "$dialog" 2>/dev/null; then
+        fail "KYRTessra.exe did not end after the save"
+        kill "$dialog" 2>/dev/null
+        wait "$dialog" 2>/dev/null
+    else
+        wait "$dialog"
+        status=$?
+        [ "$status" -eq 0 ] && pass "KYRTessra.exe ended with exit code 0 after the save" ||
+            fail "KYRTessra.exe ended with exit code $status after the save"
+    fi
+    dialog=""
+    if [ ${#saved[@]} -ne 1 ]; then
+        fail "no letter named 'Licence request HOST.txt' in the Wine user's Documents ($documents)"
+    elif ! iconv -f "CP$acp" -t UTF-8 "${saved[0]}" | tr -d '\r' | grep -qF "$typed"; then
+        fail "the letter saved in Documents lacks the typed '$typed'"
+    else
+        pass "the edited letter was saved as '$(basename "${saved[0]}")' in the Wine user's Documents"
+    fi
+    rm -f "${saved[@]}"
+    finish_installed
+}
+
 # A text as the recorder writes it: hexadecimal UTF-16 units, or bytes in the ANSI code page.
 recorded() {
     local value
@@ -979,6 +1079,9 @@ scenario_email() {
         elif ! cmp -s "$work/mail.txt" "$work/report-trimmed.txt"; then
             fail "the mail's text (through $entry) differs from kyrtessra-report.exe's letter"
             diff "$work/report-trimmed.txt" "$work/mail.txt" | head -10 | sed 's/^/        /'
+        elif [ -z "$(recorded recip0.lpszName)" ] ||
+            [ "$(recorded recip0.lpszAddress)" != "SMTP:$(recorded recip0.lpszName)" ]; then
+            fail "the recipient '$(recorded recip0.lpszName)' went with the address '$(recorded recip0.lpszAddress)'"
         else
             pass "E-mail handed the letter to $entry of the recording MAPI32.DLL in system32"
         fi
@@ -1373,6 +1476,7 @@ case $scenario in
 install-uninstall) scenario_install_uninstall ;;
 letter) scenario_letter ;;
 save) scenario_save ;;
+unsaved) scenario_unsaved ;;
 email) scenario_email ;;
 console) scenario_console ;;
 os-lines) scenario_os_lines ;;

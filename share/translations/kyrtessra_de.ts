@@ -125,5 +125,25 @@ Save writes it to a file that you can attach to an e-mail.</source>
         <translation>Der Brief konnte keinem E-Mail-Programm übergeben werden.
 Mit „Speichern“ schreiben Sie ihn in eine Datei, die Sie an eine E-Mail anhängen können.</translation>
     </message>
+    <message>
+        <source>The letter has changes that have been neither saved nor e-mailed.
+Do you want to save them?</source>
+        <translation>Der Brief enthält Änderungen, die weder gespeichert noch per E-Mail versendet wurden.
+Möchten Sie sie speichern?</translation>
+    </message>
+    <message>
+        <source>Licence request %1</source>
+        <translation>Lizenzanfrage %1</translation>
+    </message>
+    <message>
+        <source>The letter may arrive incomplete: handed to the mail program as a link, it takes %L1 characters, and some mail programs cut links after %L2.
+Save it to a file instead, to attach to an e-mail?</source>
+        <translation>Der Brief kommt möglicherweise unvollständig an: Als Link an das E-Mail-Programm übergeben, umfasst er %L1 Zeichen, und manche E-Mail-Programme kürzen Links nach %L2 Zeichen.
+Möchten Sie ihn stattdessen in einer Datei speichern, um sie an eine E-Mail anzuhängen?</translation>
+    </message>
+    <message>
+        <source>E-mail Anyway</source>
+        <translation>Trotzdem per E-Mail senden</translation>
+    </message>
 </context>
 </TS>

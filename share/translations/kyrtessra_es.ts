@@ -125,5 +125,25 @@ Save writes it to a file that you can attach to an e-mail.</source>
         <translation>No se pudo entregar la carta a ningún programa de correo.
 «Guardar» la escribe en un archivo que puede adjuntar a un correo electrónico.</translation>
     </message>
+    <message>
+        <source>The letter has changes that have been neither saved nor e-mailed.
+Do you want to save them?</source>
+        <translation>La carta tiene cambios que no se han guardado ni enviado por correo electrónico.
+¿Desea guardarlos?</translation>
+    </message>
+    <message>
+        <source>Licence request %1</source>
+        <translation>Solicitud de licencia %1</translation>
+    </message>
+    <message>
+        <source>The letter may arrive incomplete: handed to the mail program as a link, it takes %L1 characters, and some mail programs cut links after %L2.
+Save it to a file instead, to attach to an e-mail?</source>
+        <translation>Es posible que la carta llegue incompleta: entregada al programa de correo como enlace, ocupa %L1 caracteres, y algunos programas de correo cortan los enlaces de más de %L2.
+¿Desea guardarla en un archivo para adjuntarla a un correo electrónico?</translation>
+    </message>
+    <message>
+        <source>E-mail Anyway</source>
+        <translation>Enviar de todos modos</translation>
+    </message>
 </context>
 </TS>

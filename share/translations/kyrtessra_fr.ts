@@ -125,5 +125,25 @@ Save writes it to a file that you can attach to an e-mail.</source>
         <translation>La lettre n’a pu être transmise à aucun programme de messagerie.
 «&#xa0;Enregistrer&#xa0;» l’écrit dans un fichier que vous pouvez joindre à un courriel.</translation>
     </message>
+    <message>
+        <source>The letter has changes that have been neither saved nor e-mailed.
+Do you want to save them?</source>
+        <translation>La lettre contient des modifications qui n’ont été ni enregistrées ni envoyées par courriel.
+Voulez-vous les enregistrer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Licence request %1</source>
+        <translation>Demande de licence %1</translation>
+    </message>
+    <message>
+        <source>The letter may arrive incomplete: handed to the mail program as a link, it takes %L1 characters, and some mail programs cut links after %L2.
+Save it to a file instead, to attach to an e-mail?</source>
+        <translation>La lettre risque d’arriver incomplète&#xa0;: transmise au programme de messagerie sous forme de lien, elle compte %L1 caractères, et certains programmes de messagerie coupent les liens au-delà de %L2.
+L’enregistrer plutôt dans un fichier, à joindre à un courriel&#xa0;?</translation>
+    </message>
+    <message>
+        <source>E-mail Anyway</source>
+        <translation>Envoyer quand même</translation>
+    </message>
 </context>
 </TS>

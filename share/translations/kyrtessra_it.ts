@@ -125,5 +125,25 @@ Save writes it to a file that you can attach to an e-mail.</source>
         <translation>Impossibile passare la lettera a un programma di posta.
 Con «Salva» la si scrive in un file da allegare a un’e-mail.</translation>
     </message>
+    <message>
+        <source>The letter has changes that have been neither saved nor e-mailed.
+Do you want to save them?</source>
+        <translation>La lettera contiene modifiche che non sono state né salvate né inviate per e-mail.
+Salvarle?</translation>
+    </message>
+    <message>
+        <source>Licence request %1</source>
+        <translation>Richiesta di licenza %1</translation>
+    </message>
+    <message>
+        <source>The letter may arrive incomplete: handed to the mail program as a link, it takes %L1 characters, and some mail programs cut links after %L2.
+Save it to a file instead, to attach to an e-mail?</source>
+        <translation>La lettera potrebbe arrivare incompleta: passata al programma di posta come link, occupa %L1 caratteri, e alcuni programmi di posta troncano i link oltre %L2.
+Salvarla invece in un file da allegare a un’e-mail?</translation>
+    </message>
+    <message>
+        <source>E-mail Anyway</source>
+        <translation>Invia comunque</translation>
+    </message>
 </context>
 </TS>

@@ -125,5 +125,25 @@ Save writes it to a file that you can attach to an e-mail.</source>
         <translation>申請書をメール プログラムに渡せませんでした。
 [保存] でファイルに書き出すと、メールに添付できます。</translation>
     </message>
+    <message>
+        <source>The letter has changes that have been neither saved nor e-mailed.
+Do you want to save them?</source>
+        <translation>申請書には、保存もメール送信もしていない変更があります。
+変更を保存しますか?</translation>
+    </message>
+    <message>
+        <source>Licence request %1</source>
+        <translation>ライセンス申請 %1</translation>
+    </message>
+    <message>
+        <source>The letter may arrive incomplete: handed to the mail program as a link, it takes %L1 characters, and some mail programs cut links after %L2.
+Save it to a file instead, to attach to an e-mail?</source>
+        <translation>申請書が途中で切れて届くおそれがあります。リンクとしてメール プログラムに渡すと %L1 文字になり、%L2 文字を超えるリンクを切り詰めるメール プログラムもあります。
+代わりにファイルに保存して、メールに添付しますか?</translation>
+    </message>
+    <message>
+        <source>E-mail Anyway</source>
+        <translation>このままメールで送信</translation>
+    </message>
 </context>
 </TS>

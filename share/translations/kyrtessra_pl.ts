@@ -125,5 +125,25 @@ Save writes it to a file that you can attach to an e-mail.</source>
         <translation>Nie udało się przekazać listu do programu pocztowego.
 Przycisk „Zapisz” zapisuje go w pliku, który możesz dołączyć do wiadomości e-mail.</translation>
     </message>
+    <message>
+        <source>The letter has changes that have been neither saved nor e-mailed.
+Do you want to save them?</source>
+        <translation>List zawiera zmiany, które nie zostały ani zapisane, ani wysłane e-mailem.
+Czy chcesz je zapisać?</translation>
+    </message>
+    <message>
+        <source>Licence request %1</source>
+        <translation>Prośba o licencję %1</translation>
+    </message>
+    <message>
+        <source>The letter may arrive incomplete: handed to the mail program as a link, it takes %L1 characters, and some mail programs cut links after %L2.
+Save it to a file instead, to attach to an e-mail?</source>
+        <translation>List może dotrzeć niekompletny: przekazany do programu pocztowego jako odnośnik liczy %L1 znaków, a niektóre programy pocztowe obcinają odnośniki dłuższe niż %L2.
+Czy zamiast tego zapisać go w pliku, który możesz dołączyć do wiadomości e-mail?</translation>
+    </message>
+    <message>
+        <source>E-mail Anyway</source>
+        <translation>Wyślij mimo to</translation>
+    </message>
 </context>
 </TS>

@@ -125,5 +125,25 @@ Save writes it to a file that you can attach to an e-mail.</source>
         <translation>无法将申请函交给邮件程序。
 可用“保存”将其写入文件，再将该文件附加到电子邮件中。</translation>
     </message>
+    <message>
+        <source>The letter has changes that have been neither saved nor e-mailed.
+Do you want to save them?</source>
+        <translation>申请函中有尚未保存、也未通过电子邮件发送的更改。
+要保存这些更改吗？</translation>
+    </message>
+    <message>
+        <source>Licence request %1</source>
+        <translation>许可证申请 %1</translation>
+    </message>
+    <message>
+        <source>The letter may arrive incomplete: handed to the mail program as a link, it takes %L1 characters, and some mail programs cut links after %L2.
+Save it to a file instead, to attach to an e-mail?</source>
+        <translation>申请函可能无法完整送达：以链接形式交给邮件程序时，它长达 %L1 个字符，而有些邮件程序会截断超过 %L2 个字符的链接。
+是否改为将其保存到文件，再附加到电子邮件中？</translation>
+    </message>
+    <message>
+        <source>E-mail Anyway</source>
+        <translation>仍然发送邮件</translation>
+    </message>
 </context>
 </TS>

@@ -26,6 +26,14 @@ public:
     // names in any case); '+' stays a plus sign, and each CR LF of the body becomes a line feed again.
     static Message Parse(const QUrl &url);
 
+    // Above this many characters a mailto: URL may reach the mail program cut. Windows' URL code
+    // takes at most 2,083 (INTERNET_MAX_URL_LENGTH), and handlers built on it cut a longer URL there
+    // or at 2,048; a web mail in a browser, as the desktop's handler on either system, gets the URL
+    // encoded a second time inside its own, and its server or browser may cut that. 2,000 leaves
+    // room for what a handler puts around it. The letter's own table of a machine with a few
+    // products makes about 1,600.
+    static constexpr int MayBeCutAbove = 2000;
+
 private:
     MailToUrl() = delete;
 };

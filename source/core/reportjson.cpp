@@ -1,6 +1,7 @@
 #include "core/reportjson.h"
 
 #include "core/letterlayout.h"
+#include "core/piecewriter.h"
 #include "core/reportfacts.h"
 
 #include <QIODevice>
@@ -50,46 +51,6 @@ QJsonObject withoutProducts(const ReportFacts &facts)
         facts.productsError ? QJsonValue(ReportFacts::ProductsErrorLine().mid(1)) : QJsonValue());
     return report;
 }
-
-// Collects the text and hands it to the device in pieces of a bounded size.
-class PieceWriter
-{
-public:
-    explicit PieceWriter(QIODevice &device)
-        : m_device(device)
-    { }
-    void add(const QByteArray &bytes)
-    {
-        m_pending += bytes;
-        if (m_pending.size() >= PieceSize)
-            flush();
-    }
-    bool finish()
-    {
-        flush();
-        return m_ok;
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    static constexpr int PieceSize = 1 << 16;
-    void flush()
-    {
-        qint64 done = 0;
-        while (m_ok && done < m_pending.size()) {
-            const qint64 written = m_device.write(m_pending.constData() + done, m_pending.size() - done);
-            if (written <= 0)
-                m_ok = false;
-            else
-                done += written;
-        }
-        m_pending.clear();
-    }
-
-    QIODevice &m_device;
-    QByteArray m_pending;
-    bool m_ok = true;
-};
 
 } // namespace
 

@@ -6,7 +6,10 @@
 #include "desk/lettercomparison.h"
 #include "desk/matchreport.h"
 
+#include "core/piecewriter.h"
+
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 
 namespace CompareReport {
@@ -58,17 +61,81 @@ QJsonObject lineJson(const LetterComparison::Line &line)
     };
 }
 
-QJsonArray productsJson(const QVector<LetterComparison::ProductChange> &products)
+QJsonObject productJson(const LetterComparison::ProductChange &product)
+{
+    return QJsonObject {
+        {QStringLiteral("name"), product.name},
+        {QStringLiteral("letterVersion"), textOrNull(product.letterVersion)},
+        {QStringLiteral("todayVersion"), textOrNull(product.todayVersion)},
+    };
+}
+
+template <typename Products> QJsonArray productsJson(const Products &products)
 {
     QJsonArray list;
     for (const LetterComparison::ProductChange &product : products)
-        list.append(QJsonObject {
-            {QStringLiteral("name"), product.name},
-            {QStringLiteral("letterVersion"), textOrNull(product.letterVersion)},
-            {QStringLiteral("todayVersion"), textOrNull(product.todayVersion)},
-        });
+        list.append(productJson(product));
     return list;
 }
+
+// The products' array items, written where the document's empty array stands: in batches, each as
+// QJsonDocument writes an array, made two levels deeper.
+template <typename Products> void writeProducts(const Products &products, PieceWriter &out)
+{
+    constexpr int Batch = 1024;
+    QJsonArray batch;
+    bool first = true;
+    auto write = [&] {
+        out.add(first ? QByteArray("\n") : QByteArray(",\n"));
+        out.add(PieceWriter::IndentedItems(QJsonDocument(batch).toJson(QJsonDocument::Indented), 3));
+        batch = QJsonArray();
+        first = false;
+    };
+    for (const LetterComparison::ProductChange &product : products) {
+        if (!out.ok())
+            return;
+        batch.append(productJson(product));
+        if (batch.size() == Batch)
+            write();
+    }
+    if (!batch.isEmpty())
+        write();
+}
+
+// Text a line at a time, handed on in pieces of a bounded size.
+class TextPieces
+{
+public:
+    explicit TextPieces(const std::function<bool(const QString &)> &print)
+        : m_print(print)
+    { }
+    TextPieces &operator<<(const QString &line)
+    {
+        m_pending += line;
+        m_pending += QLatin1Char('\n');
+        if (m_pending.size() >= PieceSize)
+            flush();
+        return *this;
+    }
+    bool finish()
+    {
+        flush();
+        return m_ok;
+    }
+
+private:
+    static constexpr int PieceSize = 1 << 15;
+    void flush()
+    {
+        if (m_ok && !m_pending.isEmpty())
+            m_ok = m_print(m_pending);
+        m_pending.clear();
+    }
+
+    const std::function<bool(const QString &)> &m_print;
+    QString m_pending;
+    bool m_ok = true;
+};
 
 QString lineText(const QString &label, const LetterComparison::Line &line)
 {
@@ -79,7 +146,10 @@ QString lineText(const QString &label, const LetterComparison::Line &line)
 
 } // namespace
 
-QJsonObject Json(const LetterComparison &comparison)
+namespace {
+
+// Everything but the products' lists, which stand empty when withProducts is false.
+QJsonObject comparisonJson(const LetterComparison &comparison, bool withProducts)
 {
     const CandidateCodes &candidates = comparison.candidates;
     QJsonArray items;
@@ -118,19 +188,66 @@ QJsonObject Json(const LetterComparison &comparison)
     object.insert(QStringLiteral("applicationVersion"), lineJson(comparison.applicationVersion));
     object.insert(QStringLiteral("products"),
         QJsonObject {
-            {QStringLiteral("added"), productsJson(comparison.added)},
-            {QStringLiteral("removed"), productsJson(comparison.removed)},
-            {QStringLiteral("otherVersion"), productsJson(comparison.otherVersion)},
+            {QStringLiteral("added"), withProducts ? productsJson(comparison.added) : QJsonArray()},
+            {QStringLiteral("removed"), withProducts ? productsJson(comparison.removed) : QJsonArray()},
+            {QStringLiteral("otherVersion"),
+                withProducts ? productsJson(comparison.otherVersion) : QJsonArray()},
             {QStringLiteral("letterError"), comparison.letterProductsError},
             {QStringLiteral("todayError"), comparison.todayProductsError},
         });
     return object;
 }
 
+} // namespace
+
+QJsonObject Json(const LetterComparison &comparison)
+{
+    return comparisonJson(comparison, true);
+}
+
+bool WriteJson(const LetterComparison &comparison, QIODevice &device)
+{
+    const QByteArray document
+        = QJsonDocument(comparisonJson(comparison, false)).toJson(QJsonDocument::Indented);
+    PieceWriter out(device);
+    if (comparison.form != LetterReader::Form::Full) {
+        out.add(document);
+        return out.finish();
+    }
+    // The lists in the order QJsonObject keeps its keys. A quote in a string value is escaped, so
+    // each of these is the key and nothing else.
+    int from = document.indexOf("\"products\": {");
+    auto upTo = [&](const char *key) {
+        const QByteArray opening = QByteArray("\"") + key + "\": [";
+        const int at = document.indexOf(opening, from) + opening.size();
+        out.add(document.mid(from, at - from));
+        from = at;
+    };
+    out.add(document.left(from));
+    upTo("added");
+    writeProducts(comparison.added, out);
+    upTo("otherVersion");
+    writeProducts(comparison.otherVersion, out);
+    upTo("removed");
+    writeProducts(comparison.removed, out);
+    out.add(document.mid(from));
+    return out.finish();
+}
+
 QString Text(const LetterComparison &comparison)
 {
+    QString text;
+    WriteText(comparison, [&text](const QString &piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
+bool WriteText(const LetterComparison &comparison, const std::function<bool(const QString &)> &print)
+{
     const CandidateCodes &candidates = comparison.candidates;
-    QStringList lines;
+    TextPieces lines(print);
     lines << (comparison.form == LetterReader::Form::Full ? QStringLiteral("The letter: the full letter")
             : comparison.form == LetterReader::Form::Table
             ? QStringLiteral("The letter: the short letter's table")
@@ -196,7 +313,7 @@ QString Text(const LetterComparison &comparison)
     const int changed = comparison.changedCount();
     lines << (changed == 0 ? QStringLiteral("Every code of the letter is the same today.")
                            : QStringLiteral("%1 of the letter's %2 items changed.").arg(changed).arg(shown));
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return lines.finish();
 }
 
 } // namespace CompareReport

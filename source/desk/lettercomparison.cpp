@@ -2,6 +2,9 @@
 
 #include "core/identificationitem.h"
 
+#include <QBitArray>
+#include <QMultiHash>
+
 namespace {
 
 QString simple(const QString &text)
@@ -55,6 +58,177 @@ LetterComparison::Line line(const QString &letter, const QString &today)
     return {simple(letter), simple(today)};
 }
 
+// The text as Simplified gives it, shared rather than copied where it is so already.
+QString simpleShared(const QString &text)
+{
+    bool pendingBlank = true; // a blank here would begin the text
+    for (const QChar c : text) {
+        const bool blank = c == QLatin1Char(' ');
+        if ((blank && pendingBlank) || c == QLatin1Char('\t') || c.unicode() == 0xA0)
+            return simple(text);
+        pendingBlank = blank;
+    }
+    return pendingBlank && !text.isEmpty() ? simple(text) : text;
+}
+
+// FNV-1a over UTF-16 code units, one at a time, so that every beginning of a line is hashed on the
+// way to its end.
+constexpr quint64 HashStart = 14695981039346656037ull;
+
+quint64 hashStep(quint64 hash, QChar c)
+{
+    return (hash ^ c.unicode()) * 1099511628211ull;
+}
+
+quint64 hashOf(QStringView text, quint64 hash = HashStart)
+{
+    for (const QChar c : text)
+        hash = hashStep(hash, c);
+    return hash;
+}
+
+// The letter's lines that one text (a product's "name version", or its name) stands for, in the
+// letter's order: a chain through a pool that all texts share.
+struct Chain
+{
+    int head = -1;
+    int tail = -1;
+};
+
+class LineChains
+{
+public:
+    void append(Chain &chain, int line)
+    {
+        const int entry = m_lines.size();
+        m_lines.append(line);
+        m_next.append(-1);
+        if (chain.tail < 0)
+            chain.head = entry;
+        else
+            m_next[chain.tail] = entry;
+        chain.tail = entry;
+    }
+
+    // The chain's first line not taken yet, or -1; the taken lines before it are dropped, since a
+    // line once taken stays taken.
+    int firstFree(Chain &chain, const QBitArray &taken) const
+    {
+        while (chain.head >= 0 && taken.testBit(m_lines.at(chain.head)))
+            chain.head = m_next.at(chain.head);
+        return chain.head >= 0 ? m_lines.at(chain.head) : -1;
+    }
+
+private:
+    QVector<int> m_lines;
+    QVector<int> m_next;
+};
+
+// Each product of today takes the first letter line not yet taken that is its "name version", or
+// else the first that begins with its name and a blank; today's products in their order. What is
+// left of the letter's lines was removed. The letter's lines are walked once: at each blank, the
+// line so far is looked up among today's names, and at its end the whole line among today's
+// "name version" texts, both by a hash that grows with the line. So the comparison takes time in
+// proportion to the letter and today's products, and memory in proportion to today's products and
+// to the lines that match.
+void matchProducts(
+    const LetterProducts &letter, const QVector<InstalledProduct> &today, LetterComparison &comparison)
+{
+    struct Wanted
+    {
+        QString name;
+        QString version;
+        int nameId = -1;
+        int keyId = -1;
+    };
+    QVector<Wanted> wanted;
+    wanted.reserve(today.size());
+    // Distinct names and "name version" texts, each by the product that first had it.
+    QVector<int> nameOwner;
+    QVector<int> keyOwner;
+    QMultiHash<quint64, int> names;
+    QMultiHash<quint64, int> keys;
+    int longestName = -1;
+    const QChar blank = QLatin1Char(' ');
+    for (const InstalledProduct &product : today) {
+        Wanted item {simpleShared(product.name), simpleShared(product.version)};
+        const int index = wanted.size();
+        const quint64 nameHash = hashOf(item.name);
+        for (auto it = names.constFind(nameHash); it != names.cend() && it.key() == nameHash; ++it) {
+            if (wanted.at(nameOwner.at(it.value())).name == item.name)
+                item.nameId = it.value();
+        }
+        if (item.nameId < 0) {
+            item.nameId = nameOwner.size();
+            nameOwner.append(index);
+            names.insert(nameHash, item.nameId);
+            longestName = qMax(longestName, item.name.size());
+        }
+        const quint64 keyHash = hashOf(item.version, hashStep(nameHash, blank));
+        for (auto it = keys.constFind(keyHash); it != keys.cend() && it.key() == keyHash; ++it) {
+            const Wanted &owner = wanted.at(keyOwner.at(it.value()));
+            if (owner.nameId == item.nameId && owner.version == item.version)
+                item.keyId = it.value();
+        }
+        if (item.keyId < 0) {
+            item.keyId = keyOwner.size();
+            keyOwner.append(index);
+            keys.insert(keyHash, item.keyId);
+        }
+        wanted.append(item);
+    }
+
+    LineChains chains;
+    QVector<Chain> byName(nameOwner.size());
+    QVector<Chain> byKey(keyOwner.size());
+    for (int line = 0; line < letter.size() && !wanted.isEmpty(); ++line) {
+        const QStringView text = letter.line(line);
+        quint64 hash = HashStart;
+        for (int at = 0; at < text.size(); ++at) {
+            const QChar c = text.at(at);
+            if (c == blank && at <= longestName) {
+                for (auto it = names.constFind(hash); it != names.cend() && it.key() == hash; ++it) {
+                    if (text.left(at) == QStringView(wanted.at(nameOwner.at(it.value())).name))
+                        chains.append(byName[it.value()], line);
+                }
+            }
+            hash = hashStep(hash, c);
+        }
+        for (auto it = keys.constFind(hash); it != keys.cend() && it.key() == hash; ++it) {
+            const Wanted &owner = wanted.at(keyOwner.at(it.value()));
+            const int nameSize = owner.name.size();
+            if (text.size() == nameSize + 1 + owner.version.size() && text.at(nameSize) == blank
+                && text.left(nameSize) == QStringView(owner.name)
+                && text.mid(nameSize + 1) == QStringView(owner.version))
+                chains.append(byKey[it.value()], line);
+        }
+    }
+
+    QBitArray taken(letter.size());
+    int takenCount = 0;
+    for (const Wanted &item : qAsConst(wanted)) {
+        int match = chains.firstFree(byKey[item.keyId], taken);
+        if (match < 0)
+            match = chains.firstFree(byName[item.nameId], taken);
+        if (match < 0) {
+            comparison.added.append({item.name, QString(), item.version});
+            continue;
+        }
+        taken.setBit(match);
+        ++takenCount;
+        const QStringView letterVersion = letter.line(match).mid(item.name.size() + 1);
+        if (letterVersion != QStringView(item.version))
+            comparison.otherVersion.append({item.name, letterVersion.toString(), item.version});
+    }
+    QVector<int> removed;
+    removed.reserve(letter.size() - takenCount);
+    for (int line = 0; line < letter.size(); ++line) {
+        if (!taken.testBit(line))
+            removed.append(line);
+    }
+    comparison.removed = LetterComparison::Removed(letter, std::move(removed));
+}
+
 } // namespace
 
 LetterComparison LetterComparison::Compare(
@@ -75,37 +249,16 @@ LetterComparison LetterComparison::Compare(
     comparison.architecture = line(letter.architecture, today.architecture);
     comparison.applicationVersion = line(letter.applicationVersion, today.applicationVersion);
 
-    // Today's products have known names: a letter line is theirs when it begins with the name and a
-    // blank. What is left of the letter's lines was removed.
     comparison.letterProductsError = letter.productsError;
     comparison.todayProductsError = today.productsError;
-    QVector<bool> taken(letter.productLines.size(), false);
-    for (const InstalledProduct &product : today.products) {
-        const QString name = simple(product.name);
-        const QString version = simple(product.version);
-        int match = -1;
-        for (int i = 0; i < letter.productLines.size() && match < 0; ++i)
-            if (!taken[i] && simple(letter.productLines[i]) == name + QLatin1Char(' ') + version)
-                match = i;
-        for (int i = 0; i < letter.productLines.size() && match < 0; ++i)
-            if (!taken[i] && simple(letter.productLines[i]).startsWith(name + QLatin1Char(' ')))
-                match = i;
-        if (match < 0) {
-            comparison.added.append({name, QString(), version});
-            continue;
-        }
-        taken[match] = true;
-        const QString letterVersion = simple(letter.productLines[match]).mid(name.size() + 1);
-        if (letterVersion != version)
-            comparison.otherVersion.append({name, letterVersion, version});
-    }
-    for (int i = 0; i < letter.productLines.size(); ++i) {
-        if (taken[i])
-            continue;
-        const InstalledProduct product = LetterReader::SplitProductLine(letter.productLines[i]);
-        comparison.removed.append({product.name, product.version, QString()});
-    }
+    matchProducts(letter.products, today.products, comparison);
     return comparison;
+}
+
+LetterComparison::ProductChange LetterComparison::Removed::at(int index) const
+{
+    const InstalledProduct product = m_letter.at(m_lines.at(index));
+    return {product.name, product.version, QString()};
 }
 
 bool LetterComparison::codesSame() const

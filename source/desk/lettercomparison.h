@@ -7,6 +7,8 @@
 #include "core/productslist.h"
 #include "core/reportfacts.h"
 #include "desk/candidatecodes.h"
+#include "desk/indexiterator.h"
+#include "desk/letterproducts.h"
 #include "desk/letterreader.h"
 
 #include <QString>
@@ -65,9 +67,32 @@ struct LetterComparison
     Line osVersion; // both without an added build number
     Line architecture;
     Line applicationVersion;
-    QVector<ProductChange> added;
-    QVector<ProductChange> removed;
-    QVector<ProductChange> otherVersion;
+    // The letter's products that no product of today took, in the letter's order, each with its
+    // name and letterVersion. Kept as indexes into the letter's lines: a letter may list millions.
+    class Removed
+    {
+    public:
+        using const_iterator = IndexIterator<Removed>;
+        Removed() = default;
+        // lines: indexes into letter.
+        Removed(const LetterProducts &letter, QVector<int> lines)
+            : m_letter(letter)
+            , m_lines(std::move(lines))
+        { }
+        int size() const { return m_lines.size(); }
+        bool isEmpty() const { return m_lines.isEmpty(); }
+        ProductChange at(int index) const;
+        const_iterator begin() const { return const_iterator(this, 0); }
+        const_iterator end() const { return const_iterator(this, size()); }
+
+    private:
+        LetterProducts m_letter;
+        QVector<int> m_lines;
+    };
+
+    QVector<ProductChange> added; // in today's order
+    Removed removed;
+    QVector<ProductChange> otherVersion; // in today's order
     bool letterProductsError = false;
     bool todayProductsError = false;
 

@@ -101,15 +101,15 @@ LetterPair LetterPair::Compare(const LetterReader::Letter &older, const LetterRe
 
     // Neither letter knows where a product's name ends, but both split their lines by the same rule:
     // equal lines pair first, then lines whose names agree, each through a hash, once.
-    const int oldCount = older.productLines.size();
-    const int newCount = newer.productLines.size();
+    const int oldCount = older.products.size();
+    const int newCount = newer.products.size();
     QVector<bool> oldTaken(oldCount, false);
     QVector<bool> newTaken(newCount, false);
     QHash<QString, QVector<int>> newByLine;
     for (int i = newCount - 1; i >= 0; --i)
-        newByLine[LetterReader::Simplified(newer.productLines[i])].append(i);
+        newByLine[newer.products.line(i).toString()].append(i);
     for (int i = 0; i < oldCount; ++i) {
-        auto found = newByLine.find(LetterReader::Simplified(older.productLines[i]));
+        auto found = newByLine.find(older.products.line(i).toString());
         if (found == newByLine.end() || found->isEmpty())
             continue;
         newTaken[found->takeLast()] = true;
@@ -118,11 +118,11 @@ LetterPair LetterPair::Compare(const LetterReader::Letter &older, const LetterRe
     QHash<QString, QVector<int>> newByName;
     for (int i = newCount - 1; i >= 0; --i)
         if (!newTaken[i])
-            newByName[LetterReader::Simplified(newer.products.value(i).name)].append(i);
+            newByName[LetterReader::Simplified(newer.products.at(i).name)].append(i);
     for (int i = 0; i < oldCount; ++i) {
         if (oldTaken[i])
             continue;
-        const InstalledProduct product = older.products.value(i);
+        const InstalledProduct product = older.products.at(i);
         auto found = newByName.find(LetterReader::Simplified(product.name));
         if (found == newByName.end() || found->isEmpty()) {
             pair.removed.append({product.name, product.version, QString()});
@@ -130,11 +130,11 @@ LetterPair LetterPair::Compare(const LetterReader::Letter &older, const LetterRe
         }
         const int match = found->takeLast();
         newTaken[match] = true;
-        pair.otherVersion.append({product.name, product.version, newer.products.value(match).version});
+        pair.otherVersion.append({product.name, product.version, newer.products.at(match).version});
     }
     for (int i = 0; i < newCount; ++i)
         if (!newTaken[i])
-            pair.added.append({newer.products.value(i).name, QString(), newer.products.value(i).version});
+            pair.added.append({newer.products.at(i).name, QString(), newer.products.at(i).version});
     return pair;
 }
 

@@ -34,7 +34,7 @@ struct Line
 
 // The line without up to maxDepth leading quoting markers (">", "> ", "> > ", ">>"); depth gets
 // how many were stripped.
-QString unquoted(const QString &line, int maxDepth, int &depth)
+QStringView unquoted(QStringView line, int maxDepth, int &depth)
 {
     depth = 0;
     int at = 0;
@@ -52,13 +52,13 @@ QString unquoted(const QString &line, int maxDepth, int &depth)
     return depth == 0 ? line : line.mid(end);
 }
 
-Line makeLine(int number, const QString &content)
+Line makeLine(int number, QStringView content)
 {
     Line line;
     line.number = number;
     // The letter's own text rule: a control, a separator or a lone surrogate in a crafted text never
     // reaches a terminal that shows a reading or an error.
-    QString raw = LetterText::Normalise(content, LetterText::LineFeeds::Blanked);
+    QString raw = LetterText::Normalise(content.toString(), LetterText::LineFeeds::Blanked);
     for (QChar &c : raw) {
         if (isBlank(c))
             c = Blank;
@@ -74,25 +74,53 @@ Line makeLine(int number, const QString &content)
     return line;
 }
 
-// The text's lines, split at CR LF, LF or a lone CR.
-QStringList splitLines(const QString &text)
+// The text's lines, split at CR LF, LF or a lone CR: where each begins, found once, the text itself
+// left whole. A letter of 16 MiB may hold eight million lines, for which a string each would take
+// many times the letter.
+class LineIndex
 {
-    QStringList lines;
-    int start = 0;
-    const int size = text.size();
-    for (int i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            lines << text.mid(start, i - start);
-            if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
+public:
+    explicit LineIndex(const QString &text)
+        : m_text(text)
+    {
+        const int size = text.size();
+        const QChar *data = text.constData();
+        int start = 0;
+        for (int i = 0; i < size; ++i) {
+            const QChar c = data[i];
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                m_starts.append(start);
+                if (c == QLatin1Char('\r') && i + 1 < size && data[i + 1] == QLatin1Char('\n'))
+                    ++i;
+                start = i + 1;
+            }
         }
+        if (start < size)
+            m_starts.append(start);
+        m_starts.squeeze();
     }
-    if (start < size)
-        lines << text.mid(start);
-    return lines;
-}
+
+    int size() const { return m_starts.size(); }
+    int start(int index) const { return m_starts.at(index); }
+    const QString &text() const { return m_text; }
+
+    // The line without its line end.
+    QStringView at(int index) const
+    {
+        const int begin = m_starts.at(index);
+        int end = index + 1 < m_starts.size() ? m_starts.at(index + 1) : m_text.size();
+        // A line holds no line end but the one (CR LF, LF or CR) that closes it.
+        if (end > begin && m_text.at(end - 1) == QLatin1Char('\n'))
+            --end;
+        if (end > begin && m_text.at(end - 1) == QLatin1Char('\r'))
+            --end;
+        return QStringView(m_text).mid(begin, end - begin);
+    }
+
+private:
+    const QString &m_text;
+    QVector<int> m_starts;
+};
 
 // The value after a label ("Host name" and the value, or the label alone for an empty value).
 bool labelValue(const QString &simple, const QString &label, QString &value)
@@ -239,7 +267,7 @@ QString quoted(const QString &text)
 class Cursor
 {
 public:
-    Cursor(const QStringList &lines, int next, int depth)
+    Cursor(const LineIndex &lines, int next, int depth)
         : m_lines(lines)
         , m_next(next)
         , m_depth(depth)
@@ -251,7 +279,7 @@ public:
     {
         while (m_next < m_lines.size()) {
             int depth = 0;
-            const QString content = unquoted(m_lines.at(m_next), m_depth, depth);
+            const QStringView content = unquoted(m_lines.at(m_next), m_depth, depth);
             ++m_next;
             m_current = makeLine(m_next, content);
             if (!m_current.simple.isEmpty())
@@ -299,9 +327,15 @@ public:
 
     const Line &current() const { return m_current; }
     QString error() const { return m_error; }
+    // The lines after the current one, and their characters.
+    int linesLeft() const { return m_lines.size() - m_next; }
+    int charactersLeft() const
+    {
+        return m_next < m_lines.size() ? int(m_lines.text().size() - m_lines.start(m_next)) : 0;
+    }
 
 private:
-    const QStringList &m_lines;
+    const LineIndex &m_lines;
     int m_next;
     int m_depth;
     Line m_current;
@@ -360,15 +394,19 @@ bool readFull(Cursor &cursor, LetterReader::Letter &letter)
         || !cursor.expectExactly(ProductsHeading, ProductsHeading))
         return false;
 
-    // The products, up to the closing request; what follows it is the sender's to change.
+    // The products, up to the closing request; what follows it is the sender's to change. They take
+    // no more room than the rest of the text.
+    letter.products.reserve(cursor.linesLeft(), cursor.charactersLeft());
     const QString productExpected = QStringLiteral("a product line or ") + quoted(Closing);
     for (;;) {
         if (!cursor.expect(productExpected, [](const Line &) { return true; }))
             return false;
         const QString &line = cursor.current().simple;
-        if (line == Closing)
+        if (line == Closing) {
+            letter.products.squeeze();
             return true;
-        if (line == ProductsError && letter.productLines.isEmpty() && !letter.productsError) {
+        }
+        if (line == ProductsError && letter.products.isEmpty() && !letter.productsError) {
             letter.productsError = true;
             continue;
         }
@@ -376,8 +414,7 @@ bool readFull(Cursor &cursor, LetterReader::Letter &letter)
             cursor.fail(quoted(Closing));
             return false;
         }
-        letter.productLines << line;
-        letter.products << LetterReader::SplitProductLine(line);
+        letter.products.append(line);
     }
 }
 
@@ -460,14 +497,15 @@ bool LetterReader::Read(const QByteArray &bytes, Letter &letter, QString &errorT
         errorText = QStringLiteral("the text is larger than %1 bytes").arg(platform::MaxReadFileBytes);
         return false;
     }
-    const QStringList lines = splitLines(Decode(bytes));
+    const QString text = Decode(bytes);
+    const LineIndex lines(text);
 
     // The letter begins at its first line that opens one of its forms, quoted as deep as that line.
     int greeting = -1;
     for (int i = 0; i < lines.size(); ++i) {
         int depth = 0;
-        const QString content = unquoted(lines.at(i), INT_MAX, depth);
-        const QString simple = Simplified(content);
+        const QStringView content = unquoted(lines.at(i), INT_MAX, depth);
+        const QString simple = Simplified(content.toString());
         if (simple.isEmpty())
             continue;
         Letter read;
@@ -510,7 +548,7 @@ bool LetterReader::Read(const QByteArray &bytes, Letter &letter, QString &errorT
             errorText = cursor.error();
             return false;
         }
-        letter = read;
+        letter = std::move(read);
         return true;
     }
     if (greeting >= 0) {
@@ -583,13 +621,5 @@ QString LetterReader::VersionWithoutBuild(const QString &version)
 
 InstalledProduct LetterReader::SplitProductLine(const QString &line)
 {
-    const QStringList words = Simplified(line).split(Blank, Qt::SkipEmptyParts);
-    int version = -1;
-    for (int i = 1; i < words.size() && version < 0; ++i) {
-        if (words.at(i).at(0).isDigit())
-            version = i;
-    }
-    if (version < 0)
-        version = words.size() > 1 ? words.size() - 1 : words.size();
-    return {words.mid(0, version).join(Blank), words.mid(version).join(Blank)};
+    return LetterProducts::Split(Simplified(line));
 }

@@ -6,6 +6,7 @@
 
 #include "core/identificationitem.h"
 #include "core/productslist.h"
+#include "desk/letterproducts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -58,9 +59,9 @@ public:
         QString osVersion; // as the letter has it, an added " (…)" build number included
         QString architecture;
         QString applicationVersion;
-        QStringList productLines; // "name version", each as the letter lists it
-        // productLines split where the version seems to begin (see SplitProductLine).
-        QVector<InstalledProduct> products;
+        // "name version", each as the letter lists it; split where the version seems to begin (see
+        // SplitProductLine) as products.at(i).
+        LetterProducts products;
         bool productsError = false; // the letter says the products file could not be read
     };
 

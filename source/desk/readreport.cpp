@@ -160,12 +160,14 @@ bool Text(const LetterFinder::Found &found, int number, const std::function<bool
         if (letter.productsError)
             lines << row(QStringLiteral("products:"), productsErrorText());
         else
-            lines << row(QStringLiteral("products:"), QString::number(letter.productLines.size()));
+            lines << row(QStringLiteral("products:"), QString::number(letter.products.size()));
     }
     // The products a bounded piece at a time: a letter may list millions.
     QString piece = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    for (const QString &product : letter.productLines) {
-        piece += QLatin1String("        ") + product + QLatin1Char('\n');
+    for (int i = 0; i < letter.products.size(); ++i) {
+        piece += QLatin1String("        ");
+        piece += letter.products.line(i);
+        piece += QLatin1Char('\n');
         if (piece.size() >= (1 << 15)) {
             if (!write(piece))
                 return false;
@@ -222,7 +224,7 @@ bool JsonWriter::letter(const LetterFinder::Found &found)
     }
     if (!m_write((m_letters++ > 0 ? ",\n" : "\n") + indented(head, 2)))
         return false;
-    const QVector<InstalledProduct> &products = found.letter.products;
+    const LetterProducts &products = found.letter.products;
     if (at >= 0 && !products.isEmpty()) {
         // The products a bounded piece at a time, each as QJsonDocument indents it four levels deep.
         QByteArray piece = "\n";
@@ -231,12 +233,13 @@ bool JsonWriter::letter(const LetterFinder::Found &found)
             if (i > 0)
                 piece += ",\n";
             // Equal products side by side (a letter's repeated lines) share one text.
-            if (i == 0 || products[i].name != products[i - 1].name
-                || products[i].version != products[i - 1].version)
-                text = indented(QJsonDocument(QJsonObject {{QStringLiteral("name"), products[i].name},
-                                                  {QStringLiteral("version"), products[i].version}})
+            if (i == 0 || products.line(i) != products.line(i - 1)) {
+                const InstalledProduct product = products.at(i);
+                text = indented(QJsonDocument(QJsonObject {{QStringLiteral("name"), product.name},
+                                                  {QStringLiteral("version"), product.version}})
                                     .toJson(QJsonDocument::Indented),
                     4);
+            }
             piece += text;
             if (piece.size() >= (1 << 16)) {
                 if (!m_write(piece))
@@ -334,7 +337,7 @@ QByteArray CsvRow(const LetterFinder::Found &found)
     }
     fields << (full ? letter.osName : QString()) << (full ? letter.osVersion : QString())
            << (full ? letter.architecture : QString()) << (full ? letter.applicationVersion : QString())
-           << (full ? QString::number(letter.productLines.size()) : QString())
+           << (full ? QString::number(letter.products.size()) : QString())
            << (full && letter.productsError ? productsErrorText() : QString());
     return csvLine(fields);
 }

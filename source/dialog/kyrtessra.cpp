@@ -1,6 +1,8 @@
 #include "dialog/kyrtessra.h"
 
 #include "core/lettersaver.h"
+#include "core/mailtourl.h"
+#include "core/savelocation.h"
 #include "dialog/filedialog.h"
 #include "dialog/mapiclient.h"
 #include "dialog/messagebox.h"
@@ -24,7 +26,12 @@ KyrTessra::KyrTessra(
     : KYRTessraBase(parent, flags | DialogFlags)
     , m_lockingCode(services.component)
     , m_services(services)
-    , m_fill(m_text)
+    , m_fill(m_text, [this] {
+        // The letter as composed, as the text box gives it back; nothing has been saved or mailed
+        // before, since both complete the letter first.
+        if (m_kept.isNull())
+            m_kept = m_text->toPlainText();
+    })
 {
     // The steps the companion takes too; the form follows the settings before the codes are asked.
     const Report::Prepared prepared = Report::Prepare(
@@ -98,16 +105,48 @@ void KyrTessra::AdaptFormToSettings()
     m_copyTextPB->setVisible(m_settings.sendMail);
 }
 
+bool KyrTessra::LetterChanged() const
+{
+    // Until the whole letter is in, no input has reached the text box: it completes the letter first.
+    return m_fill.isComplete() && m_text->toPlainText() != m_kept;
+}
+
+void KyrTessra::reject()
+{
+    if (LetterChanged()) {
+        const QMessageBox::StandardButton answer = MessageBox::ask(this, QMessageBox::Warning,
+            QCoreApplication::translate("KYRTessraBase", "KYR Tessra"),
+            QCoreApplication::translate("KYRTessraBase",
+                "The letter has changes that have been neither saved nor e-mailed.\n"
+                "Do you want to save them?"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+            QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !SaveLetter()))
+            return;
+    }
+    KYRTessraBase::reject();
+}
+
 void KyrTessra::OnSaveText()
+{
+    SaveLetter();
+}
+
+bool KyrTessra::SaveLetter()
 {
     // The texts of the dialog's own are the form's (its context, as KyrTessra has no meta-object of its
     // own). The patterns in parentheses are what the file dialog filters by: each translation keeps them.
+    // It opens where the user keeps documents, under a name that says what the file is; the working
+    // folder may be the program's own, which a standard user cannot write to.
+    const QString proposed = SaveLocation::ProposedPath(
+        QCoreApplication::translate("KYRTessraBase", "Licence request %1").arg(m_facts.hostName),
+        QStringLiteral(".txt"));
     const QString chosen = FileDialog::getSaveFileName(this,
-        QCoreApplication::translate("KYRTessraBase", "Save to file"), QString(),
+        QCoreApplication::translate("KYRTessraBase", "Save to file"), proposed,
         QCoreApplication::translate("KYRTessraBase", "Text (*.txt)") + QLatin1String(";;")
             + QCoreApplication::translate("KYRTessraBase", "All Files (*.*)"));
     if (chosen.isEmpty())
-        return;
+        return false;
     const QString path = LetterSaver::TargetPath(chosen);
     // The file dialog asked about the name as typed; the suffix makes another name, so ask again.
     const QFileInfo target(path);
@@ -116,7 +155,7 @@ void KyrTessra::OnSaveText()
                QCoreApplication::translate("KYRTessraBase", "%1 already exists.\nDo you want to replace it?")
                    .arg(target.fileName()))
             != QMessageBox::Yes)
-        return;
+        return false;
     const QString text = LetterText();
     QString reason;
     if (!LetterSaver::Save(path, text, reason)) {
@@ -124,25 +163,53 @@ void KyrTessra::OnSaveText()
         MessageBox::warning(this, QCoreApplication::translate("KYRTessraBase", "KYR Tessra"),
             QCoreApplication::translate("KYRTessraBase", "The letter could not be saved to %1.\n%2")
                 .arg(QDir::toNativeSeparators(path), reason));
-        return;
+        return false;
     }
+    m_kept = text;
     // Nor may characters the code page lacks go missing without a word.
     const int replaced = LetterSaver::UnencodableCount(text, QTextCodec::codecForLocale());
     if (replaced > 0)
         MessageBox::warning(this, QCoreApplication::translate("KYRTessraBase", "KYR Tessra"),
             LetterSaver::ReplacedCharactersText(path, replaced));
+    return true;
 }
 
 void KyrTessra::OnMailText()
 {
     // A letter that reached no mail program must not pass for one on its way; a user who cancels in
     // the mail program gets no message. The subject, like the letter, stays English: the desk reads it.
+    // A letter on its way counts as kept, until it turns out not to have got there.
+    const QString text = LetterText();
+    const QString keptBefore = m_kept;
     MapiClient client;
-    client.SendMail(m_settings.mailTo, QStringLiteral("Locking code for %1").arg(m_facts.hostName),
-        LetterText(), QString(), this, [this] {
+    const bool handedOver = client.SendMail(
+        m_settings.mailTo, QStringLiteral("Locking code for %1").arg(m_facts.hostName), text, QString(), this,
+        [this, text, keptBefore] {
+            if (m_kept == text)
+                m_kept = keptBefore;
             MessageBox::warning(this, QCoreApplication::translate("KYRTessraBase", "KYR Tessra"),
                 QCoreApplication::translate("KYRTessraBase",
                     "The letter could not be handed to a mail program.\n"
                     "Save writes it to a file that you can attach to an e-mail."));
-        });
+        },
+        [this](int length) { return MayHandOverLong(length); });
+    if (handedOver)
+        m_kept = text;
+}
+
+bool KyrTessra::MayHandOverLong(int length)
+{
+    const QMessageBox::StandardButton answer = MessageBox::ask(this, QMessageBox::Warning,
+        QCoreApplication::translate("KYRTessraBase", "KYR Tessra"),
+        QCoreApplication::translate("KYRTessraBase",
+            "The letter may arrive incomplete: handed to the mail program as a link, it takes "
+            "%L1 characters, and some mail programs cut links after %L2.\n"
+            "Save it to a file instead, to attach to an e-mail?")
+            .arg(length)
+            .arg(MailToUrl::MayBeCutAbove),
+        QMessageBox::Save | QMessageBox::Ignore | QMessageBox::Cancel, QMessageBox::Save, QMessageBox::Cancel,
+        {{QMessageBox::Ignore, QCoreApplication::translate("KYRTessraBase", "E-mail Anyway")}});
+    if (answer == QMessageBox::Save)
+        SaveLetter();
+    return answer == QMessageBox::Ignore;
 }

@@ -21,6 +21,9 @@ public:
 
     void OnMailText() override;
     void OnSaveText() override;
+    // Esc, Close and the close box all end here (QDialog's close event rejects the dialog): a letter
+    // changed since it was composed, saved or mailed is not dropped without asking.
+    void reject() override;
 
     const ReportSettings &settings() const { return m_settings; }
     const LockingCode &lockingCode() const { return m_lockingCode; }
@@ -36,14 +39,25 @@ public:
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
         | Qt::WindowCloseButtonHint;
 
+    // Whether the text box holds other text than when the letter was composed, last saved or last
+    // handed to the mail program. The text box's modified flag cannot tell: the letter itself is put
+    // in after the window shows, and undoing an edit restores the text, not the flag.
+    bool LetterChanged() const;
+
 private:
     // The form's part of the settings: the short form hides the instructions and contact blocks.
     void AdaptFormToSettings();
+    // Save: true when the letter was written to a file.
+    bool SaveLetter();
+    // Asked before a mailto: URL of length characters, which a mail program may cut, is handed over:
+    // true to hand it over all the same. Offers to save the letter instead.
+    bool MayHandOverLong(int length);
 
     LockingCode m_lockingCode;
     ReportSettings m_settings;
 
     KyrTessraServices m_services;
     ReportFacts m_facts; // what the letter was composed from
+    QString m_kept; // the text box's text as last composed, saved or handed to the mail program
     LetterFill m_fill;
 };

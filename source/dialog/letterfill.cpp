@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace {
 
 // Where the line feed that ends count lines from from stands in text, or the text's end.
@@ -22,8 +24,9 @@ int afterLines(const QString &text, int from, int count)
 
 } // namespace
 
-LetterFill::LetterFill(QPlainTextEdit *box)
+LetterFill::LetterFill(QPlainTextEdit *box, std::function<void()> completed)
     : m_box(box)
+    , m_completed(std::move(completed))
 {
     m_box->installEventFilter(this);
     m_box->viewport()->installEventFilter(this);
@@ -35,8 +38,11 @@ void LetterFill::start(const QString &letter)
     m_letter.clear();
     const int first = afterLines(letter, -1, FirstLines);
     m_box->setPlainText(first == letter.size() ? letter : letter.left(first));
-    if (first == letter.size())
+    if (first == letter.size()) {
+        if (m_completed)
+            m_completed();
         return;
+    }
     m_letter = letter;
     m_done = first;
     // The steps go past the undo history: the letter as composed is where undoing stops. No edit can
@@ -63,6 +69,8 @@ void LetterFill::append(int lines)
     m_timer.stop();
     m_letter = QString();
     m_box->document()->setUndoRedoEnabled(true);
+    if (m_completed)
+        m_completed();
 }
 
 bool LetterFill::eventFilter(QObject *watched, QEvent *event)

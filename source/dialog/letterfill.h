@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QPlainTextEdit;
 
 class LetterFill : public QObject
@@ -16,7 +18,8 @@ public:
     static constexpr int FirstLines = 1000;
     static constexpr int StepLines = 2000;
 
-    explicit LetterFill(QPlainTextEdit *box);
+    // completed runs each time the text box has come to hold the whole letter.
+    explicit LetterFill(QPlainTextEdit *box, std::function<void()> completed = {});
 
     // Replaces the text box's content by letter, as its plain text: at once when it is short, its
     // first lines at once otherwise, and the rest in steps once the text box is painted, while it is
@@ -37,6 +40,7 @@ private:
     void append(int lines);
 
     QPlainTextEdit *m_box;
+    std::function<void()> m_completed;
     QString m_letter; // null once the text box holds all of it
     int m_done = 0; // how much of m_letter the text box holds
     QBasicTimer m_timer;

@@ -17,7 +17,10 @@ public:
     virtual ~MapiClient();
 
     // failed runs once when the message cannot reach a mail program, and only while context lives;
-    // a message the user cancels in the mail program is not a failure.
+    // a message the user cancels in the mail program is not a failure. Before a mailto: URL longer
+    // than MailToUrl::MayBeCutAbove is handed over, mayBeCut is asked with its length: false stops
+    // the hand-off (nothing is sent, failed does not run, false is returned); without mayBeCut the
+    // URL goes as it is.
     // Windows: returns when the compose window has closed, true when Simple MAPI reported success;
     // when Simple MAPI is missing, lacks its entry points or fails (not a cancel), returns once the
     // shell has started the mailto: URL's program, true then.
@@ -25,7 +28,8 @@ public:
     // from the event loop, so failed may run later. False when the message could not even be
     // handed over (failed has run then).
     bool SendMail(const QString &recipient, const QString &subject, const QString &noteText,
-        const QString &attachmentPath, QObject *context, const std::function<void()> &failed);
+        const QString &attachmentPath, QObject *context, const std::function<void()> &failed,
+        const std::function<bool(int urlLength)> &mayBeCut = {});
 
     // Before the program ends: lets the hand-offs still under way finish, for at most msecs, with
     // events running so that a failure still reaches its context. A hand-off that has run for

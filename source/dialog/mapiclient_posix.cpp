@@ -49,7 +49,8 @@ QList<QProcess *> runningHandOffs()
 MapiClient::~MapiClient() = default;
 
 bool MapiClient::SendMail(const QString &recipient, const QString &subject, const QString &noteText,
-    const QString &attachmentPath, QObject *context, const std::function<void()> &failed)
+    const QString &attachmentPath, QObject *context, const std::function<void()> &failed,
+    const std::function<bool(int urlLength)> &mayBeCut)
 {
     Q_UNUSED(attachmentPath) // a mailto: URL has no way to carry a file
     const QByteArray url = MailToUrl::Build(recipient, subject, noteText).toEncoded();
@@ -57,6 +58,8 @@ bool MapiClient::SendMail(const QString &recipient, const QString &subject, cons
         failed();
         return false;
     }
+    if (url.size() > MailToUrl::MayBeCutAbove && mayBeCut && !mayBeCut(url.size()))
+        return false;
 
     // xdg-open hands the URL itself to the desktop's mailto handler (xdg-email would rewrite it for
     // some mail programs into a form they read as HTML, losing "<...>" and runs of blanks). It may

@@ -6,7 +6,8 @@
 MapiClient::~MapiClient() = default;
 
 bool MapiClient::SendMail(const QString &recipient, const QString &subject, const QString &noteText,
-    const QString &attachmentPath, QObject *context, const std::function<void()> &failed)
+    const QString &attachmentPath, QObject *context, const std::function<void()> &failed,
+    const std::function<bool(int urlLength)> &mayBeCut)
 {
     Q_UNUSED(context) // both hand-offs have finished before this returns
     // UTF-16: the platform layer gives the mail program the wide texts, or the ANSI code page's.
@@ -27,8 +28,10 @@ bool MapiClient::SendMail(const QString &recipient, const QString &subject, cons
     // A 64-bit process reaches only a mail program with 64-bit Simple MAPI, and many are 32-bit; the
     // shell starts the default mail program of either kind with the mailto: URL the other systems
     // use. It carries no attachment.
-    const QUrl url = MailToUrl::Build(recipient, subject, noteText);
-    if (platform::OpenWithShell(QString::fromLatin1(url.toEncoded()).toStdU16String()))
+    const QByteArray url = MailToUrl::Build(recipient, subject, noteText).toEncoded();
+    if (url.size() > MailToUrl::MayBeCutAbove && mayBeCut && !mayBeCut(url.size()))
+        return false;
+    if (platform::OpenWithShell(QString::fromLatin1(url).toStdU16String()))
         return true;
     failed();
     return false;

@@ -1,5 +1,7 @@
 #include "dialog/messagebox.h"
 
+#include <QAbstractButton>
+
 namespace {
 bool s_recording = false;
 QList<MessageBox::Shown> s_recorded;
@@ -26,16 +28,30 @@ void MessageBox::warning(QWidget *parent, const QString &caption, const QString 
 
 QMessageBox::StandardButton MessageBox::question(QWidget *parent, const QString &caption, const QString &text)
 {
-    const QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    const QMessageBox::StandardButton answer = ask(parent, QMessageBox::Question, caption, text,
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::No;
+}
+
+QMessageBox::StandardButton MessageBox::ask(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
+    const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+    QMessageBox::StandardButton escapeButton, const QMap<QMessageBox::StandardButton, QString> &buttonTexts)
+{
     if (s_recording) {
-        s_recorded.append(
-            {QMessageBox::Question, caption, text, parent != nullptr, parent, buttons, QMessageBox::No});
-        return s_nextAnswers.isEmpty() ? QMessageBox::No : s_nextAnswers.takeFirst();
+        s_recorded.append({icon, caption, text, parent != nullptr, parent, buttons, defaultButton,
+            escapeButton, buttonTexts});
+        return s_nextAnswers.isEmpty() ? defaultButton : s_nextAnswers.takeFirst();
     }
-    QMessageBox box(QMessageBox::Question, caption, text, buttons, parent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::No;
+    QMessageBox box(icon, caption, text, buttons, parent);
+    for (auto it = buttonTexts.cbegin(); it != buttonTexts.cend(); ++it) {
+        if (QAbstractButton *button = box.button(it.key()))
+            button->setText(it.value());
+    }
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
+    box.exec();
+    const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+    return pressed == QMessageBox::NoButton ? escapeButton : pressed;
 }
 
 void MessageBox::setNextAnswer(QMessageBox::StandardButton answer)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 
@@ -21,6 +22,13 @@ public:
     // closed otherwise).
     static QMessageBox::StandardButton question(QWidget *parent, const QString &caption, const QString &text);
 
+    // A question over parent with the standard buttons given, some of them under texts of their own
+    // (buttonTexts); the button pressed, escapeButton when the box was closed otherwise.
+    static QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
+        const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+        QMessageBox::StandardButton escapeButton,
+        const QMap<QMessageBox::StandardButton, QString> &buttonTexts = {});
+
     struct Shown
     {
         QMessageBox::Icon icon;
@@ -30,6 +38,8 @@ public:
         QWidget *parent = nullptr;
         QMessageBox::StandardButtons buttons = QMessageBox::Ok;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
+        QMap<QMessageBox::StandardButton, QString> buttonTexts {};
     };
 
     // Test seam: while on, boxes are recorded instead of shown. A recorded question answers with the

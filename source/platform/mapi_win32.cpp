@@ -100,17 +100,18 @@ std::string ansiText(const std::u16string &text)
     return result;
 }
 
-// Own zero-terminated copies of every text, released when the send has returned.
+// Own zero-terminated copies of every text, released when the send has returned. An empty address
+// goes as none.
 template <typename Char>
 ULONG send(SendMailCall<Char> sendMail, ULONG_PTR session, std::basic_string<Char> recipient,
-    std::basic_string<Char> subject, std::basic_string<Char> noteText, bool hasAttachment,
-    std::basic_string<Char> attachmentPath)
+    std::basic_string<Char> address, std::basic_string<Char> subject, std::basic_string<Char> noteText,
+    bool hasAttachment, std::basic_string<Char> attachmentPath)
 {
     RecipientRecord<Char> recipientRecord = {};
     recipientRecord.ulReserved = 0;
     recipientRecord.ulRecipClass = MapiTo;
     recipientRecord.lpszName = &recipient[0];
-    recipientRecord.lpszAddress = nullptr;
+    recipientRecord.lpszAddress = address.empty() ? nullptr : &address[0];
     recipientRecord.ulEIDSize = 0;
     recipientRecord.lpEntryID = nullptr;
 
@@ -176,11 +177,15 @@ MailOutcome SendMapiMail(const MailMessage &message)
     // The mail program gets each line without its trailing blanks, which a flowed plain-text mail
     // would read as a soft break.
     const std::u16string noteText = MailBodyText(message.noteText);
+    // The recipient as an address too, with its type: a name alone must be resolved against the
+    // mail program's address book, and Wine's provider drops a recipient without an address.
+    const std::u16string address
+        = message.recipient.empty() ? std::u16string() : u"SMTP:" + message.recipient;
     const ULONG status = sendWide
-        ? send(sendWide, session, wideText(message.recipient), wideText(message.subject), wideText(noteText),
-            message.hasAttachment, wideText(message.attachmentPath))
-        : send(sendAnsi, session, ansiText(message.recipient), ansiText(message.subject), ansiText(noteText),
-            message.hasAttachment, ansiText(message.attachmentPath));
+        ? send(sendWide, session, wideText(message.recipient), wideText(address), wideText(message.subject),
+            wideText(noteText), message.hasAttachment, wideText(message.attachmentPath))
+        : send(sendAnsi, session, ansiText(message.recipient), ansiText(address), ansiText(message.subject),
+            ansiText(noteText), message.hasAttachment, ansiText(message.attachmentPath));
     if (status == MapiSuccess)
         return MailOutcome::Sent;
     // The user's own choice in the mail program; anything else means the message did not get there.

@@ -254,8 +254,9 @@ enum class MailOutcome
 
 // Hands the message to the Simple MAPI mail program's compose window, through MAPI32.DLL from the
 // system folder only: its wide entry point where the library has one, else the ANSI one with the
-// texts in the system's ANSI code page. Each line of the note text goes without its trailing blanks
-// and tabs (MailBodyText).
+// texts in the system's ANSI code page. The recipient goes as its name and, typed, as its address
+// ("SMTP:" and the recipient; none when the recipient is empty). Each line of the note text goes
+// without its trailing blanks and tabs (MailBodyText).
 MailOutcome SendMapiMail(const MailMessage &message);
 
 // Hands url to the program the shell has registered for its scheme (ShellExecuteW, "open"), which

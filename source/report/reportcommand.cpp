@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 namespace {
 
@@ -339,8 +340,10 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
     }
     LetterReader::Letter letter;
     QString problem;
-    if (!LetterReader::Read(QByteArray::fromStdString(content), letter, problem))
+    // The bytes read where they lie, and given back once read: the letter keeps what it needs.
+    if (!LetterReader::Read(QByteArray::fromRawData(content.data(), int(content.size())), letter, problem))
         return outputError(err, QStringLiteral("%1 is not a KYR Tessra letter: %2.").arg(shown, problem));
+    std::string().swap(content);
 
     // This machine's codes and facts, as a letter written now would show them.
     ReportSettings settings;
@@ -358,9 +361,10 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
     if (candidates.status != MID_OK)
         return componentError(err, candidates.status);
     const LetterComparison comparison = LetterComparison::Compare(letter, prepared.facts, candidates);
+    // Written as it is made: a letter may list millions of products.
     const bool written = request.json
-        ? writeAll(out, QJsonDocument(CompareReport::Json(comparison)).toJson(QJsonDocument::Indented))
-        : print(out, CompareReport::Text(comparison));
+        ? CompareReport::WriteJson(comparison, out)
+        : CompareReport::WriteText(comparison, [&out](const QString &text) { return print(out, text); });
     if (!written)
         return cannotWrite(err, out, "to standard output");
     return comparison.codesSame() ? Success : NotFound;
@@ -511,6 +515,26 @@ int runCompareLetters(const Request &request, QIODevice &in, QIODevice &out, QIO
     if (!written)
         return cannotWrite(err, out, "to standard output");
     return pair.codesSame() ? Success : NotFound;
+}
+
+int run(const Request &request, QIODevice &out, QIODevice &err, const ReportServices &services)
+{
+    switch (request.mode) {
+    case Mode::Letter:
+        return runLetter(request, out, err, services);
+    case Mode::Json:
+        return runJson(out, err, services);
+    case Mode::Explain:
+        return runExplain(request, out, err, services);
+    case Mode::Match:
+        return runMatch(request, out, err, services);
+    case Mode::Compare:
+        return runCompare(request, out, err, services);
+    case Mode::Read:
+    case Mode::CompareLetters:
+        break;
+    }
+    return Failed;
 }
 
 // The options this program reads, apart from the toolkit's version option.
@@ -687,29 +711,20 @@ int RunReportCommand(const QStringList &arguments, QIODevice &in, QIODevice &out
     QString problem;
     if (!readRequest(parser, options, request, problem))
         return usageError(err, problem);
-    // The letters alone: nothing is asked of this machine.
-    if (request.mode == Mode::Read)
-        return runRead(request, in, out, err);
-    if (request.mode == Mode::CompareLetters)
-        return runCompareLetters(request, in, out, err);
-
-    ReportServices machine = services;
-    if (!machine.component)
-        machine.component = MachineIdentification::system();
-    switch (request.mode) {
-    case Mode::Letter:
-        return runLetter(request, out, err, machine);
-    case Mode::Json:
-        return runJson(out, err, machine);
-    case Mode::Explain:
-        return runExplain(request, out, err, machine);
-    case Mode::Match:
-        return runMatch(request, out, err, machine);
-    case Mode::Compare:
-        return runCompare(request, out, err, machine);
-    case Mode::Read:
-    case Mode::CompareLetters:
-        break;
+    // Memory that runs out (a process under an address-space limit, a letter or a products file near
+    // their bound) is a failure on the machine like any other: one line and exit 1, not an abort.
+    // What the mode held is given back as the exception leaves it, so the line can be written.
+    try {
+        // The letters alone: nothing is asked of this machine.
+        if (request.mode == Mode::Read)
+            return runRead(request, in, out, err);
+        if (request.mode == Mode::CompareLetters)
+            return runCompareLetters(request, in, out, err);
+        ReportServices machine = services;
+        if (!machine.component)
+            machine.component = MachineIdentification::system();
+        return run(request, out, err, machine);
+    } catch (const std::bad_alloc &) {
+        return outputError(err, QStringLiteral("there is not enough memory to finish."));
     }
-    return Failed;
 }

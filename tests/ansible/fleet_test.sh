@@ -5,7 +5,9 @@
 # ws-02 lacks the program, ws-03 has two hardware keys and the last one cannot be reached; each other
 # host has an adapter and a product "Maß Prüfstand € ws-NN". The JSON lines must hold, in inventory
 # order, for each host the very object that kyrtessra-report --json prints inside that host, or the
-# error it gave (ws-03: its message and exit code), and the CSV one row per host and item. Then
+# error it gave (ws-03: its message and exit code), and the CSV one row per host with the columns
+# of kyrtessra-report --read --csv: the header --read --csv prints, and for each host what --read
+# --csv gives on the letter kyrtessra-report prints there (or the host's error alone). Then
 # --limit asks one host again, whose product was updated: its line is new, the other lines stay as
 # they were, byte for byte.
 #
@@ -57,6 +59,11 @@ for name in "${FLEET_HOSTS[@]}"; do
     fleet_exec "$name" env -i PATH=/usr/local/bin:/usr/bin:/bin "XDG_DATA_DIRS=$work/fleet/$name/share" \
         sh -c 'kyrtessra-report --json' >"$work/$name.json" 2>"$work/$name.err" || rc=$?
     echo "$rc" >"$work/$name.rc"
+    [ $rc -eq 0 ] || continue
+    # Its letter, read back on the controller as the support desk would; --read asks no machine.
+    fleet_exec "$name" env -i PATH=/usr/local/bin:/usr/bin:/bin "XDG_DATA_DIRS=$work/fleet/$name/share" \
+        sh -c 'kyrtessra-report' >"$work/$name.letter"
+    "$report" --read --csv "$work/$name.letter" >"$work/$name.csv"
 done
 
 mkdir "$work/run" && cd "$work/run"
@@ -134,23 +141,46 @@ for name in hosts:
 codes = [by_name[n]["report"]["identification"]["macAddress"]["longCode"] for n in hosts if "report" in by_name.get(n, {})]
 check(len(codes) == len(set(codes)) and len(codes) == len(hosts) - 3, f"the MAC codes are not one per host: {codes}")
 
-# The CSV: every field quoted, CR LF, one row per host and item, as the JSON lines say.
+# The CSV: every field quoted, CR LF, UTF-8 without a byte-order mark, one row per host in the columns
+# of --read --csv, each host's as --read --csv reads its letter.
 text = read(f"{work}/run/kyrtessra-codes.csv")
 check(text.endswith("\r\n") and "\n" not in text.replace("\r\n", ""), "the CSV's lines do not end in CR LF")
+check(not text.startswith("\ufeff"), "the CSV starts with a byte-order mark")
 rows = list(csv.reader(text.splitlines()))
 check(all(line.startswith('"') and line.endswith('"') for line in text.splitlines()), "a CSV field is not quoted")
-check(rows[0][:6] == ["inventoryName", "hostName", "item", "selector", "longCode", "shortCode"], f"CSV header {rows[0]}")
-expected = []
+letters = {}
+for name in hosts:
+    try:
+        letters[name] = list(csv.reader(read(f"{work}/{name}.csv").splitlines()))
+    except FileNotFoundError:
+        pass
+check(letters, "no host gave a letter")
+read_header = next(iter(letters.values()))[0] if letters else []
+source_columns = read_header.index("form") if "form" in read_header else 0
+header = ["inventoryName"] + read_header + ["error"]
+check(rows[:1] == [header], f"CSV header {rows[:1]}, --read --csv's with inventoryName and error {header}")
 second = [json.loads(line) for line in read(f"{work}/run/kyrtessra-codes.jsonl").split("\n") if line]
-for entry in second:
-    if "report" in entry:
-        for item in ("hardwareKey", "diskId", "macAddress"):
-            codes = entry["report"]["identification"][item]
-            expected.append([entry["inventoryName"], entry["report"]["hostName"], item, codes["selector"],
-                             codes["longCode"], codes["shortCode"], str(codes["found"]).lower(), ""])
-    else:
-        expected.append([entry["inventoryName"], "", "", "", "", "", "", entry["error"]])
-check(rows[1:] == expected, f"the CSV rows differ from the JSON lines:\n  {rows[1:]}\n  {expected}")
+check([row[0] for row in rows[1:]] == [entry["inventoryName"] for entry in second],
+      f"the CSV lists {[row[0] for row in rows[1:]]}")
+for row, entry in zip(rows[1:], second):
+    name = entry["inventoryName"]
+    if "report" not in entry:
+        check(row == [name] + [""] * (len(header) - 2) + [entry["error"]], f"{name}'s error row {row}")
+        continue
+    # ws-01's product changed before the second run; its codes and every other column did not.
+    letter = letters.get(name, [[], []])
+    check(len(letter) == 2 and letter[0] == read_header, f"{name}: --read --csv on its letter gave {letter}")
+    if len(letter) != 2:
+        continue
+    check(row[:1 + source_columns] == [name] + [""] * source_columns and row[-1] == "",
+          f"{name}'s row has letter-source fields or an error: {row}")
+    check(row[1 + source_columns:-1] == letter[1][source_columns:],
+          f"{name}'s row differs from --read --csv on its letter:\n  {row[1 + source_columns:-1]}\n"
+          f"  {letter[1][source_columns:]}")
+    mine = dict(zip(header, row))
+    check(mine.get("hostName") == name and mine.get("productCount") == "1" and mine.get("form") == "full"
+          and mine.get("macAddressLongCode") == entry["report"]["identification"]["macAddress"]["longCode"],
+          f"{name}'s row {mine}")
 
 # --limit ws-01: ws-01 asked again (its product updated), every other line as it was.
 old, new = first.split("\n"), read(f"{work}/run/kyrtessra-codes.jsonl").split("\n")
@@ -172,7 +202,8 @@ if failures:
     sys.exit(1)
 print(f"fleet: {len(hosts)} hosts over SSH: {len(hosts) - 3} reports equal to the program's own output "
       "there; the host without the program, the one with two keys and the unreachable one listed "
-      "with their errors; the CSV as the JSON lines; --limit kept the other hosts' lines")
+      "with their errors; the CSV rows as --read --csv reads the hosts' letters; --limit kept the other "
+      "hosts' lines")
 EOF
 if [ $status -ne 0 ]; then
     echo "--- the JSON lines" >&2

@@ -14,6 +14,10 @@
 # asked), with an earlier file that this playbook did not write (refused, left as it was), and with
 # --limit (the other hosts' lines kept byte for byte). The CSV must match the JSON lines.
 #
+# The CSV has the columns of kyrtessra-report --read --csv: its header must be inventoryName, the
+# header --read --csv prints, then error, and localhost's row (with a products file of blank-y
+# names, one of them blank) what --read --csv gives on the letter the program prints here.
+#
 #   tests/ansible/playbook_test.sh KYRTESSRA_REPORT PLAYBOOK
 #
 # Exit code 77 (which CTest reports as skipped) when ansible-playbook is not installed;
@@ -48,8 +52,29 @@ if ! ansible-playbook --syntax-check -i localhost, "$playbook" >"$work/syntax.lo
     exit 1
 fi
 
+# localhost's products, through the environment the local connection passes on: blanks, a
+# no-break space, a formula start, and a product whose line in the letter is blank.
+mkdir -p "$work/share/Varnel Shared"
+cat >"$work/share/Varnel Shared/VarnelProducts.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<VarnelProducts>
+  <Product displayName="Maß  Prüfstand &#xA0;€" version="2.1"/>
+  <Product displayName=" " version=""/>
+  <Product displayName="=SUM(1)" version="-3"/>
+</VarnelProducts>
+EOF
+export XDG_DATA_DIRS="$work/share"
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The header --read --csv writes, from a letter that depends on no machine.
+"$report" --read --csv "$here/../data/letters/full.txt" >"$work/read-header.csv"
 direct_rc=0
 "$report" --json >"$work/direct.json" 2>"$work/direct.err" || direct_rc=$?
+# This machine's letter, read back as the support desk would.
+if [ $direct_rc -eq 0 ]; then
+    "$report" >"$work/direct.letter"
+    "$report" --read --csv "$work/direct.letter" >"$work/direct.csv"
+fi
 
 if ! ansible-playbook -i localhost, -c local "$playbook" -e "kyrtessra_report_linux=$report" \
     -e "kyrtessra_codes_file=$work/codes.jsonl" >"$work/run1.log" 2>&1; then
@@ -80,14 +105,18 @@ import json
 import sys
 
 folder = sys.argv[1]
-report = {"formatVersion": 1, "hostName": "=HYPERLINK(\"http://x\")",
+# No macAddress or application, ipv4 null: a report of an older or a broken program.
+report = {"formatVersion": 1, "hostName": "=HYPERLINK(\"http://x\")", "ipv4": None,
+          "operatingSystem": {"name": " Debian\u00a0 GNU/Linux\t12  (bookworm) ", "version": "12",
+                              "architecture": "64-bit"},
           "identification": {
               "hardwareKey": {"selector": "80", "longCode": "No hardware key ", "shortCode": "No hardware key",
                               "found": False},
               "diskId": {"selector": "", "longCode": "", "shortCode": "", "found": False},
               "macAddress": {"selector": "10", "longCode": "-1+2 \"quoted\"", "shortCode": "6E241000", "found": True}},
           "products": [{"name": "Maß Prüfstand €", "version": "{{ 6 * 7 }}"},
-                       {"name": "line\u2028separator\u0085next {% raw %}", "version": "@SUM(1)"}],
+                       {"name": "line\u2028separator\u0085next {% raw %}", "version": "@SUM(1)"},
+                       {"name": " ", "version": ""}],
           "productsError": None}
 outputs = {"object": json.dumps(report, ensure_ascii=False), "null": "null", "string": '"not a report"',
            "list": "[]", "text": "Segmentation fault"}
@@ -232,24 +261,62 @@ with open(f"{work}/fakes/report.json", encoding="utf-8") as f:
 check(by_name.get("h-object", {}).get("report") == printed,
       f"h-object's report is not what it printed:\n  {by_name.get('h-object')!r}\n  {printed!r}")
 
-# The CSV: quoted, CR LF, formulas neutralised, as the JSON lines say.
-with open(f"{work}/cwd/kyrtessra-codes.csv", encoding="utf-8", newline="") as f:
-    text = f.read()
-rows = list(csv.reader(io.StringIO(text, newline="")))
-lines = text.split("\r\n")
-check(lines[-1] == "" and all(line.startswith('"') and line.endswith('"') for line in lines[:-1]),
-      f"the CSV's rows are not quoted fields ending in CR LF: {text!r}")
-check(rows[:1] == [["inventoryName", "hostName", "item", "selector", "longCode", "shortCode", "found", "error"]],
-      f"CSV header {rows[:1]}")
-object_rows = [row for row in rows if row[0] == "h-object"]
-check([row[2] for row in object_rows] == ["hardwareKey", "diskId", "macAddress"], f"h-object's rows {object_rows}")
-if len(object_rows) == 3:
-    check(object_rows[2] == ["h-object", "'=HYPERLINK(\"http://x\")", "macAddress", "10", "'-1+2 \"quoted\"",
-                             "6E241000", "true", ""], f"h-object's MAC row {object_rows[2]}")
-    check(object_rows[0][4:7] == ["No hardware key ", "No hardware key", "false"], f"h-object's key row {object_rows[0]}")
-fails_rows = [row for row in rows if row[0] == "h-fails"]
-check(fails_rows == [["h-fails", "", "", "", "", "", "", "Maß: 2 hardware keys €"]], f"h-fails' rows {fails_rows}")
-check(len(rows) == 1 + 3 + 5, f"the CSV has {len(rows)} rows, not 9")
+def read_csv(path):
+    with open(path, encoding="utf-8", newline="") as f:
+        text = f.read()
+    check(not text.startswith("\ufeff"), f"{path} starts with a byte-order mark")
+    lines = text.split("\r\n")
+    check(lines[-1] == "" and all(line.startswith('"') and line.endswith('"') for line in lines[:-1]),
+          f"{path}: the rows are not quoted fields ending in CR LF: {text!r}")
+    return list(csv.reader(io.StringIO(text, newline="")))
+
+
+# The CSV has --read --csv's columns between inventoryName and error, the letter-source ones empty.
+read_header = read_csv(f"{work}/read-header.csv")[0]
+header = ["inventoryName"] + read_header + ["error"]
+source_columns = read_header.index("form")
+width = len(header)
+check(read_header[:source_columns] == ["file", "message", "messageId", "from", "date", "subject", "part"],
+      f"--read --csv's header begins {read_header[:source_columns]}")
+rows = read_csv(f"{work}/codes.csv")
+check(rows[:1] == [header], f"CSV header {rows[:1]}, expected {header}")
+check(len(rows) == 2 and len(rows[-1]) == width, f"localhost's CSV {rows}")
+if len(rows) == 2:
+    row = rows[1]
+    if direct_rc == 0:
+        # The same machine's letter, read back: every column --read fills, and the same texts.
+        read_rows = read_csv(f"{work}/direct.csv")
+        check(len(read_rows) == 2, f"--read --csv on this machine's letter gave {read_rows}")
+        if len(read_rows) == 2:
+            check(row[:1 + source_columns] == ["localhost"] + [""] * source_columns and row[-1] == "",
+                  f"localhost's row has letter-source fields or an error: {row}")
+            read = dict(zip(read_header, read_rows[1]))
+            mine = dict(zip(header, row))
+            for column in read_header[source_columns:]:
+                check(mine.get(column) == read[column],
+                      f"localhost's {column}: {mine.get(column)!r} in the fleet's CSV, {read[column]!r} from --read --csv")
+            check(read["productCount"] == "2", f"--read counted {read['productCount']} products, not 2 (one is blank)")
+    else:
+        check(row == ["localhost"] + [""] * (width - 2) + [direct_error], f"localhost's error row {row}")
+
+# The hosts with unusual outputs: formulas neutralised, texts as --read would read them.
+rows = read_csv(f"{work}/cwd/kyrtessra-codes.csv")
+check(rows[:1] == [header], f"CSV header {rows[:1]}")
+by_row = {row[0]: dict(zip(header, row)) for row in rows[1:]}
+check([row[0] for row in rows[1:]] == ["h-object", "h-null", "h-string", "h-list", "h-text", "h-fails"]
+      and all(len(row) == width for row in rows), f"the CSV's rows {rows}")
+expected = dict.fromkeys(header, "")
+expected.update({"inventoryName": "h-object", "form": "full", "hostName": "'=HYPERLINK(\"http://x\")",
+                 "hardwareKeySelector": "80", "hardwareKeyLongCode": "No hardware key",
+                 "hardwareKeyShortCode": "No hardware key", "macAddressSelector": "10",
+                 "macAddressLongCode": "'-1+2 \"quoted\"", "macAddressShortCode": "6E241000",
+                 "operatingSystemName": "Debian GNU/Linux 12 (bookworm)", "operatingSystemVersion": "12",
+                 "operatingSystemArchitecture": "64-bit", "productCount": "2"})
+check(by_row.get("h-object") == expected, f"h-object's row {by_row.get('h-object')}, expected {expected}")
+for name in ("h-null", "h-fails"):
+    entry = by_name.get(name, {})
+    check(by_row.get(name) == {**dict.fromkeys(header, ""), "inventoryName": name, "error": entry.get("error")},
+          f"{name}'s row {by_row.get(name)}")
 
 # An earlier file with a line of another writer: refused and left as it was.
 check(refused > 0, f"a codes file with a foreign line was not refused and left as it was ({refused})")
@@ -268,8 +335,9 @@ if failures:
     sys.exit(1)
 print("playbook: localhost's codes as kyrtessra-report --json gives them; the failing and the "
       "unreachable host listed with their errors; output that is no object is an error, texts pass "
-      "unchanged, the CSV neutralises formulas, the file lands in the real working folder, --check "
-      "asks the hosts, a foreign file is refused, --limit keeps the other hosts' lines")
+      "unchanged, the CSV has --read --csv's columns and texts and neutralises formulas, the file "
+      "lands in the real working folder, --check asks the hosts, a foreign file is refused, --limit "
+      "keeps the other hosts' lines")
 EOF
 if [ $status -ne 0 ]; then
     echo "--- codes.jsonl" >&2

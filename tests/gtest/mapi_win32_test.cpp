@@ -89,7 +89,9 @@ TEST_F(MapiDelivery, SendCallAndMessage)
     EXPECT_EQ(fields["recip0.ulReserved"], "0");
     EXPECT_EQ(fields["recip0.ulRecipClass"], "1"); // MAPI_TO
     EXPECT_EQ(fields["recip0.lpszName"], utf16(u"support@example.com"));
-    EXPECT_EQ(fields["recip0.lpszAddress"], "null");
+    // The address as well, typed: Wine's provider drops a recipient without one, and a mail program
+    // need not look the name up.
+    EXPECT_EQ(fields["recip0.lpszAddress"], utf16(u"SMTP:support@example.com"));
     EXPECT_EQ(fields["recip0.ulEIDSize"], "0");
     EXPECT_EQ(fields["recip0.lpEntryID"], "null");
     EXPECT_EQ(fields.count("recip1.ulRecipClass"), 0u);
@@ -144,6 +146,8 @@ TEST_F(MapiDelivery, EmptyTextsStayStrings)
     auto fields = record();
     ASSERT_FALSE(fields.empty());
     EXPECT_EQ(fields["recip0.lpszName"], "utf16:");
+    // No recipient, no address: never a bare "SMTP:".
+    EXPECT_EQ(fields["recip0.lpszAddress"], "null");
     EXPECT_EQ(fields["message.lpszSubject"], "utf16:");
     EXPECT_EQ(fields["message.lpszNoteText"], "utf16:");
 }

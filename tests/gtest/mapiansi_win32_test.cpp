@@ -68,6 +68,7 @@ TEST_F(MapiAnsi, CodePageBytes)
     EXPECT_EQ(fields["message.lpszNoteText"].find("c3a9"), std::string::npos);
     EXPECT_EQ(fields["message.lpszSubject"], hex("Locking code for WS-0417"));
     EXPECT_EQ(fields["recip0.lpszName"], hex("support@example.com"));
+    EXPECT_EQ(fields["recip0.lpszAddress"], hex("SMTP:support@example.com"));
     const std::string path = std::string(row->bytes).substr(std::string("hex:436166e9209920").size(), 8);
     EXPECT_EQ(fields["file0.lpszPathName"], "hex:433a5c" + path + "2e747874");
 }
@@ -107,7 +108,7 @@ TEST_F(MapiAnsi, EveryFieldFromTheSystemFolder)
     EXPECT_EQ(fields["message.lpOriginator"], "null");
     EXPECT_EQ(fields["message.nRecipCount"], "1");
     EXPECT_EQ(fields["recip0.ulRecipClass"], "1");
-    EXPECT_EQ(fields["recip0.lpszAddress"], "null");
+    EXPECT_EQ(fields["recip0.lpszAddress"], hex("SMTP:support@example.com"));
     EXPECT_EQ(fields["recip0.ulEIDSize"], "0");
     EXPECT_EQ(fields["recip0.lpEntryID"], "null");
     EXPECT_EQ(fields["message.nFileCount"], "0");

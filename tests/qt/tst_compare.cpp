@@ -13,6 +13,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(InstalledProducts)
+
 namespace {
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -48,6 +50,9 @@ private slots:
     void pairs();
     void otherFacts();
     void productsFileErrors();
+    void productMatching_data();
+    void productMatching();
+    void streamedJson();
     void mangled_data();
     void mangled();
     void errors_data();
@@ -61,6 +66,8 @@ private slots:
 private:
     // The letter as kyrtessra-report prints it on tree, with the settings file holding settings.
     QByteArray letterOf(const QString &tree, const QByteArray &settings);
+    // The full letter of the laptop tree with lines as its products, written to a file; its path.
+    QString letterWithProducts(const QByteArrayList &lines);
     QString settingsFile(const QByteArray &content);
 
     DeskFixture m_desk;
@@ -95,6 +102,20 @@ QByteArray CompareTest::letterOf(const QString &tree, const QByteArray &settings
     if (run.exitCode != 0)
         qWarning("the letter of %s could not be written: %s", qPrintable(tree), run.err.constData());
     return run.out;
+}
+
+QString CompareTest::letterWithProducts(const QByteArrayList &lines)
+{
+    m_desk.buildMachine(QStringLiteral("laptop"));
+    FakeProbes probes;
+    probes.products.items.clear();
+    const QByteArray letter = runReport({}, m_desk.noSettings(), probes).out;
+    const QByteArray heading = "Varnel Applications installed on this machine:\n";
+    const int at = letter.indexOf(heading) + heading.size();
+    const QString path = m_desk.filePath(QStringLiteral("products-letter.txt"));
+    if (at < heading.size() || !writeFile(path, letter.left(at) + lines.join('\n') + '\n' + letter.mid(at)))
+        return QString();
+    return path;
 }
 
 void CompareTest::pairs_data()
@@ -227,6 +248,120 @@ void CompareTest::productsFileErrors()
         = QJsonDocument::fromJson(json.out).object().value(QStringLiteral("products")).toObject();
     QCOMPARE(products.value(QStringLiteral("letterError")), QJsonValue(true));
     QCOMPARE(products.value(QStringLiteral("todayError")), QJsonValue(true));
+}
+
+// Which of today's products each line of a letter is: its "name version" where a line is that, else
+// the first line that begins with its name and a blank, each line taken once, in the letter's order;
+// what is left was removed. Each list as "name|letterVersion|todayVersion".
+void CompareTest::productMatching_data()
+{
+    QTest::addColumn<QByteArrayList>("letter");
+    QTest::addColumn<InstalledProducts>("today");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("otherVersion");
+    auto products = [](std::initializer_list<std::pair<const char *, const char *>> list) {
+        InstalledProducts result;
+        for (const auto &product : list)
+            result.items.append({QString::fromUtf8(product.first), QString::fromUtf8(product.second)});
+        return result;
+    };
+    QTest::newRow("unchanged") << QByteArrayList {"Alpha Viewer 4.1", "Beta Analyzer 2.0 SP1"}
+                               << products({{"Alpha Viewer", "4.1"}, {"Beta Analyzer", "2.0 SP1"}})
+                               << QStringList() << QStringList() << QStringList();
+    QTest::newRow("each at another version")
+        << QByteArrayList {"Alpha Viewer 4.1", "Beta Analyzer 2.0 SP1"}
+        << products({{"Alpha Viewer", "4.2"}, {"Beta Analyzer", "2.0 SP2"}}) << QStringList() << QStringList()
+        << QStringList {"Alpha Viewer|4.1|4.2", "Beta Analyzer|2.0 SP1|2.0 SP2"};
+    QTest::newRow("a name that begins another name")
+        << QByteArrayList {"Alpha 1.0", "Alpha Viewer 2.0"}
+        << products({{"Alpha", "1.0"}, {"Alpha Viewer", "2.1"}}) << QStringList() << QStringList()
+        << QStringList {"Alpha Viewer|2.0|2.1"};
+    QTest::newRow("the same product twice in the letter, once today")
+        << QByteArrayList {"Gamma 1", "Gamma 1", "Gamma 1"} << products({{"Gamma", "1"}, {"Gamma", "1"}})
+        << QStringList() << QStringList {"Gamma|1|"} << QStringList();
+    QTest::newRow("the same name at two versions, one of them changed")
+        << QByteArrayList {"Delta 1.0", "Delta 2.0"} << products({{"Delta", "2.0"}, {"Delta", "3.0"}})
+        << QStringList() << QStringList() << QStringList {"Delta|1.0|3.0"};
+    QTest::newRow("added and removed, the removed line split at its version")
+        << QByteArrayList {"Old Tool Suite 3.1 beta", "Lonely"} << products({{"New Tool", "1.0"}})
+        << QStringList {"New Tool||1.0"} << QStringList {"Old Tool Suite|3.1 beta|", "Lonely||"}
+        << QStringList();
+    QTest::newRow("blanks and no-break spaces in today's names")
+        << QByteArrayList {"Epsilon Pro 5"} << products({{"  Epsilon\xc2\xa0 Pro ", "5"}}) << QStringList()
+        << QStringList() << QStringList();
+    QTest::newRow("today's name longer than every line")
+        << QByteArrayList {"Zeta 1"} << products({{"Zeta 1 Extended Edition", "1"}})
+        << QStringList {"Zeta 1 Extended Edition||1"} << QStringList {"Zeta|1|"} << QStringList();
+}
+
+void CompareTest::productMatching()
+{
+    QFETCH(QByteArrayList, letter);
+    QFETCH(InstalledProducts, today);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, otherVersion);
+    const QString path = letterWithProducts(letter);
+    QVERIFY(!path.isEmpty());
+    FakeProbes probes;
+    probes.products = today;
+    const ReportRun run = runReport(
+        {QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_desk.noSettings(), probes);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject products
+        = QJsonDocument::fromJson(run.out).object().value(QStringLiteral("products")).toObject();
+    auto list = [&products](const char *key) {
+        QStringList items;
+        for (const QJsonValue &item : products.value(QLatin1String(key)).toArray()) {
+            const QJsonObject object = item.toObject();
+            items << object.value(QStringLiteral("name")).toString() + QLatin1Char('|')
+                    + object.value(QStringLiteral("letterVersion")).toString() + QLatin1Char('|')
+                    + object.value(QStringLiteral("todayVersion")).toString();
+        }
+        return items;
+    };
+    QCOMPARE(list("added"), added);
+    QCOMPARE(list("removed"), removed);
+    QCOMPARE(list("otherVersion"), otherVersion);
+}
+
+// The JSON of a comparison too long to hold as one document is written a piece at a time: byte for
+// byte what the toolkit writes for the same document, across the pieces' seams, and the text names
+// every product.
+void CompareTest::streamedJson()
+{
+    QByteArrayList lines;
+    InstalledProducts today;
+    for (int i = 0; i < 3000; ++i) {
+        // Removed, at another version, and names the JSON must escape.
+        lines << QByteArray("Product \"") + QByteArray::number(i) + "\\ " + QByteArray::number(i % 7) + ".0";
+        if (i % 3 == 0)
+            today.items.append({QStringLiteral("Product \"%1\\").arg(i), QStringLiteral("9.0")});
+        if (i % 5 == 0)
+            today.items.append({QStringLiteral("Added %1").arg(i), QStringLiteral("1.0")});
+    }
+    const QString path = letterWithProducts(lines);
+    QVERIFY(!path.isEmpty());
+    FakeProbes probes;
+    probes.products = today;
+    const ReportRun json = runReport(
+        {QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_desk.noSettings(), probes);
+    QCOMPARE(json.exitCode, 0);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.out, &error);
+    QCOMPARE(error.errorString(), QJsonParseError().errorString());
+    QCOMPARE(json.out, document.toJson(QJsonDocument::Indented));
+    const QJsonObject products = document.object().value(QStringLiteral("products")).toObject();
+    QCOMPARE(products.value(QStringLiteral("added")).toArray().size(), 600);
+    QCOMPARE(products.value(QStringLiteral("otherVersion")).toArray().size(), 1000);
+    QCOMPARE(products.value(QStringLiteral("removed")).toArray().size(), 2000);
+
+    const ReportRun text = runReport({QStringLiteral("--compare"), path}, m_desk.noSettings(), probes);
+    QCOMPARE(text.exitCode, 0);
+    QCOMPARE(text.out.count("\n    removed:        Product \""), 2000);
+    QVERIFY(text.out.endsWith("\nEvery code of the letter is the same today.\n"));
 }
 
 void CompareTest::mangled_data()

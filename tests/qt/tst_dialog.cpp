@@ -131,6 +131,43 @@ QByteArray standardError(const QString &path, const std::function<void()> &act)
     return caught.open(QIODevice::ReadOnly) ? caught.readAll() : QByteArray("(not caught)");
 }
 
+// The three ways a user ends the dialog: the Close button, Esc (QDialog's reject, no close event) and
+// the window's close box (a close event from the window system).
+using CloseWay = std::function<void(KYRTessraBase *)>;
+QList<QPair<QByteArray, CloseWay>> closeWays()
+{
+    return {
+        {"Close button", [](KYRTessraBase *d) { QTest::mouseClick(d->m_OKPB, Qt::LeftButton); }},
+        {"Esc in the text box",
+            [](KYRTessraBase *d) {
+                d->m_text->setFocus();
+                QTest::keyClick(d->m_text, Qt::Key_Escape);
+            }},
+        {"close box",
+            [](KYRTessraBase *d) {
+                QVERIFY(d->windowHandle());
+                QCloseEvent event;
+                QCoreApplication::sendEvent(d->windowHandle(), &event);
+            }},
+    };
+}
+
+const QString ChangedQuestion = QStringLiteral(
+    "The letter has changes that have been neither saved nor e-mailed.\nDo you want to save them?");
+
+// The question before a changed letter is dropped: the platform's standard one, Save the default and
+// Cancel for Esc.
+void verifyChangedQuestion(const MessageBox::Shown &shown, QWidget *dialog)
+{
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QCOMPARE(shown.caption, QStringLiteral("KYR Tessra"));
+    QCOMPARE(shown.text, ChangedQuestion);
+    QCOMPARE(shown.parent, dialog);
+    QCOMPARE(shown.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(shown.defaultButton, QMessageBox::Save);
+    QCOMPARE(shown.escapeButton, QMessageBox::Cancel);
+}
+
 // Products of names and versions that sort apart from their order here.
 QVector<InstalledProduct> numberedProducts(int count)
 {
@@ -146,6 +183,8 @@ QVector<InstalledProduct> numberedProducts(int count)
 Q_DECLARE_METATYPE(std::function<void(ScriptedComponent &)>)
 Q_DECLARE_METATYPE(std::function<void(QPlainTextEdit *)>)
 Q_DECLARE_METATYPE(std::function<void(KYRTessraBase *)>)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+Q_DECLARE_METATYPE(std::function<void(KyrTessra *)>)
 
 class DialogTest : public QObject
 {
@@ -183,6 +222,11 @@ private slots:
     void keyCountShown();
     void closeEndsLoop_data();
     void closeEndsLoop();
+    void changedLetterAsks_data();
+    void changedLetterAsks();
+    void keptLetterClosesAtOnce_data();
+    void keptLetterClosesAtOnce();
+    void realQuestionBox();
     void enterInTextBoxAddsLine();
     void tabLeavesLetter_data();
     void tabLeavesLetter();
@@ -879,24 +923,14 @@ void DialogTest::keyCountShown()
 
 void DialogTest::closeEndsLoop_data()
 {
-    QTest::addColumn<std::function<void(KYRTessraBase *)>>("close");
-    using Close = std::function<void(KYRTessraBase *)>;
-    QTest::newRow("Close button") << Close(
-        [](KYRTessraBase *d) { QTest::mouseClick(d->m_OKPB, Qt::LeftButton); });
-    QTest::newRow("Esc in the text box") << Close([](KYRTessraBase *d) {
-        d->m_text->setFocus();
-        QTest::keyClick(d->m_text, Qt::Key_Escape);
-    });
-    QTest::newRow("close box") << Close([](KYRTessraBase *d) {
-        QVERIFY(d->windowHandle());
-        QCloseEvent event;
-        QCoreApplication::sendEvent(d->windowHandle(), &event);
-    });
+    QTest::addColumn<CloseWay>("close");
+    for (const auto &way : closeWays())
+        QTest::newRow(way.first.constData()) << way.second;
 }
 
 void DialogTest::closeEndsLoop()
 {
-    QFETCH(std::function<void(KYRTessraBase *)>, close);
+    QFETCH(CloseWay, close);
     Machine machine;
     bool seen = false;
     const int exitCode = runAndAct(machine, [&](KYRTessraBase *dialog) {
@@ -908,6 +942,223 @@ void DialogTest::closeEndsLoop()
     QCOMPARE(exitCode, 0);
     QVERIFY(!shownDialog());
     QVERIFY(MessageBox::recorded().isEmpty());
+}
+
+void DialogTest::changedLetterAsks_data()
+{
+    QTest::addColumn<CloseWay>("close");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("saveAs"); // the file dialog's answer; null: no file dialog
+    QTest::addColumn<bool>("closes");
+
+    // "missing/letter.txt": a folder that does not exist, so the save fails.
+    struct Answer
+    {
+        const char *name;
+        QMessageBox::StandardButton button;
+        QString saveAs;
+        bool closes;
+    };
+    const Answer answers[] = {
+        {"Cancel", QMessageBox::Cancel, QString(), false},
+        {"Discard", QMessageBox::Discard, QString(), true},
+        {"Save", QMessageBox::Save, QStringLiteral("letter.txt"), true},
+        {"Save, cancelled in the file dialog", QMessageBox::Save, QStringLiteral(""), false},
+        {"Save, which fails", QMessageBox::Save, QStringLiteral("missing/letter.txt"), false},
+    };
+    for (const auto &way : closeWays()) {
+        for (const Answer &answer : answers)
+            QTest::addRow("%s, %s", way.first.constData(), answer.name)
+                << way.second << answer.button << answer.saveAs << answer.closes;
+    }
+}
+
+// An edited letter is not dropped without the question, whichever way the user closes; only Discard
+// or a save that worked lets the window go, and the program then ends with 0 as always.
+void DialogTest::changedLetterAsks()
+{
+    QFETCH(CloseWay, close);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, closes);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = saveAs.isEmpty() ? saveAs : folder.filePath(saveAs);
+    Machine machine;
+    bool seen = false;
+    QString edited;
+    const int exitCode = runAndAct(machine, [&](KYRTessraBase *dialog) {
+        seen = true;
+        dialog->m_text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(dialog->m_text, "Alpha Viewer");
+        edited = dialog->m_text->toPlainText();
+        MessageBox::setNextAnswer(answer);
+        if (!path.isNull())
+            FileDialog::setNextFileName(path);
+        close(dialog);
+
+        QCOMPARE(MessageBox::recorded().size() >= 1, true);
+        verifyChangedQuestion(MessageBox::recorded().at(0), dialog);
+        QCOMPARE(FileDialog::pendingAnswers(), 0);
+        QCOMPARE(dialog->isVisible(), !closes);
+        if (closes)
+            return;
+        // Still open, the letter as the user left it; the next close asks again, and Discard ends it.
+        QCOMPARE(dialog->m_text->toPlainText(), edited);
+        const int before = MessageBox::recorded().size();
+        MessageBox::setNextAnswer(QMessageBox::Discard);
+        close(dialog);
+        QCOMPARE(MessageBox::recorded().size(), before + 1);
+        verifyChangedQuestion(MessageBox::recorded().last(), dialog);
+        QVERIFY(!dialog->isVisible());
+    });
+    QVERIFY(seen);
+    QCOMPARE(exitCode, 0);
+    QVERIFY(!shownDialog());
+    dropUnusedAnswers();
+
+    QFile saved(path);
+    const bool savedWell = answer == QMessageBox::Save && closes;
+    QCOMPARE(!path.isEmpty() && saved.exists(), savedWell);
+    if (savedWell) {
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(),
+            QString(edited + QLatin1Char('\n')).replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8());
+    }
+    // A failed save says so; nothing else but the questions is shown.
+    const QList<MessageBox::Shown> shown = MessageBox::recorded();
+    const bool failed = saveAs.startsWith(QLatin1String("missing/"));
+    QCOMPARE(std::count_if(shown.begin(), shown.end(),
+                 [](const MessageBox::Shown &box) {
+                     return box.icon == QMessageBox::Warning && box.buttons == QMessageBox::Ok;
+                 }),
+        failed ? 1 : 0);
+}
+
+void DialogTest::keptLetterClosesAtOnce_data()
+{
+    QTest::addColumn<CloseWay>("close");
+    QTest::addColumn<bool>("saveBefore"); // the user typed and saved before edit
+    QTest::addColumn<std::function<void(KyrTessra *)>>("edit");
+    QTest::addColumn<bool>("saveAfter");
+    QTest::addColumn<bool>("asks");
+
+    using Edit = std::function<void(KyrTessra *)>;
+    struct Case
+    {
+        const char *name;
+        bool saveBefore;
+        Edit edit;
+        bool saveAfter;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"untouched", false, [](KyrTessra *) {}, false, false},
+        {"typed and erased again", false,
+            [](KyrTessra *d) {
+                d->m_text->moveCursor(QTextCursor::End);
+                QTest::keyClicks(d->m_text, "xy");
+                QTest::keyClick(d->m_text, Qt::Key_Backspace);
+                QTest::keyClick(d->m_text, Qt::Key_Backspace);
+            },
+            false, false},
+        {"edited, then undone", false,
+            [](KyrTessra *d) {
+                QTest::keyClicks(d->m_text, "Dear desk");
+                d->m_text->undo();
+            },
+            false, false},
+        {"edited and saved", false, [](KyrTessra *d) { QTest::keyClicks(d->m_text, "Dear desk"); }, true,
+            false},
+        {"saved, then edited again", true, [](KyrTessra *d) { QTest::keyClicks(d->m_text, "!"); }, false,
+            true},
+    };
+    for (const auto &way : closeWays()) {
+        for (const Case &c : cases)
+            QTest::addRow("%s, %s", way.first.constData(), c.name)
+                << way.second << c.saveBefore << c.edit << c.saveAfter << c.asks;
+    }
+}
+
+// Nothing to lose, no question: the window closes at once. Saving makes the saved text the one to
+// compare with.
+void DialogTest::keptLetterClosesAtOnce()
+{
+    QFETCH(CloseWay, close);
+    QFETCH(bool, saveBefore);
+    QFETCH(std::function<void(KyrTessra *)>, edit);
+    QFETCH(bool, saveAfter);
+    QFETCH(bool, asks);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    QVERIFY(showActive(dialog.get()));
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    dialog->m_text->setFocus();
+    if (saveBefore) {
+        QTest::keyClicks(dialog->m_text, "Dear desk");
+        FileDialog::setNextFileName(folder.filePath(QStringLiteral("letter.txt")));
+        dialog->OnSaveText();
+    }
+    edit(dialog.get());
+    if (saveAfter) {
+        FileDialog::setNextFileName(folder.filePath(QStringLiteral("letter.txt")));
+        dialog->OnSaveText();
+    }
+    QCOMPARE(FileDialog::pendingAnswers(), 0);
+    QCOMPARE(dialog->LetterChanged(), asks);
+    MessageBox::setNextAnswer(QMessageBox::Cancel);
+    close(dialog.get());
+    QCOMPARE(MessageBox::recorded().size(), asks ? 1 : 0);
+    if (asks)
+        verifyChangedQuestion(MessageBox::recorded().at(0), dialog.get());
+    QCOMPARE(dialog->isVisible(), asks);
+    QCOMPARE(finished.count(), asks ? 0 : 1);
+}
+
+// The question as the user meets it: a modal box over the dialog with Qt's standard Save, Discard
+// and Cancel buttons, Esc in it cancelling.
+void DialogTest::realQuestionBox()
+{
+    MessageBox::setRecording(false);
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    QVERIFY(showActive(dialog.get()));
+    QTest::keyClicks(dialog->m_text, "Dear desk");
+
+    bool seen = false;
+    QWidget *parent = nullptr;
+    QMessageBox::StandardButtons buttons;
+    bool saveIsDefault = false;
+    QString text;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || seen)
+            return;
+        seen = true;
+        parent = box->parentWidget();
+        buttons = box->standardButtons();
+        saveIsDefault = box->defaultButton() == box->button(QMessageBox::Save);
+        text = box->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    poll.start();
+    QTest::keyClick(dialog->m_text, Qt::Key_Escape);
+    poll.stop();
+    MessageBox::setRecording(true);
+    QVERIFY(seen);
+    QCOMPARE(parent, dialog.get());
+    QCOMPARE(text, ChangedQuestion);
+    QCOMPARE(buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QVERIFY(saveIsDefault);
+    QVERIFY(dialog->isVisible());
 }
 
 void DialogTest::enterInTextBoxAddsLine()

@@ -518,10 +518,10 @@ void TestLetterReader::quotingOnlyAsDeepAsTheOpening()
     LetterReader::Letter read;
     QString error;
     QVERIFY2(LetterReader::Read(utf8(letter), read, error), qPrintable(error));
-    QCOMPARE(read.productLines, QStringList {QStringLiteral("> Gamma 1.0")});
+    QCOMPARE(read.products.lines(), QStringList {QStringLiteral("> Gamma 1.0")});
     QVERIFY2(
         LetterReader::Read(utf8(quotedWith(letter, QStringLiteral(">> "))), read, error), qPrintable(error));
-    QCOMPARE(read.productLines, QStringList {QStringLiteral("> Gamma 1.0")});
+    QCOMPARE(read.products.lines(), QStringList {QStringLiteral("> Gamma 1.0")});
 }
 
 void TestLetterReader::controlsBecomeBlanks()

@@ -4,10 +4,12 @@
 // the body arrives without its trailing blanks; Close waits for hand-offs still under way, but not for
 // the mail program one of them has reached.
 #include "core/mailtourl.h"
+#include "dialog/filedialog.h"
 #include "dialog/kyrtessra.h"
 #include "dialog/mapiclient.h"
 #include "dialog/messagebox.h"
 #include "dialog/rundialog.h"
+#include "platform/mailbody.h"
 #include "resource.h"
 #include "testsupport.h"
 
@@ -126,7 +128,24 @@ QList<QProcess *> handOffs()
     return qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// The question before a URL of length characters, which a mail program may cut, is handed over.
+QString mayBeCutText(int length)
+{
+    return QStringLiteral("The letter may arrive incomplete: handed to the mail program as a link, it takes "
+                          "%L1 characters, and some mail programs cut links after %L2.\n"
+                          "Save it to a file instead, to attach to an e-mail?")
+        .arg(length)
+        .arg(2000);
+}
+
+bool isMayBeCutQuestion(const MessageBox::Shown &shown)
+{
+    return shown.buttons == (QMessageBox::Save | QMessageBox::Ignore | QMessageBox::Cancel);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 class TestMail : public QObject
 {
@@ -147,6 +166,10 @@ private slots:
     void sendsWholeLongLetter();
     void handOffOutcome_data();
     void handOffOutcome();
+    void longUrlAsks_data();
+    void longUrlAsks();
+    void mailedLetterIsKept_data();
+    void mailedLetterIsKept();
     void dialogNotBlocked_data();
     void dialogNotBlocked();
     void dialogGoneFirst();
@@ -444,6 +467,9 @@ void TestMail::sendsMessage()
         d.text()->setPlainText(letter);
     const QString body = d.text()->toPlainText();
     QVERIFY(!body.isEmpty());
+    // A URL a mail program may cut goes only when the user says so.
+    const bool long_ = MailToUrl::Build(recipient, subject, body).toEncoded().size() > 2000;
+    MessageBox::setNextAnswer(QMessageBox::Ignore);
 
     d.pressMail();
     QVERIFY(waitForHandOffs());
@@ -456,7 +482,9 @@ void TestMail::sendsMessage()
     QCOMPARE(decoded.body, mailBody(body));
     if (!letter.isNull())
         QCOMPARE(decoded.body, mailBody(letter));
-    QVERIFY(MessageBox::recorded().isEmpty());
+    QCOMPARE(MessageBox::recorded().size(), long_ ? 1 : 0);
+    if (long_)
+        QVERIFY(isMayBeCutQuestion(MessageBox::recorded().at(0)));
     QCOMPARE(d.text()->toPlainText(), body);
 }
 
@@ -475,8 +503,11 @@ void TestMail::sendsWholeLongLetter()
     const QString letter = ComposeFor(d.dialog->settings(), d.dialog->lockingCode(), d.probes);
     QVERIFY(letter.count(QLatin1Char('\n')) > 1500);
 
+    MessageBox::setNextAnswer(QMessageBox::Ignore);
     d.pressMail();
     QVERIFY(waitForHandOffs());
+    QCOMPARE(MessageBox::recorded().size(), 1);
+    QCOMPARE(MessageBox::recorded().at(0).text, mayBeCutText(argument(0).size()));
     QCOMPARE(calls(), 1);
     QCOMPARE(decodeWithQt(argument(0)).body, mailBody(letter));
     QCOMPARE(d.text()->toPlainText(), letter);
@@ -524,6 +555,16 @@ void TestMail::handOffOutcome()
     if (!letter.isNull())
         d.text()->setPlainText(letter);
     const QString before = d.text()->toPlainText();
+    // Asked first when the URL may be cut, and handed over all the same; one that no argument can
+    // hold is not asked about.
+    const int length = (DialogUrlStart
+        + QString::fromStdU16String(platform::MailBodyText(before.toStdU16String()))
+              .replace(QLatin1Char('\n'), QLatin1String("\r\n"))
+              .toUtf8()
+              .toPercentEncoding())
+                           .size();
+    const bool asked = length > 2000 && length <= LongestUrl;
+    MessageBox::setNextAnswer(QMessageBox::Ignore);
     d.pressMail();
     QVERIFY(waitForHandOffs());
 
@@ -534,8 +575,12 @@ void TestMail::handOffOutcome()
         QVERIFY(url.size() <= LongestUrl);
         QCOMPARE(decodeWithQt(url).body, mailBody(before));
     }
-    const QList<MessageBox::Shown> shown = MessageBox::recorded();
-    QCOMPARE(shown.size(), warned ? 1 : 0);
+    QList<MessageBox::Shown> shown = MessageBox::recorded();
+    QCOMPARE(shown.size(), (warned ? 1 : 0) + (asked ? 1 : 0));
+    if (asked) {
+        QCOMPARE(shown.at(0).text, mayBeCutText(length));
+        shown.removeFirst();
+    }
     if (warned) {
         QCOMPARE(shown.at(0).icon, QMessageBox::Warning);
         QCOMPARE(shown.at(0).caption, QStringLiteral("KYR Tessra"));
@@ -545,6 +590,111 @@ void TestMail::handOffOutcome()
         QVERIFY(shown.at(0).hasParent);
     }
     QCOMPARE(d.text()->toPlainText(), before);
+}
+
+void TestMail::longUrlAsks_data()
+{
+    QTest::addColumn<int>("length"); // of the URL
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("saveAs"); // the file dialog's answer; null: not asked
+    QTest::addColumn<bool>("handedOver");
+
+    // clang-format off
+    QTest::newRow("2,000 characters: not asked")      << 2000 << QMessageBox::NoButton << QString() << true;
+    QTest::newRow("2,001, e-mailed anyway")           << 2001 << QMessageBox::Ignore << QString() << true;
+    QTest::newRow("2,001, cancelled")                 << 2001 << QMessageBox::Cancel << QString() << false;
+    QTest::newRow("2,001, saved instead")             << 2001 << QMessageBox::Save << QStringLiteral("letter.txt") << false;
+    QTest::newRow("2,001, save cancelled")            << 2001 << QMessageBox::Save << QStringLiteral("") << false;
+    QTest::newRow("100,000, e-mailed anyway")         << 100000 << QMessageBox::Ignore << QString() << true;
+    // clang-format on
+}
+
+// A URL a mail program may cut is handed over only when the user wants it so; Save is offered
+// instead, and is the default.
+void TestMail::longUrlAsks()
+{
+    QFETCH(int, length);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, handedOver);
+
+    installStandIn("exit 0");
+    Dialog d;
+    const QString letter(length - DialogUrlStart.size(), QLatin1Char('a'));
+    d.text()->setPlainText(letter);
+    if (answer != QMessageBox::NoButton)
+        MessageBox::setNextAnswer(answer);
+    const QString path = saveAs.isEmpty() ? saveAs : m_folder->filePath(saveAs);
+    if (!path.isNull())
+        FileDialog::setNextFileName(path);
+    d.pressMail();
+    QVERIFY(waitForHandOffs());
+    QCOMPARE(FileDialog::pendingAnswers(), 0);
+
+    QCOMPARE(calls(), handedOver ? 1 : 0);
+    if (handedOver)
+        QCOMPARE(argument(0).size(), length);
+    const QList<MessageBox::Shown> shown = MessageBox::recorded();
+    QCOMPARE(shown.size(), answer == QMessageBox::NoButton ? 0 : 1);
+    if (!shown.isEmpty()) {
+        QCOMPARE(shown.at(0).icon, QMessageBox::Warning);
+        QCOMPARE(shown.at(0).caption, QStringLiteral("KYR Tessra"));
+        QCOMPARE(shown.at(0).text, mayBeCutText(length));
+        QCOMPARE(shown.at(0).parent, d.dialog.get());
+        QCOMPARE(shown.at(0).buttons, QMessageBox::Save | QMessageBox::Ignore | QMessageBox::Cancel);
+        QCOMPARE(shown.at(0).defaultButton, QMessageBox::Save);
+        QCOMPARE(shown.at(0).escapeButton, QMessageBox::Cancel);
+        QCOMPARE(shown.at(0).buttonTexts.value(QMessageBox::Ignore), QStringLiteral("E-mail Anyway"));
+        QCOMPARE(shown.at(0).buttonTexts.size(), 1);
+    }
+    if (!path.isEmpty()) {
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), letter.toUtf8() + "\r\n");
+    }
+    // Only a letter on its way or saved counts as kept.
+    QCOMPARE(d.dialog->LetterChanged(), !handedOver && path.isEmpty());
+    QCOMPARE(d.text()->toPlainText(), letter);
+}
+
+void TestMail::mailedLetterIsKept_data()
+{
+    QTest::addColumn<QByteArray>("standIn");
+    QTest::addColumn<bool>("editAfter");
+    QTest::addColumn<bool>("changed");
+
+    // clang-format off
+    QTest::newRow("handed over")                  << QByteArray("exit 0") << false << false;
+    QTest::newRow("handed over, edited after")    << QByteArray("exit 0") << true << true;
+    QTest::newRow("no handler found (3)")         << QByteArray("exit 3") << false << true;
+    QTest::newRow("failed after a while")         << QByteArray("sleep 0.2; exit 4") << false << true;
+    // clang-format on
+}
+
+// A letter handed to the mail program is kept as far as closing goes, until the hand-off fails.
+void TestMail::mailedLetterIsKept()
+{
+    QFETCH(QByteArray, standIn);
+    QFETCH(bool, editAfter);
+    QFETCH(bool, changed);
+
+    installStandIn(standIn);
+    Dialog d;
+    d.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.dialog.get()));
+    d.text()->appendPlainText(QStringLiteral("Products wanted: Beta"));
+    QVERIFY(d.dialog->LetterChanged());
+    d.pressMail();
+    QVERIFY(waitForHandOffs());
+    if (editAfter)
+        d.text()->appendPlainText(QStringLiteral("Name: Jo"));
+    QCOMPARE(d.dialog->LetterChanged(), changed);
+
+    MessageBox::clearRecorded();
+    MessageBox::setNextAnswer(QMessageBox::Cancel);
+    QTest::keyClick(d.text(), Qt::Key_Escape);
+    QCOMPARE(MessageBox::recorded().size(), changed ? 1 : 0);
+    QCOMPARE(d.dialog->isVisible(), changed);
 }
 
 void TestMail::dialogNotBlocked_data()

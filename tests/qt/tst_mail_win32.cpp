@@ -84,6 +84,8 @@ const QString ClassesRootKey = QStringLiteral("HKEY_CLASSES_ROOT\\mailto");
 
 } // namespace
 
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
 class TestMailWin32 : public QObject
 {
     Q_OBJECT
@@ -207,15 +209,22 @@ void TestMailWin32::handOff_data()
 {
     QTest::addColumn<int>("status"); // what the recording library answers
     QTest::addColumn<bool>("handlerWorks"); // the mailto: handler is a program that exists
+    QTest::addColumn<int>("letterLength"); // 0: the short letter
+    QTest::addColumn<QMessageBox::StandardButton>("answer"); // to a question about a long URL
 
+    const auto none = QMessageBox::NoButton;
     // clang-format off
-    QTest::newRow("sent")                           << 0 << true;
-    QTest::newRow("cancelled by the user (1)")      << 1 << true;
-    QTest::newRow("failure (2)")                    << 2 << true;
-    QTest::newRow("log-on failure (3)")             << 3 << true;
-    QTest::newRow("unknown recipient (14)")         << 14 << true;
-    QTest::newRow("sent, no handler program")       << 0 << false;
-    QTest::newRow("failure (2), no handler program") << 2 << false;
+    QTest::newRow("sent")                           << 0 << true << 0 << none;
+    QTest::newRow("cancelled by the user (1)")      << 1 << true << 0 << none;
+    QTest::newRow("failure (2)")                    << 2 << true << 0 << none;
+    QTest::newRow("log-on failure (3)")             << 3 << true << 0 << none;
+    QTest::newRow("unknown recipient (14)")         << 14 << true << 0 << none;
+    QTest::newRow("sent, no handler program")       << 0 << false << 0 << none;
+    QTest::newRow("failure (2), no handler program") << 2 << false << 0 << none;
+    // A URL a handler may cut: through Simple MAPI without a question, to the shell only when the
+    // user says so. (Not handed over here: Wine's shell does not come back from a URL this long.)
+    QTest::newRow("long letter, sent")              << 0 << true << 3000 << QMessageBox::Cancel;
+        QTest::newRow("long letter, failure, cancelled") << 2 << true << 3000 << QMessageBox::Cancel;
     // clang-format on
 }
 
@@ -223,6 +232,8 @@ void TestMailWin32::handOff()
 {
     QFETCH(int, status);
     QFETCH(bool, handlerWorks);
+    QFETCH(int, letterLength);
+    QFETCH(QMessageBox::StandardButton, answer);
 
     registerHandler(handlerWorks
             ? QStringLiteral("\"%1\" \"%2\"")
@@ -237,8 +248,17 @@ void TestMailWin32::handOff()
 
     TestDialog d;
     QVERIFY(d.showDialog);
-    const QString letter = QStringLiteral("Dear Sir,\nplease send.\n\u00c9dition \u0141\u00f3d\u017a\u2122");
+    QString letter = QStringLiteral("Dear Sir,\nplease send.\n\u00c9dition \u0141\u00f3d\u017a\u2122");
+    while (letter.size() < letterLength)
+        letter += QStringLiteral("\nDisk ID (4)        1A2B3C4D5E6F7081       ABCDE");
     d.text()->setPlainText(letter);
+    const QByteArray url = MailToUrl::Build(
+        QStringLiteral("support@example.com"), QStringLiteral("Locking code for WS-0417"), letter)
+                               .toEncoded();
+    const bool asked = fallback && url.size() > 2000;
+    QCOMPARE(letterLength > 0, url.size() > 2000);
+    if (answer != QMessageBox::NoButton)
+        MessageBox::setNextAnswer(answer);
     d.pressMail();
 
     const QMap<QString, QString> mapi = readRecord(m_mapiRecord);
@@ -247,6 +267,8 @@ void TestMailWin32::handOff()
         QCOMPARE(
             mapi.value(QStringLiteral("send.flags")), QStringLiteral("9")); // MAPI_LOGON_UI | MAPI_DIALOG
         QCOMPARE(mapi.value(QStringLiteral("recip0.lpszName")), utf16(QStringLiteral("support@example.com")));
+        QCOMPARE(mapi.value(QStringLiteral("recip0.lpszAddress")),
+            utf16(QStringLiteral("SMTP:support@example.com")));
         QCOMPARE(mapi.value(QStringLiteral("message.lpszSubject")),
             utf16(QStringLiteral("Locking code for WS-0417")));
         QCOMPARE(mapi.value(QStringLiteral("message.lpszNoteText")), utf16(letter));
@@ -256,10 +278,8 @@ void TestMailWin32::handOff()
             qPrintable(mapi.value(QStringLiteral("send.entry"))));
     }
 
-    const QByteArray url = MailToUrl::Build(
-        QStringLiteral("support@example.com"), QStringLiteral("Locking code for WS-0417"), letter)
-                               .toEncoded();
-    if (fallback && handlerWorks) {
+    const bool handedToShell = fallback && (!asked || answer == QMessageBox::Ignore);
+    if (handedToShell && handlerWorks) {
         QTRY_VERIFY_WITH_TIMEOUT(urlRecorded(), 30000);
         QCOMPARE(urlRecord(), QByteArray("arg1=" + url + "\nend\n"));
     } else {
@@ -268,9 +288,19 @@ void TestMailWin32::handOff()
         QVERIFY2(!QFile::exists(m_urlRecord), "the shell was handed a URL");
     }
 
-    const QList<MessageBox::Shown> shown = MessageBox::recorded();
-    const bool warned = fallback && !handlerWorks;
-    QCOMPARE(shown.size(), warned ? 1 : 0);
+    QList<MessageBox::Shown> shown = MessageBox::recorded();
+    const bool warned = handedToShell && !handlerWorks;
+    QCOMPARE(shown.size(), (warned ? 1 : 0) + (asked ? 1 : 0));
+    if (asked) {
+        QCOMPARE(shown.at(0).buttons, QMessageBox::Save | QMessageBox::Ignore | QMessageBox::Cancel);
+        QCOMPARE(shown.at(0).text,
+            QStringLiteral("The letter may arrive incomplete: handed to the mail program as a link, it "
+                           "takes %L1 characters, and some mail programs cut links after %L2.\n"
+                           "Save it to a file instead, to attach to an e-mail?")
+                .arg(url.size())
+                .arg(2000));
+        shown.removeFirst();
+    }
     if (warned) {
         QCOMPARE(shown.at(0).icon, QMessageBox::Warning);
         QCOMPARE(shown.at(0).text,

@@ -1,11 +1,14 @@
 // The real program on a virtual display: its window appears, Esc closes it, and it ends with 0; so
-// too with a settings file or products file that is no regular file. Times to the window are
-// printed for the record. In the user's language (LANGUAGE), that language's mnemonic of Close closes it.
+// too with a settings file or products file that is no regular file. In the user's language
+// (LANGUAGE), that language's mnemonic of Close closes it. An edited letter is not lost: Esc and
+// Close ask first, and Save from that question writes it into the documents folder. Times to the
+// window are printed for the record.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,10 +29,15 @@ private slots:
     void specialFilesShowWindow();
     void userLanguageMnemonic_data();
     void userLanguageMnemonic();
+    void changedLetterAsksBeforeClosing();
 
 private:
     // Waits for the program's window while it runs, at most timeoutMs; its id, or empty.
     QByteArray waitForWindow(QProcess &program, int timeoutMs);
+    // The same for a window whose name matches pattern (xdotool's regular expression).
+    QByteArray waitForWindow(QProcess &program, const QString &pattern, int timeoutMs);
+    // Whether a visible window's name matches pattern.
+    bool windowShown(const QString &pattern);
     // Presses Esc (or key) on window until the program ends; false when it does not.
     bool closeWithEscape(
         QProcess &program, const QByteArray &window, const QString &key = QStringLiteral("Escape"));
@@ -154,16 +162,29 @@ void ProgramTest::escapeClosesWithZero()
 
 QByteArray ProgramTest::waitForWindow(QProcess &program, int timeoutMs)
 {
+    return waitForWindow(program, QStringLiteral("^KYRTessra$"), timeoutMs);
+}
+
+QByteArray ProgramTest::waitForWindow(QProcess &program, const QString &pattern, int timeoutMs)
+{
     QElapsedTimer timer;
     timer.start();
     while (program.state() == QProcess::Running && (timeoutMs < 0 || timer.elapsed() < timeoutMs)) {
-        const QByteArray found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--name"), QStringLiteral("^KYRTessra$")});
+        const QByteArray found = xdotool(
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
         if (!found.trimmed().isEmpty())
             return found.split('\n').first().trimmed();
         program.waitForFinished(100);
     }
     return QByteArray();
+}
+
+bool ProgramTest::windowShown(const QString &pattern)
+{
+    return !xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern})
+                .trimmed()
+                .isEmpty();
 }
 
 bool ProgramTest::closeWithEscape(QProcess &program, const QByteArray &window, const QString &key)
@@ -251,6 +272,99 @@ void ProgramTest::specialFilesShowWindow()
     QVERIFY2(closeWithEscape(process, window), "Esc did not close the program");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+}
+
+// Typed into the letter, Esc asks; Esc in the question cancels it and the program runs on. Close
+// (Alt+C) asks again; Enter takes the question's default, Save, whose file dialog opens in the
+// documents folder with the proposed name, and Enter there saves the letter with the edit; then the
+// program ends with 0.
+void ProgramTest::changedLetterAsksBeforeClosing()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".config")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    // Qt's own file dialog, whatever desktop the tests run on.
+    environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    environment.remove(QStringLiteral("DESKTOP_SESSION"));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(home.path());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KYRTESSRA_PROGRAM), QStringList());
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    const auto guard = qScopeGuard([&program] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    });
+    const QByteArray window = waitForWindow(program, 60000);
+    QVERIFY2(!window.isEmpty(), program.readAll().constData());
+    const QString id = QString::fromLatin1(window);
+
+    // Into the letter box, the form's largest widget, at its top left.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("60"),
+        QStringLiteral("60"), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+        QStringLiteral("Products wanted: Beta ")});
+    const QString question = QStringLiteral("^KYR Tessra$");
+    QByteArray box;
+    // Esc again while the first press came before the typing was in.
+    for (int attempt = 0; attempt < 10 && box.isEmpty() && program.state() == QProcess::Running; ++attempt) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        box = waitForWindow(program, question, 3000);
+    }
+    QVERIFY2(!box.isEmpty(), "Esc on the edited letter asked nothing");
+    QCOMPARE(program.state(), QProcess::Running);
+
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(box)});
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    for (int wait = 0; wait < 300 && windowShown(question); ++wait)
+        program.waitForFinished(100);
+    QVERIFY2(!windowShown(question), "Esc did not cancel the question");
+    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY(windowShown(QStringLiteral("^KYRTessra$")));
+
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+c")});
+    box = waitForWindow(program, question, 30000);
+    QVERIFY2(!box.isEmpty(), "Close on the edited letter asked nothing");
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(box)});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    const QByteArray fileDialog = waitForWindow(program, QStringLiteral("^Save to file$"), 30000);
+    QVERIFY2(!fileDialog.isEmpty(), "Save in the question opened no file dialog");
+    // Enter once the proposed name is in; again while the dialog stays.
+    for (int attempt = 0; attempt < 20 && program.state() == QProcess::Running; ++attempt) {
+        if (windowShown(QStringLiteral("^Save to file$"))) {
+            xdotool(
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(fileDialog)});
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        }
+        program.waitForFinished(1000);
+    }
+    QCOMPARE(program.state(), QProcess::NotRunning);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    const QStringList saved = QDir(home.filePath(QStringLiteral("Documents")))
+                                  .entryList({QStringLiteral("Licence request *.txt")}, QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    QFile file(home.filePath(QStringLiteral("Documents/") + saved.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY2(content.contains("Products wanted: Beta "), content.left(200).constData());
+    QVERIFY(content.contains("I'm sending you the locking codes for my machine:\r\n"));
 }
 
 void ProgramTest::userLanguageMnemonic_data()

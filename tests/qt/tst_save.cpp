@@ -265,6 +265,7 @@ private slots:
     void init();
     void cleanup();
 
+    void dialogRequest_data();
     void dialogRequest();
     void cancelSavesNothing();
     void content_data();
@@ -333,18 +334,63 @@ void TestSave::cleanup()
         FileDialog::getSaveFileName(nullptr, QString(), QString(), QString());
 }
 
+void TestSave::dialogRequest_data()
+{
+    QTest::addColumn<QByteArray>("userDirs"); // user-dirs.dirs; null: none
+    QTest::addColumn<QStringList>("folders"); // made in the home folder
+    QTest::addColumn<QString>("expected"); // the folder proposed, in the home folder
+
+    QTest::newRow("Documents") << QByteArray() << QStringList {QStringLiteral("Documents")}
+                               << QStringLiteral("Documents");
+    QTest::newRow("no Documents folder: home") << QByteArray() << QStringList() << QString();
+    QTest::newRow("the desktop's own documents folder")
+        << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n")
+        << QStringList {QStringLiteral("Documents"), QStringLiteral("Dokumente")}
+        << QStringLiteral("Dokumente");
+    QTest::newRow("the desktop's folder missing: home")
+        << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n") << QStringList {QStringLiteral("Documents")}
+        << QString();
+}
+
+// The file dialog starts where the user keeps documents, never in the working folder, with a name
+// that says what the file is.
 void TestSave::dialogRequest()
 {
+    QFETCH(QByteArray, userDirs);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, expected);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    for (const QString &folder : folders)
+        QVERIFY(QDir(home.path()).mkpath(folder));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".config")));
+    if (!userDirs.isNull())
+        writeFile(home.filePath(QStringLiteral(".config/user-dirs.dirs")), userDirs);
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+
     TestDialog d;
     QVERIFY(d.showDialog);
     QTemporaryDir dir;
     FileDialog::setNextFileName(dir.filePath(QStringLiteral("letter.txt")));
     d.pressSave();
+    qputenv("HOME", savedHome);
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+
     const FileDialog::Request request = FileDialog::lastRequest();
     QCOMPARE(request.parent, d.dialog.get());
     QCOMPARE(request.caption, QStringLiteral("Save to file"));
-    QVERIFY(request.dir.isEmpty());
+    QCOMPARE(request.dir,
+        QDir(expected.isEmpty() ? home.path() : home.filePath(expected))
+            .filePath(QStringLiteral("Licence request WS-0417.txt")));
     QCOMPARE(request.filter, QStringLiteral("Text (*.txt);;All Files (*.*)"));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("letter.txt"))));
 }
 
 void TestSave::cancelSavesNothing()

@@ -10,8 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,7 @@ private slots:
     void initTestCase();
     void ansiCodePage_data();
     void ansiCodePage();
+    void startsInDocuments();
 };
 
 void TestSaveWin32::initTestCase()
@@ -93,6 +96,26 @@ void TestSaveWin32::ansiCodePage()
                                  "the code page %3 and were replaced.")
                       .arg(where, QString::number(replaced), QString::fromLatin1(codePage)));
     }
+}
+
+// The file dialog opens in the user's Documents folder (under Wine, the Wine user's), never in the
+// working folder, which the Start-menu shortcut makes the program's folder in Program Files.
+void TestSaveWin32::startsInDocuments()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY2(QFileInfo(documents).isDir(), qPrintable(documents));
+    QCOMPARE(QDir(documents).dirName(), QStringLiteral("Documents"));
+    QVERIFY(QFileInfo(documents).isWritable());
+    QTemporaryDir working;
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    TestDialog d;
+    FileDialog::setNextFileName(QString());
+    d.pressSave();
+    QDir::setCurrent(current);
+    const QString proposed = FileDialog::lastRequest().dir;
+    QCOMPARE(proposed, QDir(documents).filePath(QStringLiteral("Licence request WS-0417.txt")));
+    QVERIFY(!proposed.startsWith(working.path(), Qt::CaseInsensitive));
 }
 
 QTEST_MAIN(TestSaveWin32)

@@ -10,6 +10,7 @@
 #include "resource.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeySequence>
 #include <QLabel>
@@ -277,8 +278,13 @@ void TranslationsTest::mnemonicsPressTheirButtons()
     LanguageDialog d;
     d.dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.dialog.get()));
-    d.dialog->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(d.dialog.get()));
+    // Active for the toolkit, whatever the window system says meanwhile: under Wine the first
+    // window of a process can lose its activation again just after it got it.
+    const auto makeActive = [&d] {
+        QApplication::setActiveWindow(d.dialog.get());
+        return QTest::qWaitForWindowActive(d.dialog.get());
+    };
+    QVERIFY(makeActive());
 
     // Where a user's key goes: to the letter, which has the focus.
     FileDialog::setNextFileName(QString()); // as if cancelled
@@ -290,6 +296,7 @@ void TranslationsTest::mnemonicsPressTheirButtons()
     // E-mail's letter, pressed by Alt and the letter the same button's text names.
     QCOMPARE(QKeySequence::mnemonic(d.dialog->m_copyTextPB->text()), QKeySequence(Qt::ALT | Qt::Key(mail)));
 
+    QVERIFY(makeActive());
     QTest::keyClick(d.dialog->m_text, Qt::Key(close), Qt::AltModifier);
     QTRY_VERIFY(!d.dialog->isVisible());
 }
