@@ -211,13 +211,28 @@ wait_for 60 eval 'dialog_window=$(visible_window "^KYRTessra$"); [ -n "$dialog_w
     || { cat "$work/dialog.log" >&2; fail "the dialog showed no window"; }
 xdotool windowfocus --sync "$dialog_window" key alt+e
 started=$SECONDS
+# A letter whose mailto: URL may be cut by some mail programs (the products above make it one on
+# most machines) brings the dialog's question first, in a box of its own named "KYR Tessra": Save
+# has the focus, Tab moves it to "E-mail Anyway", Space presses that.
 compose=""
-wait_for 180 eval 'compose=$(visible_window "^Write: "); [ -n "$compose" ]' || {
+question_answered=0
+compose_or_question() {
+    compose=$(visible_window "^Write: ")
+    [ -n "$compose" ] && return 0
+    local question
+    question=$(visible_window "^KYR Tessra$")
+    if [ -n "$question" ] && [ $question_answered -eq 0 ]; then
+        xdotool windowfocus --sync "$question" key Tab space 2>/dev/null && question_answered=1
+    fi
+    return 1
+}
+wait_for 180 compose_or_question || {
     import -window root "$work/screen.png" 2>/dev/null && cp "$work/screen.png" "$build/thunderbird-failed.png"
     tail -n 30 "$work/dialog.log" >&2
     fail "no compose window within 180 s of E-mail (screen: $build/thunderbird-failed.png)"
 }
-echo "Thunderbird's compose window '$(xdotool getwindowname "$compose")' appeared $((SECONDS - started)) s after E-mail."
+echo "Thunderbird's compose window '$(xdotool getwindowname "$compose")' appeared $((SECONDS - started)) s after E-mail$(
+    [ $question_answered -eq 1 ] && echo ", the dialog's question about a long link answered with E-mail Anyway")."
 
 # The compose window is ready once its title carries the subject. Ctrl+Return sends; Thunderbird
 # asks first in a window of its own (mail.warn_on_send_accel_key, on by default), and Return
