@@ -13,11 +13,21 @@ namespace {
 
 const QString ProductsKey = QStringLiteral("products");
 
+// A code as a value, without the blanks that only fill the letter's column: the long code of a
+// machine without a hardware key is "No hardware key " in the letter, "No hardware key" here.
+QString codeValue(const QString &code)
+{
+    int end = code.size();
+    while (end > 0 && code.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return code.left(end);
+}
+
 QJsonObject item(const LockingCodeFacts &facts)
 {
     return QJsonObject {{QStringLiteral("selector"), facts.selector},
-        {QStringLiteral("longCode"), facts.longCode}, {QStringLiteral("shortCode"), facts.shortCode},
-        {QStringLiteral("found"), facts.found}};
+        {QStringLiteral("longCode"), codeValue(facts.longCode)},
+        {QStringLiteral("shortCode"), codeValue(facts.shortCode)}, {QStringLiteral("found"), facts.found}};
 }
 
 QJsonObject product(const InstalledProduct &product)

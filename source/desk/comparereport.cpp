@@ -144,6 +144,42 @@ QString lineText(const QString &label, const LetterComparison::Line &line)
         : QStringLiteral("%1: changed from \"%2\" to \"%3\"").arg(label, line.letter, line.today);
 }
 
+QString formText(LetterReader::Form form)
+{
+    return form == LetterReader::Form::Full ? QStringLiteral("the full letter")
+        : form == LetterReader::Form::Table ? QStringLiteral("the short letter's table")
+                                            : QStringLiteral("the short letter's single code");
+}
+
+// Which of the text's letters the account is of, and why; then the others, a line each.
+QStringList lettersText(const LetterComparison &comparison)
+{
+    QStringList lines;
+    const int count = 1 + comparison.otherLetters.size();
+    const int refused = comparison.refusedLetters.size();
+    const QString why = comparison.codesSame() ? QStringLiteral("its codes all the same today")
+                                               : QStringLiteral("the letter with the fewest changed codes");
+    lines << QStringLiteral("The text holds %1 letter%2%3: this account is of the one at line %4, %5.")
+                 .arg(count)
+                 .arg(count == 1 ? QString() : QStringLiteral("s"))
+                 .arg(refused == 0 ? QString() : QStringLiteral(" and %1 that cannot be read").arg(refused))
+                 .arg(comparison.letterLine)
+                 .arg(why);
+    for (const LetterComparison::OtherLetter &other : comparison.otherLetters) {
+        const QString of
+            = other.hostName.isEmpty() ? QString() : QStringLiteral(" of %1").arg(other.hostName);
+        const QString codes = other.changed == 0 && other.notACode == 0
+            ? QStringLiteral("its codes all the same today")
+            : QStringLiteral("%1 of its %2 items changed").arg(other.changed).arg(other.shown);
+        lines << QStringLiteral("    also at line %1: %2%3, %4")
+                     .arg(other.line)
+                     .arg(formText(other.form), of, codes);
+    }
+    for (const QString &reason : comparison.refusedLetters)
+        lines << QStringLiteral("    cannot be read: ") + reason;
+    return lines;
+}
+
 } // namespace
 
 namespace {
@@ -164,6 +200,10 @@ QJsonObject comparisonJson(const LetterComparison &comparison, bool withProducts
             {QStringLiteral("todayLongCode"), textOrNull(item.todayLongCode)},
             {QStringLiteral("todayShortCode"), textOrNull(item.todayShortCode)},
         };
+        if (!item.letterNote.isEmpty())
+            object.insert(QStringLiteral("letterNote"), item.letterNote);
+        if (item.status == LetterComparison::Status::NotACode)
+            object.insert(QStringLiteral("problem"), item.problem);
         if (item.status == LetterComparison::Status::Changed) {
             QJsonArray givenBy;
             for (int index : item.givenBy)
@@ -179,6 +219,23 @@ QJsonObject comparisonJson(const LetterComparison &comparison, bool withProducts
         {QStringLiteral("codesSame"), comparison.codesSame()},
         {QStringLiteral("items"), items},
     };
+    if (!comparison.otherLetters.isEmpty() || !comparison.refusedLetters.isEmpty()) {
+        object.insert(QStringLiteral("letterLine"), comparison.letterLine);
+        QJsonArray others;
+        for (const LetterComparison::OtherLetter &other : comparison.otherLetters)
+            others.append(QJsonObject {
+                {QStringLiteral("line"), other.line},
+                {QStringLiteral("form"), LetterComparison::formWord(other.form)},
+                {QStringLiteral("hostName"),
+                    other.form == LetterReader::Form::Full ? QJsonValue(other.hostName) : QJsonValue()},
+                {QStringLiteral("codesSame"), other.changed == 0 && other.notACode == 0},
+                {QStringLiteral("itemsShown"), other.shown},
+                {QStringLiteral("itemsChanged"), other.changed},
+            });
+        object.insert(QStringLiteral("otherLetters"), others);
+        object.insert(
+            QStringLiteral("refusedLetters"), QJsonArray::fromStringList(comparison.refusedLetters));
+    }
     if (comparison.form != LetterReader::Form::Full)
         return object;
     object.insert(QStringLiteral("hostName"), lineJson(comparison.hostName));
@@ -248,10 +305,11 @@ bool WriteText(const LetterComparison &comparison, const std::function<bool(cons
 {
     const CandidateCodes &candidates = comparison.candidates;
     TextPieces lines(print);
-    lines << (comparison.form == LetterReader::Form::Full ? QStringLiteral("The letter: the full letter")
-            : comparison.form == LetterReader::Form::Table
-            ? QStringLiteral("The letter: the short letter's table")
-            : QStringLiteral("The letter: the short letter's single code"));
+    lines << QStringLiteral("The letter: ") + formText(comparison.form);
+    if (!comparison.otherLetters.isEmpty() || !comparison.refusedLetters.isEmpty()) {
+        for (const QString &line : lettersText(comparison))
+            lines << line;
+    }
     int shown = 0;
     for (const LetterComparison::Item &item : comparison.items) {
         const QString label = CandidateCodes::itemLabel(item.selector);
@@ -259,17 +317,29 @@ bool WriteText(const LetterComparison &comparison, const std::function<bool(cons
             continue;
         ++shown;
         lines << QString();
+        const QString note
+            = item.letterNote.isEmpty() ? QString() : row(QStringLiteral("note:"), item.letterNote);
         if (item.status == LetterComparison::Status::Same) {
             lines << QStringLiteral("%1: same").arg(label);
             lines << row(
                 QStringLiteral("code:"), codes(item.letterLongCode, item.letterShortCode, item.letterCode));
+            if (!note.isEmpty())
+                lines << note;
             continue;
         }
-        lines << QStringLiteral("%1: changed").arg(label);
+        lines << (item.status == LetterComparison::Status::NotACode ? QStringLiteral("%1: not compared")
+                                                                    : QStringLiteral("%1: changed"))
+                     .arg(label);
         lines << row(QStringLiteral("the letter's code:"),
             codes(item.letterLongCode, item.letterShortCode, item.letterCode));
+        if (!note.isEmpty())
+            lines << note;
         lines << row(
             QStringLiteral("today's code:"), codes(item.todayLongCode, item.todayShortCode, QString()));
+        if (item.status == LetterComparison::Status::NotACode) {
+            lines << QStringLiteral("    ") + item.problem;
+            continue;
+        }
         if (!item.oldCodeUsable) {
             lines << QStringLiteral("    the letter holds no locking code for this item");
             continue;
@@ -311,8 +381,14 @@ bool WriteText(const LetterComparison &comparison, const std::function<bool(cons
     }
     lines << QString();
     const int changed = comparison.changedCount();
-    lines << (changed == 0 ? QStringLiteral("Every code of the letter is the same today.")
-                           : QStringLiteral("%1 of the letter's %2 items changed.").arg(changed).arg(shown));
+    const int notACode = comparison.notACodeCount();
+    lines << (changed > 0 ? QStringLiteral("%1 of the letter's %2 items changed.").arg(changed).arg(shown)
+            : notACode > 0
+            ? QStringLiteral("No code of the letter changed, but %1 of its %2 items could not be "
+                             "compared.")
+                  .arg(notACode)
+                  .arg(shown)
+            : QStringLiteral("Every code of the letter is the same today."));
     return lines.finish();
 }
 

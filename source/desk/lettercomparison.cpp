@@ -1,6 +1,9 @@
 #include "desk/lettercomparison.h"
 
 #include "core/identificationitem.h"
+#include "core/letterlayout.h"
+
+#include <tuple>
 
 #include <QBitArray>
 #include <QMultiHash>
@@ -10,6 +13,48 @@ namespace {
 QString simple(const QString &text)
 {
     return LetterReader::Simplified(text);
+}
+
+bool isStandIn(const QString &text)
+{
+    return text == QLatin1String(LetterLayout::NoHardwareKey) || text == QLatin1String(LetterLayout::NotShown)
+        || text.startsWith(QLatin1String(LetterLayout::ErrorCodePrefix));
+}
+
+enum class CodeMatch
+{
+    Same,
+    Different,
+    NotACode
+};
+
+// The letter's text in a code's place against today's code, both read as a person passes a code on
+// (case, blanks, dashes, O for 0, I and L for 1); kind: its column's, or either for a single code.
+// The texts that stand in for a code compare as they are. problem says why the letter's is no code.
+CodeMatch compareCode(
+    const QString &letter, const QString &today, const TypedCode::Kind *kind, QString &problem)
+{
+    if (letter == today)
+        return CodeMatch::Same;
+    if (letter.isEmpty() || isStandIn(letter))
+        return CodeMatch::Different;
+    TypedCode code;
+    QString reason;
+    const bool read = kind ? TypedCode::Read(letter, *kind, code, reason) : TypedCode::Parse(letter, code);
+    if (!read) {
+        problem = kind
+            ? QStringLiteral("the letter's %1 code \"%2\" is no locking code: %3")
+                  .arg(TypedCode::kindWord(*kind), letter, reason)
+            : QStringLiteral("the letter's code \"%1\" is no locking code: a long code is 16 letters "
+                             "and digits, a short code 1 to 8 hexadecimal digits")
+                  .arg(letter);
+        return CodeMatch::NotACode;
+    }
+    TypedCode todayCode;
+    if (!TypedCode::Parse(today, todayCode))
+        return CodeMatch::Different;
+    return todayCode.kind == code.kind && todayCode.code == code.code ? CodeMatch::Same
+                                                                      : CodeMatch::Different;
 }
 
 LetterComparison::Item compareItem(const IdentificationItemInfo &info, const LetterReader::Item &letter,
@@ -25,16 +70,29 @@ LetterComparison::Item compareItem(const IdentificationItemInfo &info, const Let
     result.letterLongCode = letter.longShown ? letter.longCode : QString();
     result.letterShortCode = letter.shortShown ? letter.shortCode : QString();
     result.letterCode = letter.singleCode;
+    result.letterNote = letter.note;
 
-    bool same = true;
+    QVector<CodeMatch> matches;
+    const TypedCode::Kind longKind = TypedCode::Kind::Long;
+    const TypedCode::Kind shortKind = TypedCode::Kind::Short;
     if (letter.longShown)
-        same = same && letter.longCode == result.todayLongCode;
+        matches << compareCode(letter.longCode, result.todayLongCode, &longKind, result.problem);
     if (letter.shortShown)
-        same = same && letter.shortCode == result.todayShortCode;
-    if (!letter.longShown && !letter.shortShown)
-        same = letter.singleCode == result.todayLongCode || letter.singleCode == result.todayShortCode;
-    result.status = same ? LetterComparison::Status::Same : LetterComparison::Status::Changed;
-    if (same)
+        matches << compareCode(letter.shortCode, result.todayShortCode, &shortKind, result.problem);
+    if (!letter.longShown && !letter.shortShown) {
+        // Of a kind the letter does not say: the same as either of today's codes.
+        QString problem;
+        const CodeMatch asLong = compareCode(letter.singleCode, result.todayLongCode, nullptr, problem);
+        const CodeMatch asShort = compareCode(letter.singleCode, result.todayShortCode, nullptr, problem);
+        matches << (asLong == CodeMatch::Same || asShort == CodeMatch::Same ? CodeMatch::Same : asLong);
+        result.problem = matches.last() == CodeMatch::NotACode ? problem : QString();
+    }
+    result.status = matches.contains(CodeMatch::Different) ? LetterComparison::Status::Changed
+        : matches.contains(CodeMatch::NotACode)            ? LetterComparison::Status::NotACode
+                                                           : LetterComparison::Status::Same;
+    if (result.status != LetterComparison::Status::NotACode)
+        result.problem.clear();
+    if (result.status != LetterComparison::Status::Changed)
         return result;
 
     // The long code names one identifier surely; the short one is the fallback.
@@ -236,6 +294,7 @@ LetterComparison LetterComparison::Compare(
 {
     LetterComparison comparison;
     comparison.form = letter.form;
+    comparison.letterLine = letter.line;
     comparison.candidates = candidates;
     for (const IdentificationItemInfo &info : IdentificationItemInfo::all())
         comparison.items << compareItem(info, letter.item(info.item), today.item(info.item), candidates);
@@ -255,6 +314,35 @@ LetterComparison LetterComparison::Compare(
     return comparison;
 }
 
+LetterComparison LetterComparison::CompareBest(
+    const LetterReader::Reading &reading, const ReportFacts &today, const CandidateCodes &candidates)
+{
+    QVector<LetterComparison> all;
+    int best = -1;
+    auto rank = [](const LetterComparison &c) {
+        return std::make_tuple(
+            c.changedCount(), c.notACodeCount(), -(c.shownCount() - c.changedCount() - c.notACodeCount()));
+    };
+    for (const LetterReader::Letter &letter : reading.letters) {
+        all << Compare(letter, today, candidates);
+        if (best < 0 || rank(all.last()) < rank(all[best]))
+            best = all.size() - 1;
+    }
+    if (best < 0)
+        return LetterComparison();
+    LetterComparison chosen = all[best];
+    for (int i = 0; i < all.size(); ++i) {
+        if (i == best)
+            continue;
+        const LetterComparison &other = all[i];
+        chosen.otherLetters.append({other.letterLine, other.form,
+            other.form == LetterReader::Form::Full ? other.hostName.letter : QString(), other.shownCount(),
+            other.changedCount(), other.notACodeCount()});
+    }
+    chosen.refusedLetters = reading.refused;
+    return chosen;
+}
+
 LetterComparison::ProductChange LetterComparison::Removed::at(int index) const
 {
     const InstalledProduct product = m_letter.at(m_lines.at(index));
@@ -263,7 +351,7 @@ LetterComparison::ProductChange LetterComparison::Removed::at(int index) const
 
 bool LetterComparison::codesSame() const
 {
-    return changedCount() == 0;
+    return changedCount() == 0 && notACodeCount() == 0;
 }
 
 int LetterComparison::changedCount() const
@@ -272,6 +360,22 @@ int LetterComparison::changedCount() const
     for (const Item &item : items)
         changed += item.status == Status::Changed;
     return changed;
+}
+
+int LetterComparison::notACodeCount() const
+{
+    int count = 0;
+    for (const Item &item : items)
+        count += item.status == Status::NotACode;
+    return count;
+}
+
+int LetterComparison::shownCount() const
+{
+    int count = 0;
+    for (const Item &item : items)
+        count += item.status != Status::NotInLetter;
+    return count;
 }
 
 QString LetterComparison::formWord(LetterReader::Form form)
@@ -293,6 +397,8 @@ QString LetterComparison::statusWord(Status status)
         return QStringLiteral("same");
     case Status::Changed:
         return QStringLiteral("changed");
+    case Status::NotACode:
+        return QStringLiteral("notACode");
     default:
         return QStringLiteral("notInLetter");
     }

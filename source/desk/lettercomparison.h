@@ -20,7 +20,8 @@ struct LetterComparison
     {
         NotInLetter, // the letter does not show this item
         Same,
-        Changed
+        Changed,
+        NotACode // the letter's text in a code's place is no code of its kind: not compared
     };
 
     struct Item
@@ -32,6 +33,8 @@ struct LetterComparison
         QString letterLongCode;
         QString letterShortCode;
         QString letterCode; // a single-code letter's one code, of a kind it does not say
+        QString letterNote; // what the sender wrote after the code
+        QString problem; // NotACode: which text is no code, and why
         QString todayLongCode;
         QString todayShortCode;
         // Changed only: the letter's code as a locking code, and the identifiers of this machine that
@@ -57,7 +60,23 @@ struct LetterComparison
         QString todayVersion; // empty for a removed one
     };
 
+    // A letter of the same text that was not compared in full.
+    struct OtherLetter
+    {
+        int line = 0;
+        LetterReader::Form form = LetterReader::Form::Full;
+        QString hostName; // Form::Full only
+        int shown = 0; // items the letter shows
+        int changed = 0;
+        int notACode = 0;
+    };
+
     LetterReader::Form form = LetterReader::Form::Full;
+    int letterLine = 0; // where the letter opens in its text
+    // Where the text holds several letters: the others, in the text's order, and the openings that
+    // could not be read ("line N: …").
+    QVector<OtherLetter> otherLetters;
+    QStringList refusedLetters;
     QVector<Item> items; // hardware key, disk ID, MAC address: the letter's order
     CandidateCodes candidates;
 
@@ -100,9 +119,16 @@ struct LetterComparison
     static LetterComparison Compare(
         const LetterReader::Letter &letter, const ReportFacts &today, const CandidateCodes &candidates);
 
+    // Each letter of the reading compared, and the one whose codes are most this machine's in full:
+    // the fewest changed, then the fewest that are no code, then the most the same, then the first.
+    static LetterComparison CompareBest(
+        const LetterReader::Reading &reading, const ReportFacts &today, const CandidateCodes &candidates);
+
     // Whether every code that the letter shows is the same today.
     bool codesSame() const;
     int changedCount() const;
+    int notACodeCount() const;
+    int shownCount() const;
 
     static QString formWord(LetterReader::Form form);
     static QString statusWord(Status status);

@@ -3,10 +3,12 @@
 #include "core/identificationitem.h"
 #include "core/letterlayout.h"
 #include "core/lettertext.h"
+#include "desk/characterreferences.h"
 #include "platform/platform.h"
 
 #include <QTextCodec>
 
+#include <algorithm>
 #include <climits>
 
 // Every line is matched in its simplified form, so a letter reads the same whether its blanks were
@@ -14,6 +16,12 @@
 // a saved letter separates its two code columns by at least seven blanks, which keeps a code with
 // a blank inside ("No hardware key") whole; where the blanks were collapsed, the codes are told
 // apart by the texts that stand in for a code, the only ones that hold blanks.
+//
+// What mail did to the letter is mended where the letter's own layout says how: a line that a
+// client wrapped at 72 or 76 columns is joined again where the break is one such a client makes; a
+// line that format=flowed joined with the next one is cut again before the next line's label; what a
+// mail program or a ticket form left undecoded (a quoted-printable blank at a line's end, an HTML
+// character reference) reads as what it stands for. What cannot be mended is named in the refusal.
 
 namespace {
 
@@ -30,7 +38,46 @@ struct Line
     int number = 0;
     QString raw; // no-break spaces and tabs made blanks, no blank at either end
     QString simple; // LetterReader::Simplified
+    int quoteWidth = 0; // the columns the stripped quoting took
+    int depth = 0; // how many quoting markers were stripped
 };
+
+// Invisible characters a mail program or an editor puts into a text: the zero-width space, the word
+// joiner and the byte-order mark (anywhere, not only at the start).
+bool isInvisible(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x200B || u == 0x2060 || u == 0xFEFF;
+}
+
+bool isApostrophe(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x2018 || u == 0x2019 || u == 0x02BC;
+}
+
+// A line of the text as the letter wrote it: character references decoded, the invisible characters
+// left out, and a quoted-printable blank ("=20", "=09") that a mail left undecoded at the line's end
+// a blank again, as the letter had it there.
+QString readable(QStringView line)
+{
+    QString text = CharacterReferences::Decode(line.toString());
+    if (std::any_of(text.cbegin(), text.cend(), isInvisible)) {
+        for (const char16_t invisible : {u'\u200B', u'\u2060', u'\uFEFF'})
+            text.remove(QChar(invisible));
+    }
+    int end = text.size();
+    int blanks = 0;
+    while (end >= 3 && text.at(end - 3) == QLatin1Char('=')
+        && ((text.at(end - 2) == QLatin1Char('2') && text.at(end - 1) == QLatin1Char('0'))
+            || (text.at(end - 2) == QLatin1Char('0') && text.at(end - 1) == QLatin1Char('9')))) {
+        end -= 3;
+        ++blanks;
+    }
+    if (blanks > 0)
+        text = text.left(end) + QString(blanks, Blank);
+    return text;
+}
 
 // The line without up to maxDepth leading quoting markers (">", "> ", "> > ", ">>"); depth gets
 // how many were stripped.
@@ -52,10 +99,11 @@ QStringView unquoted(QStringView line, int maxDepth, int &depth)
     return depth == 0 ? line : line.mid(end);
 }
 
-Line makeLine(int number, QStringView content)
+Line makeLine(int number, QStringView content, int quoteWidth = 0)
 {
     Line line;
     line.number = number;
+    line.quoteWidth = quoteWidth;
     // The letter's own text rule: a control, a separator or a lone surrogate in a crafted text never
     // reaches a terminal that shows a reading or an error.
     QString raw = LetterText::Normalise(content.toString(), LetterText::LineFeeds::Blanked);
@@ -159,8 +207,28 @@ int standInLength(const QString &rest)
     return -1;
 }
 
-// The row's long and short code from what follows the label and its blanks.
-void splitCodes(const QString &rest, QString &longCode, QString &shortCode)
+// How long the code at the start of text is: a stand-in text, or one word. A code the letter writes
+// never holds a blank; what follows it is the sender's.
+int codeLength(const QString &text)
+{
+    const int standIn = standInLength(text);
+    if (standIn >= 0)
+        return standIn;
+    const int blank = text.indexOf(Blank);
+    return blank < 0 ? text.size() : blank;
+}
+
+// The code at the start of text, and the rest of it as a note.
+void codeAndNote(const QString &text, QString &code, QString &note)
+{
+    const QString simple = LetterReader::Simplified(text);
+    const int length = codeLength(simple);
+    code = simple.left(length);
+    note = simple.mid(length + 1);
+}
+
+// The row's long and short code, and a note after them, from what follows the label and its blanks.
+void splitCodes(const QString &rest, QString &longCode, QString &shortCode, QString &note)
 {
     // The columns as saved: the long code, then seven blanks (more where the long code ends in
     // blanks, as its stand-ins do), then the short code.
@@ -171,18 +239,13 @@ void splitCodes(const QString &rest, QString &longCode, QString &shortCode)
         while (runEnd < rest.size() && rest.at(runEnd) == Blank)
             ++runEnd;
         longCode = LetterReader::Simplified(rest.left(runEnd - gap.size()));
-        shortCode = LetterReader::Simplified(rest.mid(runEnd));
+        codeAndNote(rest.mid(runEnd), shortCode, note);
         return;
     }
     // Collapsed: the long code is one word or a stand-in text.
-    int end = standInLength(rest);
-    if (end < 0) {
-        end = rest.indexOf(Blank);
-        if (end < 0)
-            end = rest.size();
-    }
+    const int end = codeLength(rest);
     longCode = LetterReader::Simplified(rest.left(end));
-    shortCode = LetterReader::Simplified(rest.mid(end));
+    codeAndNote(rest.mid(end), shortCode, note);
 }
 
 // How a code row of the letter begins: "Disk ID (" and the blanks after its ")".
@@ -235,7 +298,7 @@ bool readRow(const Line &line, const RowLabel &label, bool selectorMayBeEmpty, L
 
     item.listed = true;
     item.selector = selector;
-    splitCodes(raw.mid(at), item.longCode, item.shortCode);
+    splitCodes(raw.mid(at), item.longCode, item.shortCode, item.note);
     item.longShown = true;
     item.shortShown = true;
     return true;
@@ -257,72 +320,285 @@ const QString ProductsHeading = simplified(LetterLayout::ProductsHeading);
 const QString Closing = simplified(LetterLayout::Closing);
 const QString ProductsError = simplified(LetterLayout::ProductsError);
 const QString UnknownAddresses = simplified(LetterLayout::UnknownAddresses);
+const QStringList RowStarts = {HardwareKeyRow.start, DiskIdRow.start, MacAddressRow.start};
+
+// How the letter's own lines begin, simplified: a line that begins so is never the rest of a
+// wrapped line.
+const QStringList LetterLineStarts = {Greeting, FullOpening, TableOpening, SingleOpening, ConfigurationError,
+    simplified(LetterLayout::HostNameLabel), simplified(LetterLayout::MacAddressLabel),
+    simplified(LetterLayout::Ipv4Label), simplified(LetterLayout::Ipv6Label), UnknownAddresses, TableHeading,
+    QString(8, QLatin1Char(LetterLayout::TableRuleCharacter)), HardwareKeyRow.start, DiskIdRow.start,
+    MacAddressRow.start, simplified(LetterLayout::OsNameLabel), simplified(LetterLayout::OsVersionLabel),
+    simplified(LetterLayout::ArchitectureLabel), simplified(LetterLayout::ApplicationLabel),
+    simplified(LetterLayout::VersionLabel), ProductsHeading, ProductsError, Closing,
+    simplified(LetterLayout::ProductPlaceholder), simplified(LetterLayout::NamePlaceholder)};
+
+bool beginsLetterLine(const QString &simple)
+{
+    return std::any_of(LetterLineStarts.cbegin(), LetterLineStarts.cend(),
+        [&simple](const QString &start) { return simple.startsWith(start); });
+}
 
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// A found line as a message shows it: at most 60 characters.
+QString shortened(const QString &text)
+{
+    if (text.size() <= 60)
+        return text;
+    return text.left(text.at(59).isHighSurrogate() ? 59 : 60) + QChar(0x2026);
+}
+
+int firstWordLength(const QString &raw)
+{
+    const int blank = raw.indexOf(Blank);
+    return blank < 0 ? raw.size() : blank;
+}
+
+// The columns at which a mail program that wraps at a blank, at 72 or at 76 columns and no narrower
+// than atLeast, breaks a line of width columns before a word of wordLength characters; 0 when
+// neither would.
+int wrapColumns(int width, int wordLength, int atLeast = 0)
+{
+    for (const int columns : {72, 76}) {
+        if (columns >= atLeast && width <= columns && width + 1 + wordLength > columns)
+            return columns;
+    }
+    return 0;
+}
+
+// The same for a line of the letter. Its quoting does not count: the letter reads the same quoted
+// one level deeper, so a line is taken for wrapped by its own width, as it was before quoting.
+int wrapColumns(const Line &, int width, int wordLength, int atLeast = 0)
+{
+    return wrapColumns(width, wordLength, atLeast);
+}
+
+// Whether raw continues at at with simple, any run of blanks standing for each of its blanks.
+bool continuesWith(const QString &raw, int at, const QString &simple)
+{
+    int i = at;
+    for (const QChar c : simple) {
+        if (i >= raw.size())
+            return false;
+        if (c == Blank) {
+            if (raw.at(i) != Blank)
+                return false;
+            while (i < raw.size() && raw.at(i) == Blank)
+                ++i;
+            continue;
+        }
+        if (raw.at(i) != c)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// Where the next line of the letter begins inside raw, after a blank, when format=flowed joined it
+// on (a line that ends in blanks, as an empty value or an empty code row does, reads as a soft
+// break); -1 when no start follows a blank.
+int joinedAt(const QString &raw, const QStringList &starts)
+{
+    for (int blank = raw.indexOf(Blank); blank >= 0; blank = raw.indexOf(Blank, blank + 1)) {
+        const int at = blank + 1;
+        if (at >= raw.size() || raw.at(at) == Blank)
+            continue;
+        for (const QString &start : starts) {
+            if (continuesWith(raw, at, start))
+                return at;
+        }
+    }
+    return -1;
+}
+
+// Whether a product line has a version: a word after the first that begins with a digit.
+bool hasVersion(const QString &simple)
+{
+    for (int blank = simple.indexOf(Blank); blank >= 0; blank = simple.indexOf(Blank, blank + 1)) {
+        if (blank + 1 < simple.size() && simple.at(blank + 1).isDigit())
+            return true;
+    }
+    return false;
+}
+
+// Why found is not the fixed text the letter has there, where the eye cannot tell: the first
+// character that differs, when it is outside ASCII. Empty otherwise.
+QString characterCause(const QString &found, const QString &fixed)
+{
+    const int size = qMin(found.size(), fixed.size());
+    for (int i = 0; i < size; ++i) {
+        if (found.at(i) == fixed.at(i))
+            continue;
+        if (found.at(i).unicode() <= 0x7F)
+            return QString();
+        return QStringLiteral("its character %1 is U+%2 where the letter has \"%3\"")
+            .arg(i + 1)
+            .arg(QString::number(found.at(i).unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')),
+                QString(fixed.at(i)));
+    }
+    return QString();
+}
+
+// Why after may stand on a line of its own: a mail program that wraps at 72 or 76 columns broke the
+// line before before it. Empty when no such wrap explains it.
+QString wrapCause(const Line &before, const Line &after)
+{
+    const int columns = before.simple.isEmpty() || after.simple.isEmpty()
+        ? 0
+        : wrapColumns(before, before.raw.size(), firstWordLength(after.raw));
+    return columns ? QStringLiteral("the letter looks wrapped at %1 columns").arg(columns) : QString();
+}
+
 // Walks the letter's lines after its opening line, skipping empty ones.
 class Cursor
 {
 public:
-    Cursor(const LineIndex &lines, int next, int depth)
+    Cursor(const LineIndex &lines, int next, int depth, const Line &opening)
         : m_lines(lines)
         , m_next(next)
         , m_depth(depth)
+        , m_end(next)
+        , m_current(opening)
     { }
+
+    // The line of the text at index, its quoting stripped as deep as the letter's opening. The last
+    // one is kept: a line looked at for the rest of the one before is read next.
+    Line lineAt(int index) const
+    {
+        if (index == m_lastIndex)
+            return m_last;
+        const QString text = readable(m_lines.at(index));
+        int depth = 0;
+        const QStringView content = unquoted(text, m_depth, depth);
+        Line line = makeLine(index + 1, content, text.size() - content.size());
+        line.depth = depth;
+        m_lastIndex = index;
+        m_last = line;
+        return line;
+    }
 
     // Moves to the next line that is not empty; at the end of the text false, with the error that
     // expected was not found.
     bool advance(const QString &expected)
     {
-        while (m_next < m_lines.size()) {
-            int depth = 0;
-            const QStringView content = unquoted(m_lines.at(m_next), m_depth, depth);
-            ++m_next;
-            m_current = makeLine(m_next, content);
-            if (!m_current.simple.isEmpty())
-                return true;
+        if (m_hasPending) {
+            m_current = m_pending;
+            m_hasPending = false;
+            return true;
         }
-        m_error
-            = QStringLiteral("the text ends after line %1; expected %2").arg(m_lines.size()).arg(expected);
+        while (m_next < m_lines.size()) {
+            const Line line = lineAt(m_next++);
+            if (!line.simple.isEmpty()) {
+                m_current = line;
+                return true;
+            }
+        }
+        m_error = QStringLiteral("the text ends after line %1, %2; expected %3")
+                      .arg(m_current.number)
+                      .arg(quoted(shortened(m_current.simple)), expected);
+        m_cause.clear();
         return false;
     }
 
-    // Moves to the next line; false with the error when there is none or accept refuses it.
-    template <typename Accept> bool expect(const QString &expected, Accept accept)
+    // Moves to the next line; false with the error when there is none or accept refuses it. Where
+    // the line holds the start of one of nextStarts after a blank, format=flowed joined the next
+    // line on, and the line is cut there. fixed: the letter's text that the line begins with, for
+    // the message.
+    template <typename Accept>
+    bool expect(const QString &expected, Accept accept, const QStringList &nextStarts = QStringList(),
+        const QString &fixed = QString())
     {
         if (!advance(expected))
             return false;
-        if (!accept(m_current)) {
-            fail(expected);
+        if (!acceptCut(accept, nextStarts)) {
+            fail(expected, fixed);
             return false;
         }
         return true;
     }
 
+    // accept on the current line, cut before a joined line of nextStarts first; the line whole
+    // again when accept refuses it.
+    template <typename Accept> bool acceptCut(Accept accept, const QStringList &nextStarts)
+    {
+        const Line whole = m_current;
+        const int at = nextStarts.isEmpty() ? -1 : joinedAt(m_current.raw, nextStarts);
+        if (at > 0) {
+            m_pending = makeLine(whole.number, whole.raw.mid(at), whole.quoteWidth);
+            m_current = makeLine(whole.number, whole.raw.left(at), whole.quoteWidth);
+            m_hasPending = true;
+        }
+        if (accept(m_current))
+            return true;
+        if (at > 0) {
+            m_current = whole;
+            m_hasPending = false;
+        }
+        return false;
+    }
+
     // A line of the letter's label and its value; the message names the label as the letter has it.
-    bool expectValue(const char *label, QString &value)
+    // A value that a mail program wrapped goes on on the next line; nextStarts as for expect.
+    bool expectValue(const char *label, QString &value, const QStringList &nextStarts = QStringList())
     {
         const QString simple = simplified(label);
-        return expect(quoted(QLatin1String(label) + QChar(0x2026)),
-            [&](const Line &line) { return labelValue(line.simple, simple, value); });
+        if (!expect(
+                quoted(QLatin1String(label) + QChar(0x2026)),
+                [&](const Line &line) { return labelValue(line.simple, simple, value); }, nextStarts, simple))
+            return false;
+        // As written, the value begins after the label's column; the break of an empty value's line
+        // fell on the column's last blank.
+        const int column = int(qstrlen(label));
+        int width = value.isEmpty() ? column - 1 : column + value.size();
+        QString rest;
+        while (takeContinuation(
+            width, [](const QString &, bool) { return true; }, rest, width))
+            value = value.isEmpty() ? rest : value + Blank + rest;
+        return true;
     }
 
     bool expectExactly(const QString &text, const QString &expected)
     {
-        return expect(quoted(expected), [&](const Line &line) { return line.simple == text; });
+        return expect(
+            quoted(expected), [&](const Line &line) { return line.simple == text; }, QStringList(), text);
     }
 
-    void fail(const QString &expected)
+    // Takes the line right after the current one when it is the rest of a line of width columns
+    // that a mail program wrapped: quoted as deep, not empty, no line of the letter's own, its first
+    // word one that would not have fitted, and accept(its simplified text, whether it is wrapped in
+    // turn) true. text gets it and nextWidth its width, for a line wrapped more than once.
+    template <typename Accept> bool takeContinuation(int width, Accept accept, QString &text, int &nextWidth)
     {
-        QString found = m_current.simple;
-        if (found.size() > 60)
-            found = found.left(found.at(59).isHighSurrogate() ? 59 : 60) + QChar(0x2026);
+        if (m_hasPending || !continues(m_next, m_current, width))
+            return false;
+        const Line next = lineAt(m_next);
+        if (!accept(next.simple, m_next + 1 < m_lines.size() && continues(m_next + 1, next, next.raw.size())))
+            return false;
+        ++m_next;
+        text = next.simple;
+        nextWidth = next.raw.size();
+        return true;
+    }
+
+    // The letter read so far ends with the line read last.
+    void markEnd() { m_end = m_next; }
+    // The index of the text's line after the letter.
+    int end() const { return m_end; }
+
+    void fail(const QString &expected, const QString &fixed = QString())
+    {
         m_error = QStringLiteral("line %1: expected %2, found %3")
                       .arg(m_current.number)
-                      .arg(expected, quoted(found));
+                      .arg(expected, quoted(shortened(m_current.simple)));
+        m_cause = fixed.isEmpty() ? QString() : characterCause(m_current.simple, fixed);
+        // The line before, when a wrap at 72 or 76 columns explains the break before this one.
+        const int before = m_current.number - 2;
+        if (m_cause.isEmpty() && before >= 0)
+            m_cause = wrapCause(lineAt(before), m_current);
     }
 
     const Line &current() const { return m_current; }
@@ -333,13 +609,52 @@ public:
     {
         return m_next < m_lines.size() ? int(m_lines.text().size() - m_lines.start(m_next)) : 0;
     }
+    // What likely made the error's line differ, or empty.
+    QString cause() const { return m_cause; }
 
 private:
+    // Whether the line at index can be the rest of line, wrapped at width columns.
+    bool continues(int index, const Line &line, int width) const
+    {
+        // No wrap at 72 or 76 columns breaks a wider line, nor one that the next line's whole text
+        // would have fitted beside (reading a line only shortens it): most lines go no further.
+        if (index >= m_lines.size() || width > 76 || width + 1 + int(m_lines.at(index).size()) <= 72)
+            return false;
+        const Line next = lineAt(index);
+        if (next.simple.isEmpty() || next.depth != line.depth || beginsLetterLine(next.simple))
+            return false;
+        // A program that wraps at some width wraps every line: a letter with a wider line was not.
+        return wrapColumns(line, width, firstWordLength(next.raw), widest()) != 0;
+    }
+
+    // The widest line of the letter, its quoting left out: from its opening to its closing request,
+    // or to the end of the text.
+    int widest() const
+    {
+        if (m_widest >= 0)
+            return m_widest;
+        m_widest = 0;
+        for (int index = m_current.number > 0 ? m_current.number - 1 : 0; index < m_lines.size(); ++index) {
+            const Line line = lineAt(index);
+            m_widest = qMax(m_widest, int(line.raw.size()));
+            if (line.simple == Closing)
+                break;
+        }
+        return m_widest;
+    }
+
     const LineIndex &m_lines;
+    mutable int m_widest = -1;
+    mutable int m_lastIndex = -1;
+    mutable Line m_last;
     int m_next;
     int m_depth;
+    int m_end;
     Line m_current;
+    bool m_hasPending = false;
+    Line m_pending; // the rest of a line that format=flowed joined
     QString m_error;
+    QString m_cause;
 };
 
 bool readTableHead(Cursor &cursor)
@@ -356,17 +671,42 @@ bool readTableHead(Cursor &cursor)
             });
 }
 
+// A row that a mail program wrapped: its codes, or its short code, on the next line, where the
+// letter's layout leaves none out (a selected item's row always has both), and a note after them.
+void readWrappedRow(Cursor &cursor, const RowLabel &label, LetterReader::Item &item)
+{
+    const auto any = [](const QString &, bool) { return true; };
+    const int column = label.name.size() + label.blanks;
+    int width = cursor.current().raw.size();
+    QString rest;
+    if (item.longCode.isEmpty() && item.shortCode.isEmpty() && !item.selector.isEmpty()) {
+        if (cursor.takeContinuation(column - 1, any, rest, width))
+            splitCodes(rest, item.longCode, item.shortCode, item.note);
+    } else if (item.shortCode.isEmpty()) {
+        const int gap = int(qstrlen(LetterLayout::CodeColumnGap));
+        if (cursor.takeContinuation(column + item.longCode.size() + gap - 1, any, rest, width))
+            codeAndNote(rest, item.shortCode, item.note);
+    }
+    if (item.note.isEmpty())
+        return;
+    while (cursor.takeContinuation(width, any, rest, width))
+        item.note += Blank + rest;
+}
+
 bool readFull(Cursor &cursor, LetterReader::Letter &letter)
 {
-    if (!cursor.expectValue(LetterLayout::HostNameLabel, letter.hostName)
-        || !cursor.expectValue(LetterLayout::MacAddressLabel, letter.macAddress))
-        return false;
+    const QString macAddressLabel = simplified(LetterLayout::MacAddressLabel);
     const QString ipv4Label = simplified(LetterLayout::Ipv4Label);
+    if (!cursor.expectValue(LetterLayout::HostNameLabel, letter.hostName, {macAddressLabel})
+        || !cursor.expectValue(
+            LetterLayout::MacAddressLabel, letter.macAddress, {ipv4Label, UnknownAddresses}))
+        return false;
     if (!cursor.expect(quoted(QLatin1String(LetterLayout::Ipv4Label) + QChar(0x2026)) + QStringLiteral(" or ")
                 + quoted(UnknownAddresses),
             [&](const Line &line) {
                 return line.simple == UnknownAddresses || labelValue(line.simple, ipv4Label, letter.ipv4);
-            }))
+            },
+            {simplified(LetterLayout::Ipv6Label)}))
         return false;
     letter.addressesKnown = cursor.current().simple != UnknownAddresses;
     if (letter.addressesKnown && !cursor.expectValue(LetterLayout::Ipv6Label, letter.ipv6))
@@ -379,15 +719,21 @@ bool readFull(Cursor &cursor, LetterReader::Letter &letter)
         {&DiskIdRow, &letter.diskId},
         {&MacAddressRow, &letter.macAddressCode},
     };
-    for (const auto &row : rows) {
-        if (!cursor.expect(quoted(rowText(*row.first)),
-                [&](const Line &line) { return readRow(line, *row.first, true, *row.second); }))
+    for (int i = 0; i < 3; ++i) {
+        const auto &row = rows[i];
+        if (!cursor.expect(
+                quoted(rowText(*row.first)),
+                [&](const Line &line) { return readRow(line, *row.first, true, *row.second); },
+                RowStarts.mid(i + 1), row.first->start))
             return false;
+        readWrappedRow(cursor, *row.first, *row.second);
     }
 
     QString applicationName;
-    if (!cursor.expectValue(LetterLayout::OsNameLabel, letter.osName)
-        || !cursor.expectValue(LetterLayout::OsVersionLabel, letter.osVersion)
+    if (!cursor.expectValue(
+            LetterLayout::OsNameLabel, letter.osName, {simplified(LetterLayout::OsVersionLabel)})
+        || !cursor.expectValue(
+            LetterLayout::OsVersionLabel, letter.osVersion, {simplified(LetterLayout::ArchitectureLabel)})
         || !cursor.expectValue(LetterLayout::ArchitectureLabel, letter.architecture)
         || !cursor.expectValue(LetterLayout::ApplicationLabel, applicationName)
         || !cursor.expectValue(LetterLayout::VersionLabel, letter.applicationVersion)
@@ -401,9 +747,10 @@ bool readFull(Cursor &cursor, LetterReader::Letter &letter)
     for (;;) {
         if (!cursor.expect(productExpected, [](const Line &) { return true; }))
             return false;
-        const QString &line = cursor.current().simple;
+        QString line = cursor.current().simple;
         if (line == Closing) {
             letter.products.squeeze();
+            cursor.markEnd();
             return true;
         }
         if (line == ProductsError && letter.products.isEmpty() && !letter.productsError) {
@@ -411,9 +758,21 @@ bool readFull(Cursor &cursor, LetterReader::Letter &letter)
             continue;
         }
         if (letter.productsError) {
-            cursor.fail(quoted(Closing));
+            cursor.fail(quoted(Closing), Closing);
             return false;
         }
+        // A product line that a mail program wrapped: where the break would have been one, and the
+        // line has no version yet, or its rest has none and is no product wrapped in turn, so two
+        // products are not taken for one.
+        int width = cursor.current().raw.size();
+        QString rest;
+        while (cursor.takeContinuation(
+            width,
+            [&line](const QString &next, bool wrappedInTurn) {
+                return !hasVersion(line) || (!hasVersion(next) && !wrappedInTurn);
+            },
+            rest, width))
+            line += Blank + rest;
         letter.products.append(line);
     }
 }
@@ -431,6 +790,7 @@ bool readTable(Cursor &cursor, LetterReader::Letter &letter)
     const QString firstRow = QStringLiteral("%1, %2 or %3")
                                  .arg(quoted(rowText(DiskIdRow)), quoted(rowText(MacAddressRow)),
                                      quoted(rowText(HardwareKeyRow)));
+    cursor.markEnd();
     int nextRow = 0;
     while (nextRow < 3) {
         if (!cursor.advance(firstRow)) {
@@ -440,7 +800,12 @@ bool readTable(Cursor &cursor, LetterReader::Letter &letter)
         }
         int matched = -1;
         for (int i = nextRow; i < 3 && matched < 0; ++i) {
-            if (readRow(cursor.current(), *rows[i].first, false, *rows[i].second))
+            QStringList later;
+            for (int j = i + 1; j < 3; ++j)
+                later << rows[j].first->start;
+            if (cursor.acceptCut(
+                    [&](const Line &line) { return readRow(line, *rows[i].first, false, *rows[i].second); },
+                    later))
                 matched = i;
         }
         if (matched < 0) {
@@ -450,6 +815,8 @@ bool readTable(Cursor &cursor, LetterReader::Letter &letter)
             }
             break; // the letter ended; what follows is the sender's
         }
+        readWrappedRow(cursor, *rows[matched].first, *rows[matched].second);
+        cursor.markEnd();
         nextRow = matched + 1;
     }
     for (const auto &row : rows) {
@@ -473,7 +840,248 @@ bool readSingle(Cursor &cursor, const QString &selector, LetterReader::Letter &l
         return false;
     item->listed = true;
     item->selector = selector;
-    item->singleCode = cursor.current().simple;
+    codeAndNote(cursor.current().raw, item->singleCode, item->note);
+    cursor.markEnd();
+    return true;
+}
+
+// What the whole text looks like when it is no letter as it stands: a mail's encoded part, or its
+// HTML. Empty when nothing says so.
+bool isBase64Line(const QString &line)
+{
+    if (line.size() < 16)
+        return false;
+    int end = line.size();
+    while (end > 0 && line.at(end - 1) == QLatin1Char('='))
+        --end;
+    if (line.size() - end > 2)
+        return false;
+    for (int i = 0; i < end; ++i) {
+        const char16_t c = line.at(i).unicode();
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+'
+                || c == '/'))
+            return false;
+    }
+    return true;
+}
+
+// A run of base64 lines that decodes to a text about locking codes: a letter sent as a mail's
+// base64 part, copied without its mail.
+bool holdsBase64Letter(const LineIndex &lines)
+{
+    QByteArray run;
+    for (int i = 0; i <= lines.size(); ++i) {
+        int depth = 0;
+        const QString line = i < lines.size()
+            ? LetterReader::Simplified(unquoted(lines.at(i), INT_MAX, depth).toString())
+            : QString();
+        if (isBase64Line(line) && run.size() < int(platform::MaxReadFileBytes)) {
+            run += line.toLatin1();
+            continue;
+        }
+        if (run.size() >= 40) {
+            const auto decoded = QByteArray::fromBase64Encoding(run, QByteArray::AbortOnBase64DecodingErrors);
+            if (decoded
+                && LetterReader::Decode(decoded.decoded)
+                       .contains(QLatin1String("locking code"), Qt::CaseInsensitive))
+                return true;
+        }
+        run.clear();
+    }
+    return false;
+}
+
+// Quoted-printable escapes left in the text: a character of UTF-8 ("=C3=9C"), or escapes ("=3D")
+// beside a soft line break or on several lines.
+bool looksQuotedPrintable(const LineIndex &lines)
+{
+    auto isHex = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    };
+    auto escapeAt = [&isHex](const QString &line, int at) {
+        return at + 2 < line.size() && line.at(at) == QLatin1Char('=') && isHex(line.at(at + 1))
+            && isHex(line.at(at + 2));
+    };
+    int escapes = 0;
+    int softBreaks = 0;
+    for (int index = 0; index < lines.size(); ++index) {
+        const QString line = lines.at(index).toString();
+        if (line.endsWith(QLatin1Char('=')) && !line.endsWith(QLatin1String("==")))
+            ++softBreaks;
+        bool escaped = false;
+        for (int at = line.indexOf(QLatin1Char('=')); at >= 0; at = line.indexOf(QLatin1Char('='), at + 1)) {
+            if (!escapeAt(line, at))
+                continue;
+            if (escapeAt(line, at + 3))
+                return true;
+            escaped = true;
+        }
+        escapes += escaped;
+        if ((escapes > 0 && softBreaks > 0) || escapes >= 3)
+            return true;
+    }
+    return false;
+}
+
+// An HTML tag of a mail's HTML part: "<br>", "<div …>", "</p>".
+bool looksHtml(const LineIndex &lines)
+{
+    static const char *const tags[] = {"br", "div", "p", "html", "body", "span", "table", "td", "font"};
+    for (int index = 0; index < lines.size(); ++index) {
+        const QString line = lines.at(index).toString();
+        for (int at = line.indexOf(QLatin1Char('<')); at >= 0; at = line.indexOf(QLatin1Char('<'), at + 1)) {
+            int name = at + 1;
+            if (name < line.size() && line.at(name) == QLatin1Char('/'))
+                ++name;
+            for (const char *tag : tags) {
+                const int length = int(qstrlen(tag));
+                if (line.midRef(name, length).compare(QLatin1String(tag), Qt::CaseInsensitive) != 0)
+                    continue;
+                const int after = name + length;
+                if (after < line.size()
+                    && (line.at(after) == QLatin1Char('>') || line.at(after) == Blank
+                        || line.at(after) == QLatin1Char('/')))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString textCause(const LineIndex &lines)
+{
+    if (holdsBase64Letter(lines))
+        return QStringLiteral("the text looks like base64: give the whole mail file");
+    if (looksQuotedPrintable(lines))
+        return QStringLiteral("the text looks like quoted-printable: give the whole mail file");
+    if (looksHtml(lines))
+        return QStringLiteral("the text looks like HTML: give the whole mail file");
+    return QString();
+}
+
+QString withCause(const QString &error, const QString &cause)
+{
+    return cause.isEmpty() ? error : error + QStringLiteral("; ") + cause;
+}
+
+enum class Outcome
+{
+    Read,
+    Refused,
+    NoLetter
+};
+
+// Looks for the next letter from the line at index from on. Read: letter holds it, and from is the
+// line after it. Refused: error says why (and cause what likely made it so), and from is the line
+// after its opening. NoLetter: no line from there on opens a letter; greeting is the first greeting
+// line seen, or stays -1.
+Outcome nextLetter(const LineIndex &lines, int &from, LetterReader::Letter &letter, QString &error,
+    QString &cause, int &greeting)
+{
+    // The letter begins at its first line that opens one of its forms, quoted as deep as that line.
+    for (int i = from; i < lines.size(); ++i) {
+        int depth = 0;
+        const QString text = readable(lines.at(i));
+        const QStringView content = unquoted(text, INT_MAX, depth);
+        const Line opening = makeLine(i + 1, content);
+        const QString &simple = opening.simple;
+        if (simple.isEmpty())
+            continue;
+        LetterReader::Letter read;
+        Cursor cursor(lines, i + 1, depth, opening);
+        bool ok = false;
+        from = i + 1;
+        cause.clear();
+        if (simple == FullOpening) {
+            read.form = LetterReader::Form::Full;
+            ok = readFull(cursor, read);
+        } else if (simple == TableOpening) {
+            read.form = LetterReader::Form::Table;
+            ok = readTable(cursor, read);
+        } else if (simple.startsWith(SingleOpening) && simple.endsWith(SingleOpeningEnd)) {
+            const QString selector = simple.mid(
+                SingleOpening.size(), simple.size() - SingleOpening.size() - SingleOpeningEnd.size());
+            if (!IdentificationItemInfo::bySelectorText(selector)) {
+                QStringList selectors;
+                for (const IdentificationItemInfo &info : IdentificationItemInfo::all())
+                    selectors << QLatin1String(info.selectorText);
+                error
+                    = QStringLiteral("line %1: expected %2")
+                          .arg(i + 1)
+                          .arg(quoted(SingleOpening + selectors.first() + SingleOpeningEnd)
+                              + QStringLiteral(", selector ") + selectors.mid(0, 2).join(QStringLiteral(", "))
+                              + QStringLiteral(" or ") + selectors.last())
+                    + QStringLiteral(", found ") + quoted(shortened(simple));
+                return Outcome::Refused;
+            }
+            read.form = LetterReader::Form::SingleCode;
+            ok = readSingle(cursor, selector, read);
+        } else if (simple == ConfigurationError) {
+            error = QStringLiteral("line %1: the letter holds no codes, only the configuration error text")
+                        .arg(i + 1);
+            return Outcome::Refused;
+        } else {
+            if (simple == Greeting && greeting < 0)
+                greeting = i;
+            continue;
+        }
+        if (!ok) {
+            error = cursor.error();
+            cause = cursor.cause();
+            return Outcome::Refused;
+        }
+        read.line = i + 1;
+        letter = read;
+        from = cursor.end();
+        return Outcome::Read;
+    }
+    from = lines.size();
+    return Outcome::NoLetter;
+}
+
+// Why no line opens a letter, with the line that stands where the letter should begin; wholeCause:
+// what
+// the whole text looks like, or empty.
+QString noLetterError(const LineIndex &lines, int greeting, const QString &wholeCause)
+{
+    auto lineAt = [&lines](int index) {
+        int depth = 0;
+        const QString text = readable(lines.at(index));
+        const QStringView content = unquoted(text, INT_MAX, depth);
+        return makeLine(index + 1, content, text.size() - content.size());
+    };
+    int first = greeting < 0 ? 0 : greeting + 1;
+    Line found;
+    for (; first < lines.size() && found.simple.isEmpty(); ++first)
+        found = lineAt(first);
+    const QString what = found.simple.isEmpty()
+        ? QStringLiteral("found the end of the text")
+        : QStringLiteral("found %1 at line %2").arg(quoted(shortened(found.simple))).arg(found.number);
+    // The opening a mail program wrapped, or one that differs where the eye cannot tell.
+    const QString cause = !wholeCause.isEmpty() ? wholeCause
+        : first < lines.size()                  ? wrapCause(found, lineAt(first))
+                                                : QString();
+    if (greeting >= 0)
+        return withCause(QStringLiteral("line %1: expected %2 after it, %3")
+                             .arg(greeting + 1)
+                             .arg(quoted(FullOpening), what),
+            cause.isEmpty() ? characterCause(found.simple, FullOpening) : cause);
+    if (found.simple.isEmpty())
+        return QStringLiteral("no line opens a letter: expected %1, %2 or %3; the text is empty")
+            .arg(quoted(FullOpening), quoted(TableOpening),
+                quoted(SingleOpening + QStringLiteral("\u2026") + SingleOpeningEnd));
+    return withCause(QStringLiteral("no line opens a letter: expected %1, %2 or %3, %4")
+                         .arg(quoted(FullOpening), quoted(TableOpening),
+                             quoted(SingleOpening + QStringLiteral("\u2026") + SingleOpeningEnd), what),
+        cause);
+}
+
+bool tooLarge(const QByteArray &bytes, QString &errorText)
+{
+    if (std::size_t(bytes.size()) <= platform::MaxReadFileBytes)
+        return false;
+    errorText = QStringLiteral("the text is larger than %1 bytes").arg(platform::MaxReadFileBytes);
     return true;
 }
 
@@ -493,72 +1101,65 @@ bool LetterReader::Read(const QByteArray &bytes, Letter &letter, QString &errorT
 {
     letter = Letter();
     errorText.clear();
-    if (std::size_t(bytes.size()) > platform::MaxReadFileBytes) {
-        errorText = QStringLiteral("the text is larger than %1 bytes").arg(platform::MaxReadFileBytes);
+    if (tooLarge(bytes, errorText))
         return false;
-    }
     const QString text = Decode(bytes);
     const LineIndex lines(text);
-
-    // The letter begins at its first line that opens one of its forms, quoted as deep as that line.
+    int from = 0;
     int greeting = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        int depth = 0;
-        const QStringView content = unquoted(lines.at(i), INT_MAX, depth);
-        const QString simple = Simplified(content.toString());
-        if (simple.isEmpty())
-            continue;
-        Letter read;
-        Cursor cursor(lines, i + 1, depth);
-        bool ok = false;
-        if (simple == FullOpening) {
-            read.form = Form::Full;
-            ok = readFull(cursor, read);
-        } else if (simple == TableOpening) {
-            read.form = Form::Table;
-            ok = readTable(cursor, read);
-        } else if (simple.startsWith(SingleOpening) && simple.endsWith(SingleOpeningEnd)) {
-            const QString selector = simple.mid(
-                SingleOpening.size(), simple.size() - SingleOpening.size() - SingleOpeningEnd.size());
-            if (!IdentificationItemInfo::bySelectorText(selector)) {
-                QStringList selectors;
-                for (const IdentificationItemInfo &info : IdentificationItemInfo::all())
-                    selectors << QLatin1String(info.selectorText);
-                errorText
-                    = QStringLiteral("line %1: expected %2")
-                          .arg(i + 1)
-                          .arg(quoted(SingleOpening + selectors.first() + SingleOpeningEnd)
-                              + QStringLiteral(", selector ") + selectors.mid(0, 2).join(QStringLiteral(", "))
-                              + QStringLiteral(" or ") + selectors.last());
-                return false;
-            }
-            read.form = Form::SingleCode;
-            ok = readSingle(cursor, selector, read);
-        } else if (simple == ConfigurationError) {
-            errorText
-                = QStringLiteral("line %1: the letter holds no codes, only the configuration error text")
-                      .arg(i + 1);
-            return false;
-        } else {
-            if (simple == Greeting && greeting < 0)
-                greeting = i;
-            continue;
-        }
-        if (!ok) {
-            errorText = cursor.error();
-            return false;
-        }
+    QString cause;
+    Letter read;
+    switch (nextLetter(lines, from, read, errorText, cause, greeting)) {
+    case Outcome::Read:
         letter = std::move(read);
         return true;
-    }
-    if (greeting >= 0) {
-        errorText
-            = QStringLiteral("line %1: expected %2 after it").arg(greeting + 1).arg(quoted(FullOpening));
+    case Outcome::Refused: {
+        const QString whole = textCause(lines);
+        errorText = withCause(errorText, whole.isEmpty() ? cause : whole);
         return false;
     }
-    errorText = QStringLiteral("no line opens a letter: expected %1, %2 or %3")
-                    .arg(quoted(FullOpening), quoted(TableOpening),
-                        quoted(SingleOpening + QStringLiteral("\u2026") + SingleOpeningEnd));
+    case Outcome::NoLetter:
+        break;
+    }
+    errorText = noLetterError(lines, greeting, textCause(lines));
+    return false;
+}
+
+bool LetterReader::ReadAll(const QByteArray &bytes, Reading &reading, QString &errorText)
+{
+    reading = Reading();
+    errorText.clear();
+    if (tooLarge(bytes, errorText))
+        return false;
+    const QString text = Decode(bytes);
+    const LineIndex lines(text);
+    int from = 0;
+    int greeting = -1;
+    QString firstRefusal;
+    QString wholeCause;
+    bool wholeCauseKnown = false;
+    for (;;) {
+        Letter letter;
+        QString error;
+        QString cause;
+        const Outcome outcome = nextLetter(lines, from, letter, error, cause, greeting);
+        if (outcome == Outcome::NoLetter)
+            break;
+        if (outcome == Outcome::Read) {
+            reading.letters << letter;
+            continue;
+        }
+        if (!wholeCauseKnown) {
+            wholeCause = textCause(lines);
+            wholeCauseKnown = true;
+        }
+        reading.refused << withCause(error, wholeCause.isEmpty() ? cause : wholeCause);
+    }
+    if (!reading.letters.isEmpty())
+        return true;
+    errorText = !reading.refused.isEmpty() ? reading.refused.first()
+                                           : noLetterError(lines, greeting, textCause(lines));
+    reading = Reading();
     return false;
 }
 
@@ -602,10 +1203,12 @@ QString LetterReader::Simplified(const QString &text)
             pendingBlank = !result.isEmpty();
             continue;
         }
+        if (isInvisible(c))
+            continue;
         if (pendingBlank)
             result += Blank;
         pendingBlank = false;
-        result += c;
+        result += isApostrophe(c) ? QLatin1Char('\'') : c;
     }
     return result;
 }

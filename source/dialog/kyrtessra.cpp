@@ -6,6 +6,7 @@
 #include "dialog/filedialog.h"
 #include "dialog/mapiclient.h"
 #include "dialog/messagebox.h"
+#include "dialog/platformfonts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,30 +65,43 @@ KyrTessra::KyrTessra(
 
     showDialog = true;
     m_facts = prepared.facts;
-    // Courier where it exists; any fixed-pitch face elsewhere, so the letter's columns line up. The
-    // hints alone do not always get one (Wine resolves them to a proportional serif face): then the
-    // system's own fixed font.
-    QFont font(QStringLiteral("Courier"), 10, QFont::Normal, false);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    // A platform without a fixed font of its own hands out its general one: then the first
-    // fixed-pitch family installed.
-    if (!QFontInfo(font).fixedPitch()) {
-        const QFontDatabase database;
-        for (const QString &family : database.families()) {
-            if (database.isFixedPitch(family)) {
-                font = QFont(family, 10, QFont::Normal, false);
-                break;
-            }
-        }
-    }
-    m_text->setFont(font);
+    m_text->setFont(LetterFont());
     m_fill.start(prepared.letter);
 }
 
 KyrTessra::~KyrTessra() = default;
+
+QFont KyrTessra::LetterFont()
+{
+    const auto letterFont = [](const QString &family) {
+        QFont font(family, 10, QFont::Normal, false);
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        return font;
+    };
+    // The first family of the platform's choice that the system has and draws at a fixed pitch, so
+    // the letter's columns line up.
+    const QFontDatabase database;
+    const QStringList families = PlatformFonts::LetterFamilies();
+    for (const QString &family : families) {
+        const QFont font = letterFont(family);
+        if (database.hasFamily(family) && QFontInfo(font).fixedPitch())
+            return font;
+    }
+    // None there: what the request for the first one gets, where that has a fixed pitch. The hints
+    // alone do not always get one (Wine resolves them to a proportional serif face): then the
+    // system's own fixed family, and last the first fixed-pitch family installed.
+    QFont font = letterFont(families.value(0));
+    if (!QFontInfo(font).fixedPitch())
+        font = letterFont(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    if (!QFontInfo(font).fixedPitch()) {
+        for (const QString &family : database.families()) {
+            if (database.isFixedPitch(family))
+                return letterFont(family);
+        }
+    }
+    return font;
+}
 
 QString KyrTessra::LetterText()
 {

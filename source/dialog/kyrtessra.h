@@ -33,11 +33,15 @@ public:
     QString LetterText();
     bool LetterComplete() const { return m_fill.isComplete(); }
 
+    // The letter's font: a fixed-pitch outline face at 10 points, the platform's first choice that
+    // the system has.
+    static QFont LetterFont();
+
     // Window flags the dialog always adds: title bar, system menu, minimise, maximise and close
-    // buttons, no resizing frame.
-    static constexpr Qt::WindowFlags DialogFlags = Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-        | Qt::WindowCloseButtonHint;
+    // buttons. The frame can be resized (on Windows too, where a fixed-size dialog cannot be
+    // maximised): the layouts give the letter box the room.
+    static constexpr Qt::WindowFlags DialogFlags = Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 
     // Whether the text box holds other text than when the letter was composed, last saved or last
     // handed to the mail program. The text box's modified flag cannot tell: the letter itself is put

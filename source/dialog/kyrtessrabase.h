@@ -16,6 +16,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // On the first show: the size the font needs, within the screen's free area.
+    void showEvent(QShowEvent *event) override;
 
 public slots:
     virtual void OnMailText() = 0;
@@ -23,4 +25,12 @@ public slots:
 
 protected slots:
     virtual void languageChange();
+
+private:
+    // The designed size, grown by what the font needs around the letter box.
+    QSize preferredSize() const;
+    // wanted, made small enough for the screen's free area and its frame.
+    QSize fittedSize(const QSize &wanted) const;
+
+    bool m_sized = false;
 };

@@ -232,6 +232,11 @@ std::u16string ProductsFilePath(bool is64Bit);
 // A system modal error box with one OK button, no owner window.
 void ShowErrorMessageBox(const std::u16string &caption, const std::u16string &text);
 
+// The face GDI draws for a font family at the normal weight: the family itself, what the system's
+// font substitutes make of an alias ("MS Shell Dlg 2"), or GDI's own fallback where neither exists.
+// Empty when GDI names none.
+std::u16string DrawnFontFace(const std::u16string &family);
+
 // One message for the mail program, texts in UTF-16.
 struct MailMessage
 {

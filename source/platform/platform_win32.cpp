@@ -634,4 +634,30 @@ void ShowErrorMessageBox(const std::u16string &caption, const std::u16string &te
     MessageBoxW(nullptr, wide(text), wide(caption), MB_OK | MB_ICONERROR);
 }
 
+std::u16string DrawnFontFace(const std::u16string &family)
+{
+    LOGFONTW request {};
+    request.lfCharSet = DEFAULT_CHARSET;
+    request.lfWeight = FW_NORMAL;
+    if (family.size() >= LF_FACESIZE)
+        return std::u16string();
+    std::copy(family.begin(), family.end(), request.lfFaceName);
+    HFONT font = CreateFontIndirectW(&request);
+    HDC screen = GetDC(nullptr);
+    wchar_t face[LF_FACESIZE] = {};
+    int length = 0;
+    if (font && screen) {
+        HGDIOBJ previous = SelectObject(screen, font);
+        length = GetTextFaceW(screen, LF_FACESIZE, face);
+        SelectObject(screen, previous);
+    }
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    if (font)
+        DeleteObject(font);
+    // The length counts the terminating null.
+    return length > 1 ? std::u16string(reinterpret_cast<const char16_t *>(face), size_t(length - 1))
+                      : std::u16string();
+}
+
 } // namespace platform

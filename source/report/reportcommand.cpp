@@ -109,10 +109,11 @@ bool isWindowsHelp(const QString &argument)
 #endif
 }
 
-// Exit codes. 1 is kept for a failure on the machine (a file, an output, the component), so a
-// script tells it from a mistake on the command line; 3 is --match's code not found and
-// --compare's changed code; -1 is the dialog program's own refusal. --read's source without a
-// letter is a file that cannot be read, as --compare's is: 1.
+// Exit codes. 1 is kept for a failure on the machine (a file, an output, the component, a letter
+// that cannot be read or holds no code where a code belongs), so a script tells it from a mistake on
+// the command line; 3 is --match's code not found and --compare's changed code; -1 is the dialog
+// program's own refusal. --read's source without a letter is a file that cannot be read, as
+// --compare's is: 1.
 enum ExitCode
 {
     Success = 0,
@@ -338,10 +339,13 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
                       .arg(shown)
                       .arg(platform::MaxReadFileBytes));
     }
-    LetterReader::Letter letter;
+    // Every letter of the text: a mailbox or a thread may hold several, and the account says which
+    // one it is of.
+    LetterReader::Reading reading;
     QString problem;
-    // The bytes read where they lie, and given back once read: the letter keeps what it needs.
-    if (!LetterReader::Read(QByteArray::fromRawData(content.data(), int(content.size())), letter, problem))
+    // The bytes read where they lie, and given back once read: the letters keep what they need.
+    if (!LetterReader::ReadAll(
+            QByteArray::fromRawData(content.data(), int(content.size())), reading, problem))
         return outputError(err, QStringLiteral("%1 is not a KYR Tessra letter: %2.").arg(shown, problem));
     std::string().swap(content);
 
@@ -360,14 +364,20 @@ int runCompare(const Request &request, QIODevice &out, QIODevice &err, const Rep
     const CandidateCodes candidates = CandidateCodes::Gather(*services.component);
     if (candidates.status != MID_OK)
         return componentError(err, candidates.status);
-    const LetterComparison comparison = LetterComparison::Compare(letter, prepared.facts, candidates);
+    const LetterComparison comparison = LetterComparison::CompareBest(reading, prepared.facts, candidates);
     // Written as it is made: a letter may list millions of products.
     const bool written = request.json
         ? CompareReport::WriteJson(comparison, out)
         : CompareReport::WriteText(comparison, [&out](const QString &text) { return print(out, text); });
     if (!written)
         return cannotWrite(err, out, "to standard output");
-    return comparison.codesSame() ? Success : NotFound;
+    if (comparison.changedCount() > 0)
+        return NotFound;
+    // A text in a code's place that is no code: nothing says the codes are the same.
+    for (const LetterComparison::Item &item : comparison.items)
+        if (item.status == LetterComparison::Status::NotACode)
+            return outputError(err, QStringLiteral("%1: %2.").arg(shown, item.problem));
+    return Success;
 }
 
 // Standard input's bytes, at most as many as a letter file may hold.

@@ -110,7 +110,7 @@ report = {"formatVersion": 1, "hostName": "=HYPERLINK(\"http://x\")", "ipv4": No
           "operatingSystem": {"name": " Debian\u00a0 GNU/Linux\t12  (bookworm) ", "version": "12",
                               "architecture": "64-bit"},
           "identification": {
-              "hardwareKey": {"selector": "80", "longCode": "No hardware key ", "shortCode": "No hardware key",
+              "hardwareKey": {"selector": "80", "longCode": "No hardware key", "shortCode": "No hardware key",
                               "found": False},
               "diskId": {"selector": "", "longCode": "", "shortCode": "", "found": False},
               "macAddress": {"selector": "10", "longCode": "-1+2 \"quoted\"", "shortCode": "6E241000", "found": True}},

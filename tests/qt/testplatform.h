@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace TestPlatform {
@@ -34,6 +35,9 @@ QByteArray StandardErrorLineEnd();
 // The widget style the platform's theme gives the program (QStyle::objectName()), empty where the
 // desktop decides.
 QString NativeStyle();
+
+// The letter's families in the order the platform prefers them, as its user would name them.
+QStringList LetterFamilies();
 
 // The identification component's system side on a machine of the test's making: no adapter, no
 // USB device and, where the platform lets a test say so, no disk. Restored when it goes.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 
 namespace TestPlatform {
 
@@ -40,6 +41,11 @@ QByteArray StandardErrorLineEnd()
 QString NativeStyle()
 {
     return QString();
+}
+
+QStringList LetterFamilies()
+{
+    return {QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
 }
 
 SystemMachine::SystemMachine()

@@ -56,6 +56,11 @@ QString NativeStyle()
     return QStringLiteral("windowsvista");
 }
 
+QStringList LetterFamilies()
+{
+    return {QStringLiteral("Consolas"), QStringLiteral("Courier New")};
+}
+
 SystemMachine::SystemMachine()
 {
     // No adapter and no USB device through the component's seam. Windows names the host itself,

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMap>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -292,3 +293,12 @@ struct TestMachine
         return services;
     }
 };
+
+// Whether each edge of actual lies within pixels of expected's: the form as designed, give or take
+// what the font's line height moves.
+inline bool WithinPixels(const QRect &actual, const QRect &expected, int pixels)
+{
+    return qAbs(actual.left() - expected.left()) <= pixels && qAbs(actual.top() - expected.top()) <= pixels
+        && qAbs(actual.right() - expected.right()) <= pixels
+        && qAbs(actual.bottom() - expected.bottom()) <= pixels;
+}

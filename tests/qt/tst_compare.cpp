@@ -13,6 +13,7 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <functional>
 Q_DECLARE_METATYPE(InstalledProducts)
 
 namespace {
@@ -55,6 +56,12 @@ private slots:
     void streamedJson();
     void mangled_data();
     void mangled();
+    void sameCodes_data();
+    void sameCodes();
+    void notACode_data();
+    void notACode();
+    void severalLetters_data();
+    void severalLetters();
     void errors_data();
     void errors();
     void usage_data();
@@ -447,13 +454,237 @@ void CompareTest::mangled()
     }
 }
 
+// Edits the first line of text that begins with start.
+QString editLine(QString text, const QString &start, const std::function<QString(const QString &)> &edit)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.startsWith(start)) {
+            line = edit(line);
+            break;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The codes of a row (what follows the label's column) through edit.
+QString editCodes(const QString &row, const std::function<QString(const QString &)> &edit)
+{
+    return row.left(19) + edit(row.mid(19));
+}
+
+void CompareTest::sameCodes_data()
+{
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QByteArray>("expected"); // in the text account, besides the last line
+    QTest::newRow("codes in lower case") << "laptop"
+                                         << "lower case" << QByteArray();
+    QTest::newRow("codes with O for 0") << "laptop"
+                                        << "O for 0" << QByteArray();
+    QTest::newRow("a note after the MAC short code")
+        << "laptop"
+        << "note" << QByteArray("\n    note:                 <- new network card\n");
+    QTest::newRow("a note after the single code")
+        << "laptop"
+        << "single note" << QByteArray("\n    note:                 (new disk)\n");
+    QTest::newRow("format=flowed joined the empty disk row with the MAC row")
+        << "laptop-dock"
+        << "flowed"
+        << QByteArray("\nDisk ID (4): same\n    code:                 N/A / N/A\n\nMAC address (10): same\n");
+    QTest::newRow("quoted-printable blank at the end of the empty disk row")
+        << "laptop-dock"
+        << "=20" << QByteArray("\nDisk ID (4): same\n    code:                 N/A / N/A\n");
+}
+
+// Damage a mail or a person does to the codes: the account says every code is the same, exit code 0.
+void CompareTest::sameCodes()
+{
+    QFETCH(QString, tree);
+    QFETCH(QString, damage);
+    QFETCH(QByteArray, expected);
+    QString letter = QString::fromUtf8(
+        letterOf(tree, damage == QLatin1String("single note") ? QByteArray(SingleSettings) : QByteArray()));
+    QVERIFY(!letter.isEmpty());
+    const QString diskRow = QStringLiteral("Disk ID (");
+    const QString macRow = QStringLiteral("MAC address (10)");
+    if (damage == QLatin1String("lower case")) {
+        for (const QString &row : {QStringLiteral("Disk ID (4)"), macRow})
+            letter = editLine(letter, row, [](const QString &line) {
+                return editCodes(line, [](const QString &codes) { return codes.toLower(); });
+            });
+    } else if (damage == QLatin1String("O for 0")) {
+        for (const QString &row : {QStringLiteral("Disk ID (4)"), macRow})
+            letter = editLine(letter, row, [](const QString &line) {
+                return editCodes(
+                    line, [](QString codes) { return codes.replace(QLatin1Char('0'), QLatin1Char('O')); });
+            });
+        QVERIFY(letter.contains(QLatin1Char('O')));
+    } else if (damage == QLatin1String("note")) {
+        letter = editLine(letter, macRow,
+            [](const QString &line) { return line + QStringLiteral(" <- new network card"); });
+    } else if (damage == QLatin1String("single note")) {
+        QStringList lines = letter.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 4);
+        lines[2] += QStringLiteral(" (new disk)");
+        letter = lines.join(QLatin1Char('\n'));
+    } else if (damage == QLatin1String("flowed")) {
+        // The empty row ends in blanks, which format=flowed takes for a soft line break.
+        const int row = letter.indexOf(QStringLiteral("\nDisk ID ("));
+        QVERIFY(row >= 0);
+        const int end = letter.indexOf(QLatin1Char('\n'), row + 1);
+        QVERIFY(letter.at(end - 1) == QLatin1Char(' '));
+        letter.remove(end, 1);
+    } else if (damage == QLatin1String("=20")) {
+        const int row = letter.indexOf(QStringLiteral("\nDisk ID ("));
+        const int end = letter.indexOf(QLatin1Char('\n'), row + 1);
+        QVERIFY(letter.at(end - 1) == QLatin1Char(' '));
+        letter.replace(end - 1, 1, QStringLiteral("=20"));
+    }
+    const QString path = m_desk.filePath(QStringLiteral("letter.txt"));
+    QVERIFY(writeFile(path, letter.toUtf8()));
+
+    m_desk.buildMachine(tree);
+    FakeProbes probes;
+    letterProducts(probes);
+    const ReportRun text = runReport({QStringLiteral("--compare"), path}, m_desk.noSettings(), probes);
+    QCOMPARE(text.err, QByteArray());
+    QVERIFY2(text.out.endsWith("\nEvery code of the letter is the same today.\n"), text.out.constData());
+    QVERIFY2(text.out.contains(expected), text.out.constData());
+    QVERIFY2(!text.out.contains(": changed\n"), text.out.constData());
+    QCOMPARE(text.exitCode, 0);
+    const ReportRun json = runReport(
+        {QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_desk.noSettings(), probes);
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject compared = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(compared.value(QStringLiteral("codesSame")), QJsonValue(true));
+    if (damage.contains(QLatin1String("note"))) {
+        const QJsonArray items = compared.value(QStringLiteral("items")).toArray();
+        QStringList notes;
+        for (const QJsonValue &item : items)
+            notes << item.toObject().value(QStringLiteral("letterNote")).toString();
+        QVERIFY2(notes.contains(QStringLiteral("<- new network card"))
+                || notes.contains(QStringLiteral("(new disk)")),
+            qPrintable(notes.join(QLatin1Char('|'))));
+    }
+}
+
+void CompareTest::notACode_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("a word")
+        << "Thanks!"
+        << QByteArray("the letter's short code \"Thanks!\" is no locking code: \"!\" is no character of a "
+                      "locking code; a short code is 1 to 8 hexadecimal digits.");
+    QTest::newRow("a letter past F")
+        << "5C0FFEG"
+        << QByteArray("the letter's short code \"5C0FFEG\" is no locking code: \"G\" is no "
+                      "hexadecimal digit; a short code is 1 to 8 hexadecimal digits.");
+    QTest::newRow("nine digits") << "123456789"
+                                 << QByteArray(
+                                        "the letter's short code \"123456789\" is no locking code: it has 9 "
+                                        "characters; a short code is 1 to 8 hexadecimal digits.");
+}
+
+// A stray token where the disk ID's short code belongs is refused with its reason, not called changed:
+// the account says it was not compared, and the exit code is 1.
+void CompareTest::notACode()
+{
+    QFETCH(QString, code);
+    QFETCH(QByteArray, problem);
+    QString letter = QString::fromUtf8(letterOf(QStringLiteral("laptop"), FullSettings));
+    letter = editLine(letter, QStringLiteral("Disk ID (4)"),
+        [&code](const QString &line) { return line.left(line.lastIndexOf(QLatin1Char(' ')) + 1) + code; });
+    const QString path = m_desk.filePath(QStringLiteral("letter.txt"));
+    QVERIFY(writeFile(path, letter.toUtf8()));
+    m_desk.buildMachine(QStringLiteral("laptop"));
+    FakeProbes probes;
+    letterProducts(probes);
+    const ReportRun text = runReport({QStringLiteral("--compare"), path}, m_desk.noSettings(), probes);
+    QCOMPARE(text.exitCode, 1);
+    QVERIFY2(text.out.contains("\nDisk ID (4): not compared\n"), text.out.constData());
+    QVERIFY2(text.out.contains("    " + problem.left(problem.size() - 1) + "\n"), text.out.constData());
+    QVERIFY2(
+        text.out.endsWith("\nNo code of the letter changed, but 1 of its 3 items could not be compared.\n"),
+        text.out.constData());
+    QCOMPARE(text.err, "kyrtessra-report: " + path.toUtf8() + ": " + problem + "\n");
+    const ReportRun json = runReport(
+        {QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_desk.noSettings(), probes);
+    QCOMPARE(json.exitCode, 1);
+    const QJsonObject compared = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(compared.value(QStringLiteral("codesSame")), QJsonValue(false));
+    const QJsonObject disk = compared.value(QStringLiteral("items")).toArray().at(1).toObject();
+    QCOMPARE(disk.value(QStringLiteral("status")), QJsonValue(QStringLiteral("notACode")));
+    QCOMPARE(disk.value(QStringLiteral("problem")).toString().toUtf8() + '.', problem);
+}
+
+void CompareTest::severalLetters_data()
+{
+    QTest::addColumn<bool>("thisMachineFirst");
+    QTest::newRow("this machine's letter second") << false;
+    QTest::newRow("this machine's letter first") << true;
+}
+
+// A mailbox of two messages, each with a letter: the account is of this machine's, and says so and
+// names the other, whichever comes first.
+void CompareTest::severalLetters()
+{
+    QFETCH(bool, thisMachineFirst);
+    const QByteArray other = letterOf(QStringLiteral("docker"), FullSettings);
+    const QByteArray mine = letterOf(QStringLiteral("laptop"), FullSettings);
+    auto message = [](const QByteArray &letter, const char *date) {
+        return QByteArray("From customer@example.invalid ") + date + "\nFrom: customer@example.invalid\n"
+            + "Subject: licence request\n\n" + letter + "\n\n";
+    };
+    const QByteArray first = thisMachineFirst ? mine : other;
+    const QByteArray second = thisMachineFirst ? other : mine;
+    const QByteArray mbox
+        = message(first, "Mon Mar  3 10:00:00 2025") + message(second, "Tue Mar  4 10:00:00 2025");
+    const QString path = m_desk.filePath(QStringLiteral("inbox.mbox"));
+    QVERIFY(writeFile(path, mbox));
+    // The lines that open the two letters, from 1.
+    const int opening = mbox.indexOf("I'm sending you");
+    const int firstLine = mbox.left(opening).count('\n') + 1;
+    const int secondLine = mbox.left(mbox.indexOf("I'm sending you", opening + 1)).count('\n') + 1;
+
+    m_desk.buildMachine(QStringLiteral("laptop"));
+    FakeProbes probes;
+    letterProducts(probes);
+    const ReportRun text = runReport({QStringLiteral("--compare"), path}, m_desk.noSettings(), probes);
+    QCOMPARE(text.err, QByteArray());
+    QCOMPARE(text.exitCode, 0);
+    const int mineAt = thisMachineFirst ? firstLine : secondLine;
+    const int otherAt = thisMachineFirst ? secondLine : firstLine;
+    const QByteArray header
+        = QStringLiteral("The letter: the full letter\nThe text holds 2 letters: this account is "
+                         "of the one at line %1, its codes all the same today.\n    also at line "
+                         "%2: the full letter of fixture-docker-host, 2 of its 3 items changed\n")
+              .arg(mineAt)
+              .arg(otherAt)
+              .toUtf8();
+    QVERIFY2(text.out.startsWith(header), text.out.constData());
+    QVERIFY2(text.out.endsWith("\nEvery code of the letter is the same today.\n"), text.out.constData());
+
+    const ReportRun json = runReport(
+        {QStringLiteral("--compare"), path, QStringLiteral("--json")}, m_desk.noSettings(), probes);
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject compared = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(compared.value(QStringLiteral("letterLine")).toInt(), mineAt);
+    const QJsonArray others = compared.value(QStringLiteral("otherLetters")).toArray();
+    QCOMPARE(others.size(), 1);
+    QCOMPARE(others.first().toObject().value(QStringLiteral("line")).toInt(), otherAt);
+    QCOMPARE(others.first().toObject().value(QStringLiteral("codesSame")), QJsonValue(false));
+}
+
 void CompareTest::errors_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("problem");
     QTest::newRow("cut in the table")
         << "truncated"
-        << QByteArray("is not a KYR Tessra letter: the text ends after line 12; expected \"Disk ID (4)");
+        << QByteArray("is not a KYR Tessra letter: the text ends after line 12, \"Hardware key (80) "
+                      "5BAZFGK5KJXSFBJM BD78B318\"; expected \"Disk ID (4)");
     QTest::newRow("a foreign text") << "foreign"
                                     << QByteArray(
                                            "is not a KYR Tessra letter: no line opens a letter: expected");

@@ -14,8 +14,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMap>
@@ -23,6 +25,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResource>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -46,6 +50,26 @@ namespace {
 
 const char *const widgetNames[] = {"textLabel1", "m_text", "pixmapLabel1", "layoutWidget1", "label",
     "textLabel1_2", "m_vendorInfo", "layoutWidget2", "m_savePB", "m_copyTextPB", "m_OKPB"};
+
+// A desktop's dialog font: DejaVu Sans (installed with the program's run set) at a size. The
+// offscreen platform's own has 12 points, more than any desktop gives by default.
+QFont desktopFont(int points)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(points);
+    return font;
+}
+
+// Each widget of the form with its rectangle in the dialog's coordinates.
+QMap<QString, QRect> rectangles(const QWidget *dialog)
+{
+    QMap<QString, QRect> found;
+    for (const char *name : widgetNames) {
+        const auto *widget = dialog->findChild<QWidget *>(QString::fromLatin1(name));
+        found.insert(QString::fromLatin1(name), QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size()));
+    }
+    return found;
+}
 
 QString html(const char *value)
 {
@@ -238,7 +262,10 @@ private slots:
     void keysPressFocusedButton();
     void image1FromWorkingDirectory();
     void noImage1LeavesLabelEmpty();
-    void maximisingMovesNothing();
+    void extraRoomToLetter_data();
+    void extraRoomToLetter();
+    void largeFont_data();
+    void largeFont();
     void accessibleNames_data();
     void accessibleNames();
     void manyProducts();
@@ -250,6 +277,7 @@ private slots:
 void DialogTest::initTestCase()
 {
     MessageBox::setRecording(true);
+    QApplication::setFont(desktopFont(9));
 }
 
 void DialogTest::init()
@@ -285,7 +313,8 @@ void DialogTest::membersInDeclarationOrder()
     bool show = false;
     auto dialog = machine.dialog(show);
     const Ui_KYRTessraBase *ui = dialog.get();
-    // Addresses of members grow with their declaration order.
+    // Addresses of the form's members grow with their declaration order; the two layouts that put
+    // the form together (the dialog's and the one that holds image1 beside the logo) come among them.
     const void *members[]
         = {&ui->textLabel1, &ui->m_text, &ui->pixmapLabel1, &ui->layoutWidget1, &ui->horizontalLayout,
             &ui->label, &ui->verticalSpacer, &ui->textLabel1_2, &ui->m_vendorInfo, &ui->layoutWidget2,
@@ -293,7 +322,9 @@ void DialogTest::membersInDeclarationOrder()
     for (size_t i = 1; i < std::size(members); ++i)
         QVERIFY2(static_cast<const char *>(members[i - 1]) < static_cast<const char *>(members[i]),
             qPrintable(QStringLiteral("member %1 before %2").arg(i - 1).arg(i)));
-    QCOMPARE(sizeof(Ui_KYRTessraBase), std::size(members) * sizeof(void *));
+    QCOMPARE(dialog->layout(), dialog->dialogLayout);
+    QCOMPARE(dialog->pixmapLabel1->parentWidget(), dialog.get());
+    QCOMPARE(sizeof(Ui_KYRTessraBase), (std::size(members) + 2) * sizeof(void *));
 }
 
 void DialogTest::objectNamesAndCreationOrder()
@@ -341,15 +372,19 @@ void DialogTest::objectNamesAndCreationOrder()
 
 void DialogTest::geometry_data()
 {
+    // At 96 DPI and a desktop's default font the form looks as the fixed form of old did: each
+    // rectangle, in the dialog's coordinates, within two pixels of the old one.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("expected");
     QTest::newRow("instruction line") << "textLabel1" << QRect(9, 9, 381, 16);
     QTest::newRow("text box") << "m_text" << QRect(9, 29, 591, 301);
     QTest::newRow("image1 label") << "pixmapLabel1" << QRect(10, 391, 16, 16);
     QTest::newRow("logo and contacts") << "layoutWidget1" << QRect(11, 334, 591, 151);
+    // The logo keeps its image's size and sits centred in the row's 151 pixels.
+    QTest::newRow("logo") << "label" << QRect(11, 366, 120, 86);
+    QTest::newRow("first contact block") << "textLabel1_2" << QRect(157, 334, 220, 151);
+    QTest::newRow("second contact block") << "m_vendorInfo" << QRect(383, 334, 219, 151);
     QTest::newRow("buttons") << "layoutWidget2" << QRect(10, 490, 591, 25);
-    // The logo keeps its image's size and sits centred in the layout's 151 pixels.
-    QTest::newRow("logo") << "label" << QRect(0, 32, 120, 86);
 }
 
 void DialogTest::geometry()
@@ -362,9 +397,13 @@ void DialogTest::geometry()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QCOMPARE(dialog->size(), QSize(617, 525));
-    auto *widget = dialog->findChild<QWidget *>(name);
-    QVERIFY(widget);
-    QCOMPARE(widget->geometry(), expected);
+    const QRect actual = rectangles(dialog.get()).value(name);
+    QVERIFY2(WithinPixels(actual, expected, 2),
+        qPrintable(QStringLiteral("%1,%2 %3x%4")
+                       .arg(actual.x())
+                       .arg(actual.y())
+                       .arg(actual.width())
+                       .arg(actual.height())));
 }
 
 void DialogTest::layouts()
@@ -374,7 +413,17 @@ void DialogTest::layouts()
     auto dialog = machine.dialog(show);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    QVERIFY(!dialog->layout());
+    // One column: the instruction line, the letter box (which takes any extra height), the logo
+    // and contact row with image1 in its cell, the buttons.
+    QGridLayout *form = dialog->dialogLayout;
+    QCOMPARE(dialog->layout(), form);
+    QCOMPARE(form->columnCount(), 1);
+    QCOMPARE(form->rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(form->rowStretch(row), row == 1 ? 1 : 0);
+    QCOMPARE(form->itemAtPosition(1, 0)->widget(), dialog->m_text);
+    QCOMPARE(form->itemAtPosition(3, 0)->widget(), dialog->layoutWidget2);
+    QCOMPARE(dialog->m_text->lineWrapMode(), QPlainTextEdit::NoWrap);
 
     for (QHBoxLayout *layout : {dialog->horizontalLayout, dialog->horizontalLayout_2}) {
         QCOMPARE(layout->spacing(), 6);
@@ -438,9 +487,15 @@ void DialogTest::widgetProperties()
     QVERIFY(dialog->m_OKPB->isDefault());
     QVERIFY(!dialog->m_savePB->isDefault());
     QVERIFY(!dialog->m_copyTextPB->isDefault());
-    // Resized, not fixed: the window may be maximised.
-    QCOMPARE(dialog->minimumSize(), QSize(0, 0));
+    // Resized, not fixed: the window may be made larger without bound and smaller than designed,
+    // the letter box giving up its height.
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY2(dialog->minimumWidth() < 617 && dialog->minimumHeight() < 525,
+        qPrintable(QStringLiteral("%1x%2").arg(dialog->minimumWidth()).arg(dialog->minimumHeight())));
     QCOMPARE(dialog->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QCOMPARE(dialog->pixmapLabel1->minimumSize(), QSize(16, 16));
+    QCOMPARE(dialog->pixmapLabel1->maximumSize(), QSize(16, 16));
 }
 
 void DialogTest::texts()
@@ -472,8 +527,7 @@ void DialogTest::texts()
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" \"http://www.w3.org/TR/REC-html40/strict.dtd\">\n"
         "<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">\n"
         "p, li { white-space: pre-wrap; }\n"
-        "</style></head><body style=\" font-family:'MS Shell Dlg 2'; font-size:8.25pt; "
-        "font-weight:400; font-style:normal;\">\n"
+        "</style></head><body style=\" font-weight:400; font-style:normal;\">\n"
         "<p style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
         "-qt-block-indent:0; text-indent:0px;\"><span style=\" font-weight:600;\">Other Countries</span><br "
         "/><span style=\" font-weight:600;\">%1</span><br />E-mail: <span style=\" text-decoration: "
@@ -519,7 +573,10 @@ void DialogTest::windowFlags()
     bool show = false;
     auto dialog = machine.dialog(show);
     const Qt::WindowFlags flags = dialog->windowFlags();
-    QCOMPARE(int(flags & Qt::WindowFlags(0x0800F100)), 0x0800F100);
+    // Title bar, system menu, minimise, maximise and close buttons; and a frame that can be resized,
+    // so that Windows offers maximise too.
+    QCOMPARE(int(flags & Qt::WindowFlags(0x0800F000)), 0x0800F000);
+    QVERIFY(!(flags & Qt::MSWindowsFixedSizeDialogHint));
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
     QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
     QVERIFY(!dialog->parentWidget());
@@ -603,13 +660,14 @@ void DialogTest::hiddenWidgets()
              static_cast<QWidget *>(dialog->pixmapLabel1)})
         QVERIFY2(!kept->isHidden(), qPrintable(kept->objectName()));
 
-    // Hiding leaves holes: nothing moves up or aside.
-    QCOMPARE(dialog->m_text->geometry(), QRect(9, 29, 591, 301));
-    QCOMPARE(dialog->layoutWidget1->geometry(), QRect(11, 334, 591, 151));
-    QCOMPARE(dialog->label->geometry(), QRect(0, 32, 120, 86));
-    QCOMPARE(dialog->m_OKPB->geometry().right(), 590);
-    QCOMPARE(dialog->m_savePB->geometry().right() + 1 + 6, dialog->m_copyTextPB->x());
-    QCOMPARE(dialog->m_copyTextPB->geometry().right() + 1 + 6, dialog->m_OKPB->x());
+    // Hiding leaves holes: every widget, hidden or not, has the place it has in the full form.
+    Machine full;
+    bool fullShown = false;
+    auto fullForm = full.dialog(fullShown);
+    fullForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fullForm.get()));
+    QCOMPARE(dialog->size(), fullForm->size());
+    QCOMPARE(rectangles(dialog.get()), rectangles(fullForm.get()));
 }
 
 void DialogTest::fixedPitchFont()
@@ -620,20 +678,22 @@ void DialogTest::fixedPitchFont()
     const QFont font = dialog->m_text->font();
     QCOMPARE(font.weight(), int(QFont::Normal));
     QVERIFY(!font.italic());
-    // Whatever face the system picks, the letter's columns line up: Courier where the request for it
-    // gets a fixed-pitch face, another fixed-pitch face where it does not (under Wine it gets a
-    // proportional serif one).
+    // 10 points, whatever size the system's own fixed font has (9 points or the message-box size).
+    QCOMPARE(font.pointSize(), 10);
+    // Whatever face the system picks, the letter's columns line up.
     QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
-    QFont courier(QStringLiteral("Courier"), 10);
-    courier.setStyleHint(QFont::TypeWriter);
-    courier.setFixedPitch(true);
-    if (QFontInfo(courier).fixedPitch()) {
-        QCOMPARE(font.family(), QStringLiteral("Courier"));
-        QCOMPARE(font.pointSize(), 10);
-    }
     const QFontMetrics metrics(font);
     QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
     QCOMPARE(metrics.horizontalAdvance(QLatin1Char(' ')), metrics.horizontalAdvance(QLatin1Char('M')));
+    // An outline face of the platform's choice where the system has one (Consolas, then Courier New on
+    // Windows; the desktop's monospace family on Linux), never the bitmap or thin "Courier".
+    const QFontDatabase database;
+    const QStringList wanted = TestPlatform::LetterFamilies();
+    const auto first = std::find_if(wanted.begin(), wanted.end(),
+        [&](const QString &family) { return database.hasFamily(family) && database.isFixedPitch(family); });
+    if (first != wanted.end())
+        QCOMPARE(font.family(), *first);
+    QVERIFY(font.family().compare(QLatin1String("Courier"), Qt::CaseInsensitive) != 0);
 }
 
 void DialogTest::letterSetOnce()
@@ -1367,7 +1427,8 @@ void DialogTest::image1FromWorkingDirectory()
     QCOMPARE(dialog->pixmapLabel1->pixmap(Qt::ReturnByValue).size(), QSize(48, 48));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    QCOMPARE(dialog->pixmapLabel1->geometry(), QRect(10, 391, 16, 16));
+    QVERIFY(WithinPixels(dialog->pixmapLabel1->geometry(), QRect(10, 391, 16, 16), 2));
+    QCOMPARE(dialog->pixmapLabel1->size(), QSize(16, 16));
     // Drawn scaled into the 16 x 16 label: every pixel is the picture's.
     const QImage drawn = dialog->pixmapLabel1->grab().toImage().scaled(16, 16);
     for (int y = 0; y < drawn.height(); ++y) {
@@ -1390,23 +1451,109 @@ void DialogTest::noImage1LeavesLabelEmpty()
     QVERIFY(dialog->pixmapLabel1->text().isEmpty());
 }
 
-void DialogTest::maximisingMovesNothing()
+void DialogTest::extraRoomToLetter_data()
 {
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("resized to 1000 x 800") << false;
+    QTest::newRow("maximised") << true;
+}
+
+// A larger window gives the letter box all the room it gains; the rest keeps its size, the buttons
+// at the bottom right and the logo row under the letter.
+void DialogTest::extraRoomToLetter()
+{
+    QFETCH(bool, maximised);
     Machine machine;
     bool show = false;
     auto dialog = machine.dialog(show);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    QMap<QString, QRect> before;
-    for (const char *name : widgetNames)
-        before.insert(name, dialog->findChild<QWidget *>(name)->geometry());
+    const QMap<QString, QRect> before = rectangles(dialog.get());
+    const QSize designed = dialog->size();
 
-    dialog->showMaximized();
-    QTRY_VERIFY(dialog->isMaximized());
-    // The window grew; the widgets stayed where they were.
-    QTRY_VERIFY(dialog->width() > 617 && dialog->height() > 525);
-    for (const char *name : widgetNames)
-        QCOMPARE(dialog->findChild<QWidget *>(name)->geometry(), before.value(name));
+    if (maximised) {
+        dialog->showMaximized();
+        QTRY_VERIFY(dialog->isMaximized());
+    } else {
+        dialog->resize(1000, 800);
+    }
+    QTRY_VERIFY(dialog->width() > designed.width() && dialog->height() > designed.height());
+    const QSize gained = dialog->size() - designed;
+    QTRY_COMPARE(dialog->m_text->size(), before.value("m_text").size() + gained);
+    const QMap<QString, QRect> after = rectangles(dialog.get());
+    QCOMPARE(after.value("m_text").topLeft(), before.value("m_text").topLeft());
+    QCOMPARE(after.value("textLabel1"), before.value("textLabel1"));
+    for (const char *name : {"label", "pixmapLabel1", "layoutWidget2"})
+        QCOMPARE(after.value(name).topLeft(), before.value(name).topLeft() + QPoint(0, gained.height()));
+    for (const char *name : {"m_savePB", "m_copyTextPB", "m_OKPB"})
+        QCOMPARE(after.value(name), before.value(name).translated(gained.width(), gained.height()));
+    QVERIFY(after.value("layoutWidget1").top() > after.value("m_text").bottom());
+}
+
+void DialogTest::largeFont_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("12 points") << 12;
+    QTest::newRow("16 points") << 16;
+}
+
+// A desktop's large font: the window grows with it, within the screen, and every text is whole:
+// the instruction line on its line, each contact block in its height, each button's text inside
+// the button; the letter keeps its own font.
+void DialogTest::largeFont()
+{
+    QFETCH(int, points);
+    QApplication::setFont(desktopFont(points));
+    const auto restore = qScopeGuard([] { QApplication::setFont(desktopFont(9)); });
+    Machine machine;
+    bool show = false;
+    auto dialog = machine.dialog(show);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY(dialog->width() > 617);
+    const QRect available = dialog->screen()->availableGeometry();
+    QVERIFY2(available.contains(dialog->frameGeometry()),
+        qPrintable(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height())));
+
+    QLabel *instruction = dialog->textLabel1;
+    QVERIFY2(instruction->width() >= instruction->sizeHint().width()
+            && instruction->height() >= instruction->sizeHint().height(),
+        qPrintable(QStringLiteral("%1x%2 needs %3x%4")
+                       .arg(instruction->width())
+                       .arg(instruction->height())
+                       .arg(instruction->sizeHint().width())
+                       .arg(instruction->sizeHint().height())));
+    for (QLabel *block : {dialog->textLabel1_2, dialog->m_vendorInfo}) {
+        QCOMPARE(QFontInfo(block->font()).pointSize(), points);
+        const int needed = block->heightForWidth(block->width());
+        QVERIFY2(needed > 0 && needed <= block->height(),
+            qPrintable(QStringLiteral("%1 %2x%3 needs %4 high")
+                           .arg(block->objectName())
+                           .arg(block->width())
+                           .arg(block->height())
+                           .arg(needed)));
+        QVERIFY(block->minimumSizeHint().width() <= block->width());
+    }
+    for (QPushButton *button : {dialog->m_savePB, dialog->m_copyTextPB, dialog->m_OKPB}) {
+        QVERIFY2(
+            button->width() >= button->sizeHint().width() && button->height() >= button->sizeHint().height(),
+            qPrintable(QStringLiteral("%1 %2x%3 needs %4x%5")
+                           .arg(button->objectName())
+                           .arg(button->width())
+                           .arg(button->height())
+                           .arg(button->sizeHint().width())
+                           .arg(button->sizeHint().height())));
+        const QRect text = button->fontMetrics().boundingRect(
+            button->rect(), Qt::AlignCenter | Qt::TextShowMnemonic, button->text());
+        QVERIFY(button->rect().contains(text));
+    }
+    // Nothing overlaps: the rows follow each other down the window.
+    const QMap<QString, QRect> placed = rectangles(dialog.get());
+    QVERIFY(placed.value("textLabel1").bottom() < placed.value("m_text").top());
+    QVERIFY(placed.value("m_text").bottom() < placed.value("layoutWidget1").top());
+    QVERIFY(placed.value("layoutWidget1").bottom() < placed.value("layoutWidget2").top());
+    QVERIFY(dialog->rect().contains(placed.value("layoutWidget2")));
+    QCOMPARE(dialog->m_text->font().pointSize(), 10);
 }
 
 void DialogTest::accessibleNames_data()

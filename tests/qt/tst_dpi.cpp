@@ -54,11 +54,19 @@ struct ShownDialog
     TestMachine machine;
     bool showDialog = false;
     std::unique_ptr<KyrTessra> dialog;
+    bool resized = false;
 
     ShownDialog()
     {
         dialog = std::make_unique<KyrTessra>(showDialog, machine.services());
         dialog->show();
+        // The offscreen screen has 800 x 600 device pixels, fewer than any screen shown at these
+        // scales (1920 x 1080 at 200 %), and the window shrinks to it: the form at its designed
+        // size, as it opens on such a screen, once the window is there.
+        if (QTest::qWaitForWindowExposed(dialog.get())) {
+            dialog->resize(617, 525);
+            resized = QTest::qWaitFor([this] { return dialog->size() == QSize(617, 525); });
+        }
     }
 };
 
@@ -161,6 +169,7 @@ void DpiTest::everyScale()
     QStringList failures;
     for (const QString &line : output.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("FAIL!")) || line.startsWith(QLatin1String("   Loc:"))
+            || line.startsWith(QLatin1String("   Actual")) || line.startsWith(QLatin1String("   Expected"))
             || line.startsWith(QLatin1String("QFATAL")))
             failures << line.trimmed();
     }
@@ -204,7 +213,8 @@ void DpiTest::scaleFactor()
     QCOMPARE(dialog->windowHandle()->devicePixelRatio(), expected);
     // The form keeps its size in device-independent pixels, and the fonts their size in points.
     QCOMPARE(dialog->size(), QSize(617, 525));
-    QCOMPARE(dialog->m_text->geometry(), QRect(9, 29, 591, 301));
+    QVERIFY2(WithinPixels(dialog->m_text->geometry(), QRect(9, 29, 591, 301), 2),
+        qPrintable(describe(dialog->m_text)));
     QCOMPARE(dialog->logicalDpiY(), 96);
 }
 

@@ -243,6 +243,45 @@ QString goldenLetter(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
+// Lines longer than columns broken as a mail program breaks them: at the last blank that leaves at
+// most columns characters, the blank dropped (hard) or kept at the line's end (format=flowed, shown
+// unjoined).
+QString wrapped(const QString &text, int columns, bool flowed)
+{
+    QStringList out;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (line.size() > columns) {
+            const int blank = line.lastIndexOf(QLatin1Char(' '), columns);
+            if (blank <= 0)
+                break;
+            int end = blank;
+            while (end > 0 && line.at(end - 1) == QLatin1Char(' '))
+                --end;
+            out << (flowed ? line.left(end) + QLatin1Char(' ') : line.left(end));
+            line = line.mid(blank + 1);
+        }
+        out << line;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// A machine whose long texts a mail program wraps: a long host name, operating system name and
+// product lines.
+ReportFacts longLines()
+{
+    ReportFacts facts = machine(QStringLiteral("full"));
+    facts.hostName = QStringLiteral("build-agent-0417.eu-central-1.compute.internal.example.invalid");
+    facts.osName = QStringLiteral("Microsoft Windows Server 2022 Datacenter: Azure Edition with Hotpatch");
+    facts.products
+        = {{QStringLiteral("Varnel Process Historian Enterprise Server with Redundancy Option Pack"),
+               QStringLiteral("10.2 SP3")},
+            {QStringLiteral("Alpha Viewer"), QStringLiteral("4.1")},
+            {QStringLiteral("Varnel Batch Analytics"),
+                QStringLiteral("7.0 Update 12 for the Process Historian Suite")}};
+    facts.Normalise();
+    return facts;
+}
+
 } // namespace
 
 class TestLetterReader : public QObject
@@ -261,6 +300,17 @@ private slots:
 
     void notALetter_data();
     void notALetter();
+
+    void mended_data();
+    void mended();
+
+    void causes_data();
+    void causes();
+
+    void notes_data();
+    void notes();
+
+    void severalLetters();
 
     void quotingOnlyAsDeepAsTheOpening();
     void controlsBecomeBlanks();
@@ -436,27 +486,30 @@ void TestLetterReader::notALetter_data()
                            << QStringLiteral(
                                   "no line opens a letter: expected \"I'm sending you the locking codes for "
                                   "my machine:\", \"The locking codes for my machine:\" or \"The locking "
-                                  "code for my machine (selector \u2026):\"");
+                                  "code for my machine (selector \u2026):\"; the text is empty");
     QTest::newRow("foreign text") << QByteArray("Dear all,\nplease find attached the report.\n")
                                   << QStringLiteral(
                                          "no line opens a letter: expected \"I'm sending you the locking "
                                          "codes for my machine:\", \"The locking codes for my machine:\" "
-                                         "or \"The locking code for my machine (selector \u2026):\"");
+                                         "or \"The locking code for my machine (selector \u2026):\", found "
+                                         "\"Dear all,\" at line 1");
     QTest::newRow("greeting alone") << firstLines(2)
                                     << QStringLiteral(
                                            "line 1: expected \"I'm sending you the locking codes for my "
-                                           "machine:\" after it");
-    QTest::newRow("cut after the host name") << firstLines(
-        5) << QStringLiteral("the text ends after line 5; expected \"MAC  address       \u2026\"");
+                                           "machine:\" after it, found the end of the text");
+    QTest::newRow("cut after the host name")
+        << firstLines(5)
+        << QStringLiteral("the text ends after line 5, \"Host name B\u00DCRO-PC\"; expected \"MAC  "
+                          "address       \u2026\"");
     QTest::newRow("cut inside the table")
         << firstLines(12)
-        << QStringLiteral("the text ends after line 12; expected \"Disk ID (4)        "
-                          "\u2026       \u2026\"");
+        << QStringLiteral("the text ends after line 12, \"Hardware key (80) KEYLONGCODE00001 BEEF\"; "
+                          "expected \"Disk ID (4)        \u2026       \u2026\"");
     QTest::newRow("cut inside the products")
         << firstLines(26)
-        << QStringLiteral(
-               "the text ends after line 26; expected a product line or \"Please send me the licenses for "
-               "the following product(s):\"");
+        << QStringLiteral("the text ends after line 26, \"Alpha Viewer 4.1\"; expected a product line or "
+                          "\"Please send me the licenses for "
+                          "the following product(s):\"");
     QString edited = full;
     edited.replace(QStringLiteral("Operating system version      "), QStringLiteral("OS version "));
     QTest::newRow("a line changed") << utf8(edited)
@@ -477,20 +530,23 @@ void TestLetterReader::notALetter_data()
         << QStringLiteral(
                "line 4: expected \"------------------------------------------------------------\", "
                "found \"Disk ID (4) A B\"");
-    QTest::newRow("single code missing") << QByteArray("The locking code for my machine (selector 4):\n\n\n")
-                                         << QStringLiteral("the text ends after line 3; expected the code");
+    QTest::newRow("single code missing")
+        << QByteArray("The locking code for my machine (selector 4):\n\n\n")
+        << QStringLiteral("the text ends after line 1, \"The locking code for my machine "
+                          "(selector 4):\"; expected the code");
     QTest::newRow("single code, unknown selector")
         << QByteArray("The locking code for my machine (selector 7):\n\nABC\n")
         << QStringLiteral(
-               "line 1: expected \"The locking code for my machine (selector 80):\", selector 80, 4 or 10");
+               "line 1: expected \"The locking code for my machine (selector 80):\", selector 80, 4 or 10, "
+               "found \"The locking code for my machine (selector 7):\"");
     QTest::newRow("configuration error")
         << QByteArray("Configuration error. Please check the KYR Tessra settings")
         << QStringLiteral("line 1: the letter holds no codes, only the configuration error text");
-    QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe\x00", 6)
-                            << QStringLiteral(
-                                   "no line opens a letter: expected \"I'm sending you the locking codes for "
-                                   "my machine:\", \"The locking codes for my machine:\" or \"The locking "
-                                   "code for my machine (selector \u2026):\"");
+    QTest::newRow("binary")
+        << QByteArray("\x00\x01\x02\xff\xfe\x00", 6)
+        << QStringLiteral("no line opens a letter: expected \"I'm sending you the locking codes for "
+                          "my machine:\", \"The locking codes for my machine:\" or \"The locking "
+                          "code for my machine (selector \u2026):\", found \"\u00FF\u00FE\" at line 1");
     QByteArray huge = utf8(full);
     huge.append(QByteArray(16 * 1024 * 1024, ' '));
     QTest::newRow("larger than 16 MiB") << huge << QStringLiteral("the text is larger than 16777216 bytes");
@@ -507,6 +563,234 @@ void TestLetterReader::notALetter()
     QVERIFY(!LetterReader::Read(bytes, letter, errorText));
     QCOMPARE(errorText, error);
     QCOMPARE(fieldsOf(letter), fieldsOf(LetterReader::Letter()));
+}
+
+void TestLetterReader::mended_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString full = ComposeText(machine(QStringLiteral("full")));
+    QString withNotes = ComposeText(machine(QStringLiteral("long short disk mac key")));
+    withNotes.replace(QStringLiteral("1234567\n"),
+        QStringLiteral("1234567 <- the new network card that we installed last week, see the ticket\n"));
+    withNotes.replace(QStringLiteral("5C0FFEE\n"), QStringLiteral("5C0FFEE (unchanged)\n"));
+    const QString longer = ComposeText(longLines());
+    for (const int columns : {72, 76}) {
+        QTest::addRow("wrapped at %d columns", columns) << longer << utf8(wrapped(longer, columns, false));
+        QTest::addRow("format=flowed at %d columns, shown unjoined", columns)
+            << longer << utf8(wrapped(longer, columns, true));
+        QTest::addRow("wrapped at %d columns, quoted", columns)
+            << longer << utf8(quotedWith(wrapped(longer, columns, false), QStringLiteral("> ")));
+        QTest::addRow("a table with notes, wrapped at %d columns, then quoted", columns)
+            << withNotes << utf8(quotedWith(wrapped(withNotes, columns, false), QStringLiteral("> ")));
+    }
+    QString text = full;
+    QTest::newRow("typographic apostrophe")
+        << full << utf8(text.replace(QStringLiteral("I'm"), QStringLiteral("I\u2019m")));
+    text = full;
+    text.replace(QStringLiteral("I'm"), QStringLiteral("I&#39;m"));
+    text.replace(QStringLiteral("<PRODUCT NAME HERE>"), QStringLiteral("&lt;PRODUCT NAME HERE&gt;"));
+    text.replace(QStringLiteral("Host name   "), QStringLiteral("Host&nbsp;name&#x20;&#160;"));
+    text.replace(QStringLiteral("Café"), QStringLiteral("Caf&eacute;"));
+    QTest::newRow("HTML character references") << full << utf8(text);
+    text = full;
+    text.replace(QStringLiteral("Host name"), QStringLiteral("Host\u200B name"));
+    text.replace(QStringLiteral("Disk ID"), QStringLiteral("Disk\u2060 ID"));
+    text.replace(QStringLiteral("7QK2M9XR"), QStringLiteral("7QK2\u200BM9XR"));
+    QTest::newRow("zero-width spaces and word joiners") << full << utf8(text);
+    QTest::newRow("byte-order marks inside the text")
+        << full
+        << utf8(QStringLiteral("Forwarded:\n\uFEFF")
+               + QString(full).replace(QStringLiteral("\nDisk"), QStringLiteral("\n\uFEFFDisk")));
+    // An empty value's line ends in blanks, which format=flowed takes for a soft break.
+    ReportFacts facts = machine(QStringLiteral("full"));
+    facts.hostName.clear();
+    facts.ipv4.clear();
+    const QString emptyValues = ComposeText(facts);
+    text = emptyValues;
+    text.replace(QStringLiteral("Host name          \n"), QStringLiteral("Host name          "));
+    text.replace(QStringLiteral("IPv4 address       \n"), QStringLiteral("IPv4 address       "));
+    QTest::newRow("format=flowed joined empty values with the next line") << emptyValues << utf8(text);
+    facts = machine(QStringLiteral("full"));
+    facts.diskId = {QString(), QString(), QString(), false};
+    const QString noDisk = ComposeText(facts);
+    text = noDisk;
+    QVERIFY(text.contains(QStringLiteral("Disk ID ()               \n")));
+    QTest::newRow("format=flowed joined the empty disk row with the MAC row")
+        << noDisk
+        << utf8(text.replace(
+               QStringLiteral("Disk ID ()               \n"), QStringLiteral("Disk ID ()               ")));
+    text = noDisk;
+    QTest::newRow("quoted-printable blank left at the end of the empty disk row")
+        << noDisk
+        << utf8(text.replace(QStringLiteral("Disk ID ()               \n"),
+               QStringLiteral("Disk ID ()              =20\n")));
+    facts = machine(QStringLiteral("long short disk mac"));
+    facts.diskId = {QStringLiteral("4"), QString(), QString(), false};
+    const QString emptyTableRow = ComposeText(facts);
+    text = emptyTableRow;
+    QTest::newRow("format=flowed joined an empty table row with the next")
+        << emptyTableRow
+        << utf8(text.replace(
+               QStringLiteral("Disk ID (4)               \n"), QStringLiteral("Disk ID (4)               ")));
+}
+
+// What a mail program or a ticket form did to a letter reads as the letter.
+void TestLetterReader::mended()
+{
+    QFETCH(QString, letter);
+    QFETCH(QByteArray, bytes);
+
+    const QStringList clean = read(utf8(letter));
+    QVERIFY2(!clean.first().startsWith(QLatin1String("error")), qPrintable(clean.first()));
+    QVERIFY(bytes != utf8(letter));
+    QCOMPARE(read(bytes), clean);
+}
+
+void TestLetterReader::causes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+
+    const QString full = ComposeText(machine(QStringLiteral("full")));
+    QTest::newRow("base64 of a mail part")
+        << utf8(full).toBase64().insert(76, '\n').insert(153, '\n')
+        << QStringLiteral(
+               "no line opens a letter: expected \"I'm sending you the locking codes for my machine:\", "
+               "\"The locking codes for my machine:\" or \"The locking code for my machine (selector "
+               "\u2026):\", found \"VG8gc3VwcG9ydCwKCkknbSBzZW5kaW5nIHlvdSB0aGUgbG9ja2luZyBjb2Rl\u2026\" at "
+               "line 1; the text looks like base64: give the whole mail file");
+    QString text = full;
+    text.replace(QStringLiteral("BÜRO-PC"), QStringLiteral("B=C3=9CRO-PC"));
+    text.replace(QStringLiteral("Café Suite"), QStringLiteral("Caf=C3=A9 Suite"));
+    QTest::newRow("quoted-printable, cut")
+        << utf8(text.left(text.indexOf(QStringLiteral("Operating system name"))))
+        << QStringLiteral(
+               "the text ends after line 14, \"MAC address (10) H3JD8V6P0Q2RS5TC 1234567\"; expected "
+               "\"Operating system name         \u2026\"; the text looks like quoted-printable: give "
+               "the whole mail file");
+    text = full;
+    text.replace(QLatin1Char('\n'), QStringLiteral("<br>\n"));
+    text.prepend(QStringLiteral("<div dir=\"ltr\">"));
+    QTest::newRow("an HTML part")
+        << utf8(text)
+        << QStringLiteral(
+               "no line opens a letter: expected \"I'm sending you the locking codes for my machine:\", "
+               "\"The locking codes for my machine:\" or \"The locking code for my machine (selector "
+               "\u2026):\", found \"<div dir=\"ltr\">To support,<br>\" at line 1; the text looks like "
+               "HTML: give the whole mail file");
+    text = full;
+    text.replace(QStringLiteral("I'm"), QStringLiteral("I\u2032m"));
+    QTest::newRow("a prime for the apostrophe")
+        << utf8(text)
+        << QStringLiteral(
+               "line 1: expected \"I'm sending you the locking codes for my machine:\" after it, found "
+               "\"I\u2032m sending you the locking codes for my machine:\" at line 3; its character 2 is "
+               "U+2032 where the letter has \"'\"");
+    text = full;
+    text.replace(QStringLiteral("Host name"), QStringLiteral("\u041Dost name"));
+    QTest::newRow("a Cyrillic letter in a label")
+        << utf8(text)
+        << QStringLiteral(
+               "line 5: expected \"Host name          \u2026\", found \"\u041Dost name B\u00DCRO-PC\"; "
+               "its character 1 is U+041D where the letter has \"H\"");
+}
+
+// A letter that cannot be read: the message shows the line found, cleaned, and names the likely cause.
+void TestLetterReader::causes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+
+    LetterReader::Letter letter;
+    QString errorText;
+    QVERIFY(!LetterReader::Read(bytes, letter, errorText));
+    QVERIFY2(errorText == error, qPrintable(errorText));
+}
+
+void TestLetterReader::notes_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("full, after the MAC short code") << "full"
+                                                    << "MAC address (10)"
+                                                    << "<- new network card"
+                                                    << "macAddressCode";
+    QTest::newRow("full, after a stand-in") << "full"
+                                            << "Hardware key (80)"
+                                            << "(the key is at the office)"
+                                            << "hardwareKey";
+    QTest::newRow("table, collapsed blanks") << "long short disk mac collapsed"
+                                             << "Disk ID (4)"
+                                             << "new disk since May"
+                                             << "diskId";
+    QTest::newRow("single code") << "short mac"
+                                 << "1234567"
+                                 << "<- is this right?"
+                                 << "macAddressCode";
+}
+
+// A note typed after a code is no part of it.
+void TestLetterReader::notes()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, row);
+    QFETCH(QString, note);
+    QFETCH(QString, field);
+
+    const bool noKey = row.startsWith(QLatin1String("Hardware"));
+    const ReportFacts facts = noKey ? withoutKey(settings) : machine(settings);
+    QString letter = ComposeText(facts);
+    QStringList lines = letter.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.startsWith(row))
+            line += QLatin1Char(' ') + note;
+    letter = lines.join(QLatin1Char('\n'));
+    if (settings.contains(QLatin1String("collapsed")))
+        letter = collapsed(letter);
+    LetterReader::Letter read;
+    QString error;
+    QVERIFY2(LetterReader::Read(utf8(letter), read, error), qPrintable(error));
+    QStringList fields = fieldsOf(read);
+    const LetterReader::Item &item = field == QLatin1String("hardwareKey") ? read.hardwareKey
+        : field == QLatin1String("diskId")                                 ? read.diskId
+                                                                           : read.macAddressCode;
+    QCOMPARE(item.note, note);
+    QCOMPARE(fields, expectedReading(facts));
+}
+
+// Two letters in one text, the second quoted in a reply: each read, in order, with its opening line.
+void TestLetterReader::severalLetters()
+{
+    const QString first = ComposeText(machine(QStringLiteral("long short disk mac key")));
+    const QString second = ComposeText(withoutKey(QStringLiteral("full")));
+    const QString cut = second.left(second.indexOf(QStringLiteral("Disk ID")));
+    const QString text = first + QStringLiteral("\nThanks!\n\nOn Monday you wrote:\n")
+        + quotedWith(cut, QStringLiteral("> ")) + QStringLiteral("\n\n")
+        + quotedWith(second, QStringLiteral("> "));
+    LetterReader::Reading reading;
+    QString error;
+    QVERIFY2(LetterReader::ReadAll(utf8(text), reading, error), qPrintable(error));
+    QCOMPARE(reading.letters.size(), 2);
+    QCOMPARE(reading.letters.at(0).line, 1);
+    QCOMPARE(
+        fieldsOf(reading.letters.at(0)), expectedReading(machine(QStringLiteral("long short disk mac key"))));
+    QCOMPARE(fieldsOf(reading.letters.at(1)), expectedReading(withoutKey(QStringLiteral("full"))));
+    const int secondOpening
+        = text.left(text.lastIndexOf(QStringLiteral("I'm sending"))).count(QLatin1Char('\n')) + 1;
+    QCOMPARE(reading.letters.at(1).line, secondOpening);
+    QCOMPARE(reading.refused.size(), 1);
+    QVERIFY2(reading.refused.first().contains(QLatin1String("expected \"Disk ID (4)")),
+        qPrintable(reading.refused.first()));
+
+    // Read takes the first letter only, as before.
+    LetterReader::Letter letter;
+    QVERIFY(LetterReader::Read(utf8(text), letter, error));
+    QCOMPARE(fieldsOf(letter), fieldsOf(reading.letters.first()));
 }
 
 void TestLetterReader::quotingOnlyAsDeepAsTheOpening()

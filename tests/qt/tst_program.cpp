@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +29,8 @@ private slots:
     void escapeClosesWithZero();
     void specialFilesShowWindow_data();
     void specialFilesShowWindow();
+    void windowWithinWorkArea_data();
+    void windowWithinWorkArea();
     void userLanguageMnemonic_data();
     void userLanguageMnemonic();
     void changedLetterAsksBeforeClosing();
@@ -41,6 +45,10 @@ private:
     // Presses Esc (or key) on window until the program ends; false when it does not.
     bool closeWithEscape(
         QProcess &program, const QByteArray &window, const QString &key = QStringLiteral("Escape"));
+
+    // Starts Xvfb with one screen of size ("1024x768") in server; its display (":3"), or empty.
+    static QString startServer(QProcess &server, const QString &size);
+    static void stopServer(QProcess &server);
 
     // Runs xdotool on the virtual display; its output, or a null array when it failed.
     QByteArray xdotool(const QStringList &arguments);
@@ -60,34 +68,46 @@ void ProgramTest::initTestCase()
     m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     QVERIFY2(!m_xdotool.isEmpty(), "xdotool is not installed");
 
+    m_display = startServer(m_server, QStringLiteral("1024x768"));
+    QVERIFY2(!m_display.isEmpty(), m_server.readAllStandardError().constData());
+}
+
+QString ProgramTest::startServer(QProcess &server, const QString &size)
+{
     // The server picks a free display itself and writes its number once it accepts clients. Without
     // -noreset it resets whenever its last client leaves, and a program started during the reset is
     // refused ("could not connect to display").
-    m_server.setProgram(xvfb);
-    m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-        QStringLiteral("1024x768x24")});
-    m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    m_server.start();
-    QVERIFY2(m_server.waitForStarted(), qPrintable(m_server.errorString()));
-    while (!m_server.canReadLine()) {
-        QVERIFY2(m_server.state() == QProcess::Running, m_server.readAllStandardError().constData());
-        m_server.waitForReadyRead(100);
+    server.setProgram(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
+    server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-dpi"), QStringLiteral("96"),
+        QStringLiteral("-screen"), QStringLiteral("0"), size + QStringLiteral("x24")});
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start();
+    if (!server.waitForStarted())
+        return QString();
+    while (!server.canReadLine()) {
+        if (server.state() != QProcess::Running)
+            return QString();
+        server.waitForReadyRead(100);
     }
     bool ok = false;
-    const int number = m_server.readLine().trimmed().toInt(&ok);
-    QVERIFY(ok);
-    m_display = QStringLiteral(":%1").arg(number);
+    const int number = server.readLine().trimmed().toInt(&ok);
+    return ok ? QStringLiteral(":%1").arg(number) : QString();
+}
+
+void ProgramTest::stopServer(QProcess &server)
+{
+    if (server.state() != QProcess::NotRunning) {
+        server.terminate();
+        if (!server.waitForFinished(10000))
+            server.kill();
+        server.waitForFinished();
+    }
 }
 
 void ProgramTest::cleanupTestCase()
 {
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(10000))
-            m_server.kill();
-        m_server.waitForFinished();
-    }
+    stopServer(m_server);
 }
 
 QByteArray ProgramTest::xdotool(const QStringList &arguments)
@@ -272,6 +292,85 @@ void ProgramTest::specialFilesShowWindow()
     QVERIFY2(closeWithEscape(process, window), "Esc did not close the program");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+}
+
+void ProgramTest::windowWithinWorkArea_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("panel"); // device pixels a panel takes at the bottom
+    QTest::addColumn<QByteArray>("scale");
+    QTest::newRow("200 % on 1920 x 1080") << QStringLiteral("1920x1080") << 0 << QByteArray("2");
+    QTest::newRow("200 % on 1920 x 1080, a 40-pixel panel")
+        << QStringLiteral("1920x1080") << 40 << QByteArray("2");
+    QTest::newRow("150 % on 1366 x 768, a 48-pixel panel")
+        << QStringLiteral("1366x768") << 48 << QByteArray("1.5");
+}
+
+// A scaled form larger than the screen's free area opens smaller, whole within it, with room above
+// for a title bar (30 pixels at 100 %): the letter box gives up its height. At 200 % the designed
+// 617 x 525 would be 1234 x 1050 device pixels, its buttons under a panel's or the screen's edge.
+void ProgramTest::windowWithinWorkArea()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, panel);
+    QFETCH(QByteArray, scale);
+    QProcess server;
+    const QString display = startServer(server, screen);
+    const auto stop = qScopeGuard([&] { stopServer(server); });
+    QVERIFY2(!display.isEmpty(), server.readAllStandardError().constData());
+    const int width = screen.section(QLatin1Char('x'), 0, 0).toInt();
+    const int height = screen.section(QLatin1Char('x'), 1, 1).toInt();
+    const QRect workArea(0, 0, width, height - panel);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    // What a desktop's panel leaves free, as its window manager announces it on the root window.
+    if (panel > 0) {
+        QProcess xprop;
+        xprop.setProcessEnvironment(environment);
+        xprop.start(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+            {QStringLiteral("-root"), QStringLiteral("-format"), QStringLiteral("_NET_WORKAREA"),
+                QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WORKAREA"),
+                QStringLiteral("0, 0, %1, %2").arg(workArea.width()).arg(workArea.height())});
+        QVERIFY2(xprop.waitForFinished() && xprop.exitCode() == 0, "xprop could not set _NET_WORKAREA");
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KYRTESSRA_PROGRAM), QStringList());
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    const QString saved = m_display;
+    m_display = display;
+    const auto back = qScopeGuard([&] { m_display = saved; });
+    const QByteArray window = waitForWindow(program, 60000);
+    QVERIFY2(!window.isEmpty(), qPrintable(QString::fromLocal8Bit(program.readAll())));
+
+    // Where the window is, in device pixels, as the X server has it.
+    const QByteArray info
+        = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromLatin1(window)});
+    const auto value = [&](const char *key) {
+        const QRegularExpression pattern(QStringLiteral("%1:\\s*(-?\\d+)").arg(QString::fromLatin1(key)));
+        return pattern.match(QString::fromLatin1(info)).captured(1).toInt();
+    };
+    const QRect placed(
+        value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+    const int titleBar = qRound(30 * scale.toDouble());
+    QVERIFY2(workArea.contains(placed) && placed.height() + titleBar <= workArea.height(),
+        qPrintable(QStringLiteral("window %1,%2 %3x%4 in a work area of %5x%6")
+                       .arg(placed.x())
+                       .arg(placed.y())
+                       .arg(placed.width())
+                       .arg(placed.height())
+                       .arg(workArea.width())
+                       .arg(workArea.height())));
+    QVERIFY2(closeWithEscape(program, window), "Esc did not close the program");
+    QCOMPARE(program.exitCode(), 0);
 }
 
 // Typed into the letter, Esc asks; Esc in the question cancels it and the program runs on. Close

@@ -571,7 +571,7 @@ void ReportTest::json_data()
         "ipv4": "192.0.2.10",
         "ipv6": "2001:db8::10",
         "identification": {
-            "hardwareKey": {"selector": "80", "longCode": "No hardware key ", "shortCode": "No hardware key",
+            "hardwareKey": {"selector": "80", "longCode": "No hardware key", "shortCode": "No hardware key",
                             "found": false},
             "diskId": {"selector": "4", "longCode": "DISKLONGCODE0001", "shortCode": "ABCDE", "found": true},
             "macAddress": {"selector": "10", "longCode": "MACLONGCODE00001", "shortCode": "1234567",
@@ -586,7 +586,7 @@ void ReportTest::json_data()
 
     QByteArray key = standard;
     key.replace(
-        R"("hardwareKey": {"selector": "80", "longCode": "No hardware key ", "shortCode": "No hardware key",
+        R"("hardwareKey": {"selector": "80", "longCode": "No hardware key", "shortCode": "No hardware key",
                             "found": false})",
         R"("hardwareKey": {"selector": "80", "longCode": "KEYLONGCODE00001", "shortCode": "BEEF", "found": true})");
     QTest::newRow("one hardware key") << Script([](ScriptedComponent &c, FakeProbes &) {
