@@ -338,7 +338,10 @@ headless_alone() {
     dpkg -L "$report_package" | sort >"$work/report-files"
     # Everything it needs, as apt resolves it; this machine has the graphical libraries for the
     # build, so what is installed proves nothing.
-    closure=$(apt-cache depends --recurse --important --no-suggests --no-recommends "$report_package") || return 1
+    closure=$(python3 "$root/scripts/apt-closure.py" "$report_package") || return 1
+    # The walk itself sees graphical libraries where there are some.
+    python3 "$root/scripts/apt-closure.py" libxext6 | grep -qx libx11-6 \
+        || fail "the dependency walk does not find libx11-6 below libxext6"
     if grep -qE '^(libqt5gui5|libqt5widgets5|libqt5gui5-gles|libx11-6|libxcb1|libwayland-client0|libgl1)$' <<<"$closure"; then
         fail "$report_package needs a graphical library: $(grep -E '^lib(qt5gui|qt5widgets|x11|xcb1|wayland|gl1)' <<<"$closure" | sort -u | tr '\n' ' ')"
     fi
