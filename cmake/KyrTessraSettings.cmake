@@ -37,6 +37,8 @@ set(KYRTESSRA_VENDOR_NAME_OTHER "Example Software Ltd." CACHE STRING "Vendor's l
 set(KYRTESSRA_SUPPORT_EMAIL "support@example.com" CACHE STRING "Support desk e-mail address")
 set(KYRTESSRA_SUPPORT_URL "https://www.example.com/support" CACHE STRING
     "Support web page: the installer's help link and the URL in the code signature")
+set(KYRTESSRA_HOMEPAGE_URL "https://kyrtessra.org/" CACHE STRING
+    "The program's home page: the AppStream metainfo's and the Debian package's")
 set(KYRTESSRA_SUPPORT_FAX "+1 555-0100" CACHE STRING "Support desk fax number")
 set(KYRTESSRA_SUPPORT_PHONE "+1 555-0199" CACHE STRING "Support desk telephone number")
 set(KYRTESSRA_SUPPORT_HOURS "working days 9:00 - 17:00 EST" CACHE STRING "Office hours with time zone")

@@ -1,7 +1,8 @@
 // mailto: URL builder: for any recipient, subject and body, the URL holds only plain ASCII URL
 // characters, and decoding it as a mail program does gives back all three exactly, but for the
-// blanks and tabs that end a line of the body, which are dropped. Line breaks in the body travel as
-// CR LF, which the decoding reads as line feeds. The decoding here is written apart
+// body's blanks: those that end a line, with its tabs, are dropped, and a run of two or more, or a
+// blank that begins a line, arrives as no-break spaces. Line breaks in the body travel as CR LF,
+// which the decoding reads as line feeds. The decoding here is written apart
 // from the builder's own parser, which is checked as well.
 #include "core/mailtourl.h"
 
@@ -30,9 +31,9 @@ namespace {
 // before mixed in.
 QString fuzzText(FuzzedDataProvider &input)
 {
-    static const char *const pieces[]
-        = {"&", "=", "#", "%", "+", "?", ";", "\n", "\r\n", " ", "%1", "%2", "%25", "%0A",
-            "&body=", "?subject=", "/", "..", "@", ":", "\xe2\x84\xa2", "\xc3\xa9", "\xf0\x9f\x94\x91"};
+    static const char *const pieces[] = {"&", "=", "#", "%", "+", "?", ";", "\n", "\r\n", " ", "   ", "\t",
+        "\xc2\xa0", "%1", "%2", "%25", "%0A", "&body=", "?subject=", "/", "..", "@", ":", "\xe2\x84\xa2",
+        "\xc3\xa9", "\xf0\x9f\x94\x91"};
     QString text;
     const int count = input.ConsumeIntegralInRange<int>(0, 16);
     for (int i = 0; i < count && input.remaining_bytes() > 0; ++i) {
@@ -102,7 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("subject changed", gotSubject, subject);
     // Mail programs that write format=flowed join a line that ends in a blank to the next one.
     static const QRegularExpression lineEndBlanks(QStringLiteral("[ \\t]+(?=[\\r\\n]|\\z)"));
-    const QString sentBody = QString(body).replace(lineEndBlanks, QString());
+    QString sentBody = QString(body).replace(lineEndBlanks, QString());
+    // Mail programs that compose in HTML fold runs of blanks, but not of no-break spaces.
+    static const QRegularExpression folded(QStringLiteral("(?:^|(?<=[\\r\\n])) +| {2,}"));
+    for (QRegularExpressionMatchIterator runs = folded.globalMatch(sentBody); runs.hasNext();) {
+        const QRegularExpressionMatch run = runs.next();
+        sentBody.replace(
+            run.capturedStart(), run.capturedLength(), QString(run.capturedLength(), QChar(0x00a0)));
+    }
     if (gotBody != sentBody)
         fail("body changed", gotBody, sentBody);
 

@@ -4,29 +4,31 @@
 #
 #   scripts/install-deps.sh run     what building and showing the dialog need (scripts/run.sh)
 #   scripts/install-deps.sh test    that and everything the test stages use (scripts/test.sh; default)
+#   scripts/install-deps.sh thunderbird   Debian's Thunderbird alone, about 250 MB, for the stage
+#                                   that mails the letter through it (scripts/test-thunderbird.sh)
 set -euo pipefail
 
 set_name=${1:-test}
 case $set_name in
-run | test) ;;
+run | test | thunderbird) ;;
 *)
-    echo "usage: $0 [run | test]" >&2
+    echo "usage: $0 [run | test | thunderbird]" >&2
     exit 2
     ;;
 esac
 
 # Building the dialog and the companion, and showing the dialog, on a display or on Xvfb with a
-# screenshot. imagemagick's convert renders the Linux icons at configure time, its import takes the
-# screenshot. qttools5-dev and qttools5-dev-tools compile the translations (lrelease, lupdate);
-# qttranslations5-l10n has Qt's own texts in the user's language, which the Windows build carries too.
-# GMime and libxml2 read the mail files of kyrtessra-report --read.
+# screenshot. rsvg-convert (librsvg2-bin) renders the Linux icons from their SVG at build time;
+# imagemagick's import takes the screenshot. qttools5-dev and qttools5-dev-tools compile the
+# translations (lrelease, lupdate); qttranslations5-l10n has Qt's own texts in the user's language,
+# which the Windows build carries too. GMime and libxml2 read the mail files of kyrtessra-report --read.
 run_packages=(
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5xml5
     qttools5-dev qttools5-dev-tools qttranslations5-l10n
     nettle-dev libgmime-3.0-dev libxml2-dev
     libxcb1-dev libwayland-dev qtwayland5
-    xvfb xauth xdotool xdg-utils imagemagick fonts-dejavu-core
+    xvfb xauth xdotool xdg-utils imagemagick librsvg2-bin fonts-dejavu-core
 )
 
 # The test stages besides: the test frameworks, the sanitizers' and fuzzers' clang, the MinGW-w64
@@ -48,6 +50,7 @@ test_packages=(
 
 packages=("${run_packages[@]}")
 [ "$set_name" = test ] && packages+=("${test_packages[@]}")
+[ "$set_name" = thunderbird ] && packages=(thunderbird)
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

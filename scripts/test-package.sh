@@ -79,6 +79,7 @@ check_package() {
     [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$name: version '$version' lacks its four parts"
     [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "$name: section is not utils"
     depends=$(dpkg-deb -f "$deb" Depends) || return 1
+    [[ $(dpkg-deb -f "$deb" Homepage) == https://* ]] || fail "$name has no Homepage"
     [[ $depends == *libqt5core5a* ]] || fail "$name: Depends lacks the Qt libraries (shlibdeps did not run?): '$depends'"
     if [ "$name" = "$report_package" ]; then
         [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = "$conffile" ] \
@@ -87,7 +88,7 @@ check_package() {
         # is no X library: it reads the HTML of mail, with GMime.
         [[ $depends == *libgmime-3.0-0* && $depends == *libxml2* ]] \
             || fail "$name: Depends lacks GMime and libxml2, which kyrtessra-report reads mail with: '$depends'"
-        if [[ $depends =~ libqt5(gui|widgets)|libx(11|cb|kb|ext|render|fixes|i[0-9])|libwayland|libgl ]]; then
+        if [[ $depends =~ libqt5(gui|widgets)|libx(11|cb|kb|ext|render|fixes|i[0-9])|libwayland|libgl(1|x|es|vnd) ]]; then
             fail "$name depends on a graphical library: '$depends'"
         fi
         [ "$(dpkg-deb -f "$deb" Replaces)" = "kyrtessra (<< $version)" ] \
@@ -97,6 +98,9 @@ check_package() {
         [[ $depends == *"$report_package (= $version)"* ]] || fail "$name does not depend on $report_package $version"
         # Qt's own texts in the user's language: standard buttons, the file dialog.
         [[ $(dpkg-deb -f "$deb" Recommends) == *qttranslations5-l10n* ]] || fail "$name: Recommends lacks qttranslations5-l10n"
+        # E-mail needs xdg-open; the dialog runs without it.
+        [[ $(dpkg-deb -f "$deb" Recommends) == *xdg-utils* ]] || fail "$name: Recommends lacks xdg-utils"
+        [[ $depends != *xdg-utils* ]] || fail "$name: Depends names xdg-utils, which only E-mail needs: '$depends'"
         if dpkg-deb --ctrl-tarfile "$deb" | tar -tf - ./conffiles >/dev/null 2>&1; then
             fail "$name has conffiles: the settings file is $report_package's"
         fi
@@ -146,7 +150,43 @@ check_installed() {
     appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" || return 1
     grep -q "<release version=\"$version\"" "/usr/share/metainfo/$app_id.metainfo.xml" \
         || fail "the metainfo's release is not the package version $version"
-    [ -f /usr/share/icons/hicolor/48x48/apps/$app_id.png ] || fail "no 48x48 icon"
+    grep -qF "<url type=\"homepage\">$(dpkg-query -W -f='${Homepage}' "$package")</url>" \
+        "/usr/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo's homepage is not the package's"
+    check_icons || return 1
+    check_man_pages || return 1
+}
+
+# Every hicolor size drawn from the SVG at its own size (a picture scaled up from a smaller one
+# would come back the same from that size), and the SVG as the scalable icon.
+check_icons() {
+    local size icon kind blocks
+    for size in 16 22 24 32 48 64 128 256; do
+        icon=/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+        [ -f "$icon" ] || fail "no ${size}x${size} icon"
+        kind=$(file -b "$icon")
+        [[ $kind == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] || fail "$icon is '$kind'"
+    done
+    icon=/usr/share/icons/hicolor/256x256/apps/$app_id.png
+    blocks=$(convert "$icon" -filter Point -resize 32x32 -filter Point -resize 256x256 png:- |
+        compare -metric AE "$icon" - null: 2>&1) || true
+    [ "${blocks%% *}" -gt 1000 ] 2>/dev/null || fail "the 256x256 icon is a 32x32 picture scaled up ($blocks pixels differ)"
+    icon=/usr/share/icons/hicolor/scalable/apps/$app_id.svg
+    [ -f "$icon" ] || fail "no scalable icon"
+    [[ $(file -b "$icon") == SVG* ]] || fail "$icon is '$(file -b "$icon")'"
+}
+
+# The man pages name the products file, and every file of this package that they name is installed.
+check_man_pages() {
+    local program text path
+    for program in kyrtessra kyrtessra-report; do
+        text=$(MANWIDTH=200 man -l "/usr/share/man/man1/$program.1.gz" 2>/dev/null | col -b) || return 1
+        [[ $text == *'$XDG_DATA_DIRS/Varnel Shared/VarnelProducts.xml'* ]] \
+            || fail "$program(1) does not say where the products file is read from"
+        if grep -qE '(^|[^/])docs/' <<<"$text"; then fail "$program(1) points into the source tree's docs/"; fi
+        while read -r path; do
+            [ -e "$path" ] || fail "$program(1) names $path, which the package does not install"
+        done < <(grep -oE "/usr/(share/doc|lib)/kyrtessra[^ ,;)]*" <<<"$text" | sed 's/[.]$//' | sort -u)
+    done
 }
 
 start_display() {
@@ -298,7 +338,10 @@ headless_alone() {
     dpkg -L "$report_package" | sort >"$work/report-files"
     # Everything it needs, as apt resolves it; this machine has the graphical libraries for the
     # build, so what is installed proves nothing.
-    closure=$(apt-cache depends --recurse --important --no-suggests --no-recommends "$report_package") || return 1
+    closure=$(python3 "$root/scripts/apt-closure.py" "$report_package") || return 1
+    # The walk itself sees graphical libraries where there are some.
+    python3 "$root/scripts/apt-closure.py" libxext6 | grep -qx libx11-6 \
+        || fail "the dependency walk does not find libx11-6 below libxext6"
     if grep -qE '^(libqt5gui5|libqt5widgets5|libqt5gui5-gles|libx11-6|libxcb1|libwayland-client0|libgl1)$' <<<"$closure"; then
         fail "$report_package needs a graphical library: $(grep -E '^lib(qt5gui|qt5widgets|x11|xcb1|wayland|gl1)' <<<"$closure" | sort -u | tr '\n' ' ')"
     fi

@@ -1064,12 +1064,18 @@ scenario_email() {
         local module entry
         module=$(sed -n 's/^send.module=//p' "$work/mapi.txt" | tail -n 1)
         entry=$(sed -n 's/^send.entry=//p' "$work/mapi.txt" | tail -n 1)
-        # Compared without blanks at line ends, which a mail body need not keep.
-        recorded message.lpszNoteText | tr -d '\r' | sed 's/[[:blank:]]*$//' >"$work/mail.txt"
-        [ -n "$(tail -c 1 "$work/mail.txt")" ] && printf '\n' >>"$work/mail.txt"
+        # Compared without blanks at line ends, which a mail body need not keep, and with the
+        # no-break spaces that keep its columns read as blanks.
+        recorded message.lpszNoteText | tr -d '\r' | sed 's/[[:blank:]]*$//' >"$work/mail-nbsp.txt"
+        [ -n "$(tail -c 1 "$work/mail-nbsp.txt")" ] && printf '\n' >>"$work/mail-nbsp.txt"
+        LC_ALL=C sed 's/\xc2\xa0/ /g' "$work/mail-nbsp.txt" >"$work/mail.txt"
         sed 's/[[:blank:]]*$//' "$work/report.txt" >"$work/report-trimmed.txt"
         if ! printf '%s' "$module" | grep -qi 'system32\\mapi32.dll$'; then
             fail "E-mail loaded MAPI32.DLL from '$module', not from system32"
+        elif ! LC_ALL=C grep -q $'^Selector\xc2\xa0\xc2\xa0' "$work/mail-nbsp.txt" \
+            || LC_ALL=C grep -q '[^ ]  ' "$work/mail-nbsp.txt"; then
+            fail "the mail's text (through $entry) has runs of blanks, not of no-break spaces"
+            grep -n 'Selector' "$work/mail-nbsp.txt" | head -3 | sed 's/^/        /'
         elif ! cmp -s "$work/mail.txt" "$work/report-trimmed.txt"; then
             fail "the mail's text (through $entry) differs from kyrtessra-report.exe's letter"
             diff "$work/report-trimmed.txt" "$work/mail.txt" | head -10 | sed 's/^/        /'

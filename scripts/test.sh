@@ -2,8 +2,9 @@
 # Builds KYR Tessra and runs every test: the native suite, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows layer cross-built with MinGW-w64 and run under Wine, the
 # Windows programs with Qt for Windows (built once per machine) and their Qt tests under Wine, the
-# programs installed from their MSI and driven under Wine on Xvfb, and a short run of every fuzz
-# target. Installs the Debian packages it needs first. Every stage runs; the
+# programs installed from their MSI and driven under Wine on Xvfb, a short run of every fuzz
+# target, the Debian package, and the letter mailed through Debian's Thunderbird on Xvfb. Installs
+# the Debian packages it needs first. Every stage runs; the
 # script fails when any stage does and names the failed stages and steps in its last lines.
 #
 #   scripts/test.sh [--quick | STAGE...]     --quick: native suite only; STAGE...: only these
@@ -28,9 +29,9 @@ else
 fi
 for name in "${only[@]}"; do
     case $name in
-    native | sanitizers | windows | windows-qt | windows-program | fuzz | package) ;;
+    native | sanitizers | windows | windows-qt | windows-program | fuzz | package | thunderbird) ;;
     *)
-        echo "usage: $0 [--quick | STAGE...]; stages: native sanitizers windows windows-qt windows-program fuzz package" >&2
+        echo "usage: $0 [--quick | STAGE...]; stages: native sanitizers windows windows-qt windows-program fuzz package thunderbird" >&2
         exit 2
         ;;
     esac
@@ -133,8 +134,20 @@ windows_program() {
 }
 
 script() {
-    doing="scripts/$1"
-    bash "$root/scripts/$1" || return 1
+    doing="scripts/$*"
+    local name=$1
+    shift
+    bash "$root/scripts/$name" "$@" || return 1
+}
+
+# The dialog and the companion of the native build folder (built there already when the native
+# stage ran), the dialog's E-mail through Thunderbird (scripts/test-thunderbird.sh).
+thunderbird() {
+    doing="configure build-test"
+    cmake -S "$root" -B build-test "${release[@]}" >/dev/null || return 1
+    doing="build build-test (kyrtessra, kyrtessra-report)"
+    cmake --build build-test -j"$jobs" --target kyrtessra kyrtessra-report || return 1
+    script test-thunderbird.sh build-test
 }
 
 # stage NAME TITLE COMMAND...: one stage, run in full; --quick runs the native stage only, named
@@ -163,6 +176,7 @@ stage windows-qt "Windows programs: Qt for Windows, KYRTessra.exe, Qt tests unde
 stage windows-program "Windows programs: the installer and KYRTessra.exe under Wine on Xvfb (CTest)" windows_program
 stage fuzz "Fuzz targets, short runs" script fuzz.sh
 stage package "Debian package: build, install, run the installed programs, purge" script test-package.sh
+stage thunderbird "Mail: the letter through Debian's Thunderbird as the mailto handler, on Xvfb" thunderbird
 
 echo
 if [ ${#failed[@]} -gt 0 ]; then

@@ -2,24 +2,47 @@
 
 namespace platform {
 
+namespace {
+
+constexpr char16_t NoBreakSpace = u'\u00a0';
+
+bool isLineBreak(char16_t c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+} // namespace
+
 std::u16string MailBodyText(const std::u16string &text)
 {
     std::u16string body;
     body.reserve(text.size());
-    // A run of blanks and tabs is copied only once the line goes on after it.
-    size_t runStart = 0;
-    size_t runLength = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u' ' || c == u'\t') {
-            if (runLength++ == 0)
-                runStart = i;
-            continue;
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = lineStart;
+        while (lineEnd < text.size() && !isLineBreak(text[lineEnd]))
+            ++lineEnd;
+        size_t contentEnd = lineEnd;
+        while (contentEnd > lineStart && (text[contentEnd - 1] == u' ' || text[contentEnd - 1] == u'\t'))
+            --contentEnd;
+
+        for (size_t i = lineStart; i < contentEnd;) {
+            if (text[i] != u' ') {
+                body += text[i++];
+                continue;
+            }
+            size_t runEnd = i;
+            while (runEnd < contentEnd && text[runEnd] == u' ')
+                ++runEnd;
+            const bool folded = runEnd - i > 1 || i == lineStart;
+            body.append(runEnd - i, folded ? NoBreakSpace : u' ');
+            i = runEnd;
         }
-        if (runLength > 0 && c != u'\n' && c != u'\r')
-            body.append(text, runStart, runLength);
-        runLength = 0;
-        body += c;
+
+        if (lineEnd == text.size())
+            break;
+        body += text[lineEnd];
+        lineStart = lineEnd + 1;
     }
     return body;
 }

@@ -126,8 +126,9 @@ TEST_F(MapiDelivery, ExactUtf16)
 }
 
 // Lines ending in blanks would be joined to the next by a mail program that writes flowed text: the
-// note text goes without them.
-TEST_F(MapiDelivery, NoteLinesLoseTrailingBlanks)
+// note text goes without them. Its columns of blanks go as no-break spaces, which a mail program
+// composing in HTML does not fold.
+TEST_F(MapiDelivery, NoteLinesLoseTrailingBlanksAndKeepColumns)
 {
     platform::MailMessage message = letter();
     message.noteText = u"Disk ID ()   \t\nMAC address (10)   1A2B\n. . . \n\nAlpha 2.0 \t \r\nEnd \t";
@@ -135,7 +136,7 @@ TEST_F(MapiDelivery, NoteLinesLoseTrailingBlanks)
     auto fields = record();
     ASSERT_FALSE(fields.empty()) << "the recording MAPI32.DLL was not loaded";
     EXPECT_EQ(fields["message.lpszNoteText"],
-        utf16(u"Disk ID ()\nMAC address (10)   1A2B\n. . .\n\nAlpha 2.0\r\nEnd"));
+        utf16(u"Disk ID ()\nMAC address (10)\u00a0\u00a0\u00a01A2B\n. . .\n\nAlpha 2.0\r\nEnd"));
 }
 
 TEST_F(MapiDelivery, EmptyTextsStayStrings)

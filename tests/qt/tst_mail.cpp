@@ -93,10 +93,19 @@ struct Decoded
     QString body;
 };
 
-// The body a mail program must get for letter: each line without the blanks and tabs at its end.
+// The body a mail program must get for letter: each line without the blanks and tabs at its end, and
+// each run of two or more blanks, or a blank that begins a line, as no-break spaces.
 QString mailBody(const QString &letter)
 {
-    return QString(letter).remove(QRegularExpression(QStringLiteral("[ \t]+(?=[\r\n]|$)")));
+    QString body = QString(letter).remove(QRegularExpression(QStringLiteral("[ \t]+(?=[\r\n]|$)")));
+    const QRegularExpression folded(QStringLiteral("(?:^|(?<=[\r\n])) +| {2,}"));
+    QRegularExpressionMatchIterator matches = folded.globalMatch(body);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        body.replace(
+            match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), QChar(0x00a0)));
+    }
+    return body;
 }
 
 // Decodes as a mail program does, with Qt's URL classes fully decoding every part, and reads each
@@ -167,7 +176,7 @@ private slots:
     void warningBoxOverDialog();
     void twoPressesTwoMessages();
     void editedTextIsSent();
-    void trailingBlanksOnlyInTheMail();
+    void blanksChangeOnlyInTheMail();
     void realXdgOpenPassesUrlUnchanged();
     void closeWaitsForHandOff_data();
     void closeWaitsForHandOff();
@@ -354,8 +363,13 @@ void TestMail::literalUrls_data()
         << QByteArray("WS-0417") << QStringLiteral("support@example.com")
         << QStringLiteral("Disk ID ()   \t\nMAC address (10)   1A2B\n. . . \n\nAlpha 2.0 \nEnd \t")
         << QByteArray("mailto:support@example.com?subject=Locking%20code%20for%20WS-0417"
-                      "&body=Disk%20ID%20%28%29%0D%0AMAC%20address%20%2810%29%20%20%201A2B%0D%0A"
+                      "&body=Disk%20ID%20%28%29%0D%0AMAC%20address%20%2810%29%C2%A0%C2%A0%C2%A01A2B%0D%0A"
                       ".%20.%20.%0D%0A%0D%0AAlpha%202.0%0D%0AEnd");
+    QTest::newRow("runs of blanks and a leading blank")
+        << QByteArray("WS-0417") << QStringLiteral("support@example.com")
+        << QStringLiteral("Selector  Long code\n indented, once")
+        << QByteArray("mailto:support@example.com?subject=Locking%20code%20for%20WS-0417"
+                      "&body=Selector%C2%A0%C2%A0Long%20code%0D%0A%C2%A0indented%2C%20once");
     QTest::newRow("empty lines, empty host name")
         << QByteArray("") << QStringLiteral("support@example.com")
         << QStringLiteral("\n\nA\nB\n")
@@ -809,9 +823,10 @@ void TestMail::editedTextIsSent()
     QVERIFY(argument(0).endsWith("Products%20wanted%3A%20Beta%20%26%20Gamma%0D%0AName%3A%20Jo"));
 }
 
-// The composed letter's lines that end in blanks (". . . ") lose them in the mail only; the text box,
-// and so Save, keep the letter as it stands.
-void TestMail::trailingBlanksOnlyInTheMail()
+// The composed letter's lines that end in blanks (". . . ") lose them in the mail only, and its
+// columns of blanks go as no-break spaces, which a mail program composing in HTML keeps; the text
+// box, and so Save, keep the letter as it stands.
+void TestMail::blanksChangeOnlyInTheMail()
 {
     installStandIn("exit 0");
     Dialog d;
@@ -825,12 +840,22 @@ void TestMail::trailingBlanksOnlyInTheMail()
     const QString body = decodeWithQt(argument(0)).body;
     QVERIFY(body.contains(QStringLiteral("\n. . .\n\n")));
     QVERIFY(body.endsWith(QStringLiteral("\nAlpha 2.0\nBeta 1.1")));
-    for (const QString &line : body.split(QLatin1Char('\n')))
+    for (const QString &line : body.split(QLatin1Char('\n'))) {
         QVERIFY2(!line.endsWith(QLatin1Char(' ')) && !line.endsWith(QLatin1Char('\t')), qPrintable(line));
-    // Nothing but those blanks is missing.
-    QCOMPARE(QString(body).remove(QLatin1Char(' ')).remove(QLatin1Char('\t')),
-        QString(letter).remove(QLatin1Char(' ')).remove(QLatin1Char('\t')));
+        QVERIFY2(!line.contains(QLatin1String("  ")) && !line.startsWith(QLatin1Char(' ')), qPrintable(line));
+    }
+    // The table's rows keep their columns, one no-break space for each blank.
+    const QChar nbsp(0x00a0);
+    QVERIFY(body.contains(QStringLiteral("Selector") + QString(11, nbsp) + QStringLiteral("Long locking code")
+        + QString(6, nbsp) + QStringLiteral("Short locking code\n")));
+    QVERIFY(body.contains(QStringLiteral("\nDisk ID (4)") + QString(8, nbsp)));
+    // Read with those as blanks, nothing but the trailing blanks is missing.
+    QCOMPARE(QString(body).replace(nbsp, QLatin1Char(' ')).split(QLatin1Char('\n')).size(),
+        letter.split(QLatin1Char('\n')).size());
+    QCOMPARE(QString(body).replace(nbsp, QLatin1Char(' ')),
+        QString(letter).remove(QRegularExpression(QStringLiteral("[ \t]+(?=\n|$)"))));
     QCOMPARE(d.text()->toPlainText(), letter);
+    QVERIFY(!letter.contains(nbsp));
 }
 
 // The machine's own xdg-open (xdg-utils), in a throwaway home whose only mailto handler is a desktop

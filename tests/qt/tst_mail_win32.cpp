@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +78,20 @@ QString utf16(const QString &text)
     for (const QChar c : text)
         result += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
     return result;
+}
+
+// The note text a letter without blanks at its line ends goes as: each run of two or more blanks,
+// and a blank that begins a line, as no-break spaces, which mail programs composing in HTML keep.
+QString mailBody(const QString &letter)
+{
+    QString body = letter;
+    const QRegularExpression folded(QStringLiteral("(?:^|(?<=[\r\n])) +| {2,}"));
+    QRegularExpressionMatchIterator runs = folded.globalMatch(body);
+    while (runs.hasNext()) {
+        const QRegularExpressionMatch run = runs.next();
+        body.replace(run.capturedStart(), run.capturedLength(), QString(run.capturedLength(), QChar(0x00a0)));
+    }
+    return body;
 }
 
 const QString MailToKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\mailto");
@@ -271,7 +286,7 @@ void TestMailWin32::handOff()
             utf16(QStringLiteral("SMTP:support@example.com")));
         QCOMPARE(mapi.value(QStringLiteral("message.lpszSubject")),
             utf16(QStringLiteral("Locking code for WS-0417")));
-        QCOMPARE(mapi.value(QStringLiteral("message.lpszNoteText")), utf16(letter));
+        QCOMPARE(mapi.value(QStringLiteral("message.lpszNoteText")), utf16(mailBody(letter)));
     } else {
         // The log-on-only library may have been asked to log on, but nothing was sent through it.
         QVERIFY2(!mapi.contains(QStringLiteral("send.entry")),
