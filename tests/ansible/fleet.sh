@@ -131,10 +131,14 @@ MaxStartups 100
 SetEnv XDG_DATA_DIRS=$host/share
 Subsystem sftp internal-sftp
 EOF
-        # /sys, /root and /usr/local/bin of this namespace alone (private propagation).
+        # /sys, /root and /usr/local/bin of this namespace alone (private propagation). A
+        # kyrtessra-report that this machine has installed (/usr/bin links into /usr/lib/kyrtessra)
+        # is hidden, so that each host has the program of the test or none.
         ip netns exec "${fleet_prefix}-$i" unshare --mount --uts --propagation private sh -c '
             hostname "$1" && mount --bind "$2/tree/sys" /sys && mount --bind "$2/home" /root &&
-            mount --bind "$2/bin" /usr/local/bin && exec /usr/sbin/sshd -D -e -f "$2/sshd_config"' \
+            mount --bind "$2/bin" /usr/local/bin &&
+            { [ ! -d /usr/lib/kyrtessra ] || mount -t tmpfs -o mode=0755 none /usr/lib/kyrtessra; } &&
+            exec /usr/sbin/sshd -D -e -f "$2/sshd_config"' \
             sh "$name" "$host" >"$host/sshd.log" 2>&1 &
         fleet_servers+=($!)
         fleet_server_of[$name]=$!
