@@ -8,6 +8,7 @@
 #include "desk/textpieces.h"
 
 #include "core/piecewriter.h"
+#include "desk/jsonlists.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -185,24 +186,10 @@ bool WriteJson(
         out.add(document);
         return out.finish();
     }
-    // The lists in the order QJsonObject keeps its keys. A quote in a string value is escaped, so
-    // each of these is the key and nothing else.
-    int from = document.indexOf("\"products\": {");
-    auto upTo = [&](const char *key) {
-        const QByteArray opening = QByteArray("\"") + key + "\": [";
-        const int at = document.indexOf(opening, from) + opening.size();
-        out.add(document.mid(from, at - from));
-        from = at;
-    };
-    out.add(document.left(from));
-    upTo("added");
-    writeProducts(pair.added, out);
-    upTo("otherVersion");
-    writeProducts(pair.otherVersion, out);
-    upTo("removed");
-    writeProducts(pair.removed, out);
-    out.add(document.mid(from));
-    return out.finish();
+    return JsonLists::WriteWithProductLists(document, out,
+        {{"added", [&] { writeProducts(pair.added, out); }},
+            {"otherVersion", [&] { writeProducts(pair.otherVersion, out); }},
+            {"removed", [&] { writeProducts(pair.removed, out); }}});
 }
 
 QString Text(const LetterPair &pair, const LetterSource &older, const LetterSource &newer)
