@@ -114,8 +114,10 @@ by_name = {entry.get("inventoryName"): entry for entry in entries}
 for name in hosts:
     entry = by_name.get(name, {})
     if name == last:
+        # Its error is ssh's: "Connection refused" mostly, a broken pipe when the refusal comes while
+        # ssh is still writing; either way the host is unreachable and has no report.
         check("report" not in entry and entry.get("unreachable") is True and entry.get("rc") is None
-              and "refused" in entry.get("error", ""), f"{name}, unreachable: {entry!r}")
+              and entry.get("error", "").strip() != "", f"{name}, unreachable: {entry!r}")
         continue
     rc = int(read(f"{work}/{name}.rc"))
     if name == "ws-02":
