@@ -7,7 +7,7 @@
 #
 #   update-translations.sh [--root CLONE] [LANGUAGE...]   CLONE: default this one
 #
-# The ctest test translations_current runs it on a copy of the sources and fails when a committed
+# The test translations_current runs it on a copy of the sources and fails when a committed
 # file differs from what it writes, or has an unfinished entry.
 # Environment: LUPDATE (default Qt 5's lupdate, Debian's qttools5-dev-tools).
 set -euo pipefail

@@ -80,42 +80,11 @@ template <typename Products> QJsonArray productsJson(const Products &products)
     return list;
 }
 
-// The products' array items, written where the document's empty array stands: in batches, each as
-// QJsonDocument writes an array, made two levels deeper.
-template <typename Products> void writeProducts(const Products &products, PieceWriter &out)
-{
-    constexpr int Batch = 1024;
-    QJsonArray batch;
-    bool first = true;
-    auto write = [&] {
-        out.add(first ? QByteArray("\n") : QByteArray(",\n"));
-        out.add(PieceWriter::IndentedItems(QJsonDocument(batch).toJson(QJsonDocument::Indented), 3));
-        batch = QJsonArray();
-        first = false;
-    };
-    for (const LetterComparison::ProductChange &product : products) {
-        if (!out.ok())
-            return;
-        batch.append(productJson(product));
-        if (batch.size() == Batch)
-            write();
-    }
-    if (!batch.isEmpty())
-        write();
-}
-
 QString lineText(const QString &label, const LetterComparison::Line &line)
 {
     return line.same()
         ? QStringLiteral("%1: same (%2)").arg(label, line.letter)
         : QStringLiteral("%1: changed from \"%2\" to \"%3\"").arg(label, line.letter, line.today);
-}
-
-QString formText(LetterReader::Form form)
-{
-    return form == LetterReader::Form::Full ? QStringLiteral("the full letter")
-        : form == LetterReader::Form::Table ? QStringLiteral("the short letter's table")
-                                            : QStringLiteral("the short letter's single code");
 }
 
 // Which of the text's letters the account is of, and why; then the others, a line each.
@@ -140,7 +109,7 @@ QStringList lettersText(const LetterComparison &comparison)
             : QStringLiteral("%1 of its %2 items changed").arg(other.changed).arg(other.shown);
         lines << QStringLiteral("    also at line %1: %2%3, %4")
                      .arg(other.line)
-                     .arg(formText(other.form), of, codes);
+                     .arg(LetterReader::FormText(other.form), of, codes);
     }
     for (const QString &reason : comparison.refusedLetters)
         lines << QStringLiteral("    cannot be read: ") + reason;
@@ -239,9 +208,9 @@ bool WriteJson(const LetterComparison &comparison, QIODevice &device)
         return out.finish();
     }
     return JsonLists::WriteWithProductLists(document, out,
-        {{"added", [&] { writeProducts(comparison.added, out); }},
-            {"otherVersion", [&] { writeProducts(comparison.otherVersion, out); }},
-            {"removed", [&] { writeProducts(comparison.removed, out); }}});
+        {{"added", [&] { JsonLists::WriteItems(comparison.added, out, productJson); }},
+            {"otherVersion", [&] { JsonLists::WriteItems(comparison.otherVersion, out, productJson); }},
+            {"removed", [&] { JsonLists::WriteItems(comparison.removed, out, productJson); }}});
 }
 
 QString Text(const LetterComparison &comparison)
@@ -258,7 +227,7 @@ bool WriteText(const LetterComparison &comparison, const std::function<bool(cons
 {
     const CandidateCodes &candidates = comparison.candidates;
     TextPieces lines(print);
-    lines << QStringLiteral("The letter: ") + formText(comparison.form);
+    lines << QStringLiteral("The letter: ") + LetterReader::FormText(comparison.form);
     if (!comparison.otherLetters.isEmpty() || !comparison.refusedLetters.isEmpty()) {
         for (const QString &line : lettersText(comparison))
             lines << line;

@@ -34,18 +34,6 @@ QString codes(const Item &item)
         item.longShown ? item.longCode : none, item.shortShown ? item.shortCode : none);
 }
 
-QString formText(LetterReader::Form form)
-{
-    switch (form) {
-    case LetterReader::Form::Full:
-        return QStringLiteral("the full letter");
-    case LetterReader::Form::Table:
-        return QStringLiteral("the short letter's table");
-    default:
-        return QStringLiteral("the short letter's single code");
-    }
-}
-
 QString where(const LetterSource &source)
 {
     return source.isMail() && !source.part.isEmpty()
@@ -85,30 +73,6 @@ QJsonArray productsJson(const LetterPair::Changes &products)
     for (const LetterPair::ProductChange &product : products)
         list.append(productJson(product));
     return list;
-}
-
-// The products' array items, written where the document's empty array stands: in batches, each as
-// QJsonDocument writes an array, made two levels deeper.
-void writeProducts(const LetterPair::Changes &products, PieceWriter &out)
-{
-    constexpr int Batch = 1024;
-    QJsonArray batch;
-    bool first = true;
-    auto write = [&] {
-        out.add(first ? QByteArray("\n") : QByteArray(",\n"));
-        out.add(PieceWriter::IndentedItems(QJsonDocument(batch).toJson(QJsonDocument::Indented), 3));
-        batch = QJsonArray();
-        first = false;
-    };
-    for (const LetterPair::ProductChange &product : products) {
-        if (!out.ok())
-            return;
-        batch.append(productJson(product));
-        if (batch.size() == Batch)
-            write();
-    }
-    if (!batch.isEmpty())
-        write();
 }
 
 QString lineText(const QString &label, const LetterPair::Line &line)
@@ -187,9 +151,9 @@ bool WriteJson(
         return out.finish();
     }
     return JsonLists::WriteWithProductLists(document, out,
-        {{"added", [&] { writeProducts(pair.added, out); }},
-            {"otherVersion", [&] { writeProducts(pair.otherVersion, out); }},
-            {"removed", [&] { writeProducts(pair.removed, out); }}});
+        {{"added", [&] { JsonLists::WriteItems(pair.added, out, productJson); }},
+            {"otherVersion", [&] { JsonLists::WriteItems(pair.otherVersion, out, productJson); }},
+            {"removed", [&] { JsonLists::WriteItems(pair.removed, out, productJson); }}});
 }
 
 QString Text(const LetterPair &pair, const LetterSource &older, const LetterSource &newer)
@@ -206,8 +170,10 @@ bool WriteText(const LetterPair &pair, const LetterSource &older, const LetterSo
     const std::function<bool(const QString &)> &print)
 {
     TextPieces lines(print);
-    lines << QStringLiteral("The old letter: %1 (%2)").arg(formText(pair.oldForm), where(older));
-    lines << QStringLiteral("The new letter: %1 (%2)").arg(formText(pair.newForm), where(newer));
+    lines
+        << QStringLiteral("The old letter: %1 (%2)").arg(LetterReader::FormText(pair.oldForm), where(older));
+    lines
+        << QStringLiteral("The new letter: %1 (%2)").arg(LetterReader::FormText(pair.newForm), where(newer));
     const auto note = [&lines](const QString &label, const Item &item) {
         if (!item.note.isEmpty())
             lines << row(label, item.note);

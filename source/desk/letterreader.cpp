@@ -1212,6 +1212,18 @@ QString LetterReader::Decode(const QByteArray &bytes)
     return codec->toUnicode(bytes);
 }
 
+QString LetterReader::FormText(Form form)
+{
+    switch (form) {
+    case Form::Full:
+        return QStringLiteral("the full letter");
+    case Form::Table:
+        return QStringLiteral("the short letter's table");
+    default:
+        return QStringLiteral("the short letter's single code");
+    }
+}
+
 QString LetterReader::Simplified(const QString &text)
 {
     // Most texts are so already (a letter's product lines, by the million): those are shared.

@@ -89,6 +89,10 @@ public:
     // refusal's reason, where a letter was opened).
     static bool ReadAll(const QByteArray &bytes, Reading &reading, QString &errorText);
 
+    // The form in the desk's reports: "the full letter", "the short letter's table", "the short
+    // letter's single code".
+    static QString FormText(Form form);
+
     // The text of bytes: by its byte-order mark UTF-8 or UTF-16 (LE or BE); else UTF-8 when it is
     // valid UTF-8; else the locale's 8-bit code page, or windows-1252 where the locale's is UTF-8.
     static QString Decode(const QByteArray &bytes);

@@ -22,18 +22,6 @@ QString row(const QString &label, const QString &value)
     return QStringLiteral("    %1%2").arg(label, -22).arg(value);
 }
 
-QString formText(LetterReader::Form form)
-{
-    switch (form) {
-    case LetterReader::Form::Full:
-        return QStringLiteral("the full letter");
-    case LetterReader::Form::Table:
-        return QStringLiteral("the short letter's table");
-    default:
-        return QStringLiteral("the short letter's single code");
-    }
-}
-
 QString longText(const Item &item)
 {
     return item.longShown ? item.longCode : QString();
@@ -137,7 +125,7 @@ bool Text(const LetterFinder::Found &found, int number, const std::function<bool
         lines << row(QStringLiteral("subject:"), source.subject);
         lines << row(QStringLiteral("part:"), source.part);
     }
-    lines << row(QStringLiteral("form:"), formText(letter.form));
+    lines << row(QStringLiteral("form:"), LetterReader::FormText(letter.form));
     if (letter.form == LetterReader::Form::Full) {
         lines << row(QStringLiteral("host name:"), letter.hostName);
         lines << row(QStringLiteral("MAC address:"), letter.macAddress);
