@@ -2,12 +2,12 @@
 // file (as kyrtessra-report --output writes it: the locale's code page, CR LF or LF line ends), with
 // nothing gathered or composed. What the program takes beyond it is the cost of finding
 // and writing the letter, and of its checks before the toolkit starts.
+#include "dialog/kyrtessra.h"
 #include "dialog/kyrtessrabase.h"
 #include "dialog/rundialog.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFontDatabase>
 
 namespace {
 
@@ -34,9 +34,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication application(toolkitArgc, argv);
     Floor floor;
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
-    floor.m_text->setFont(font);
+    // The letter's own font, chosen as the program chooses it: the same faces are loaded.
+    KyrTessra::SetLetterFont(*floor.m_text);
     floor.m_text->setPlainText(QString::fromLocal8Bit(letter.replace("\r\n", "\n")));
     floor.show();
     return application.exec();

@@ -10,14 +10,18 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <ctime>
-#include <fcntl.h>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <poll.h>
-#include <sys/wait.h>
+#include <sys/eventfd.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <wayland-client.h>
@@ -25,13 +29,30 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The longest wait for the answers of all displays together. A display whose socket accepts but
 // never answers would hold the toolkit for ever: libxcb and libwayland wait with poll and no limit.
-constexpr int BudgetSeconds = 5;
+constexpr auto Budget = std::chrono::seconds(5);
 
 const char *const PlatformInterface = "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface.5.3";
 
-bool XcbConnects()
+int MillisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, std::numeric_limits<int>::max()));
+}
+
+// A probe asks one display and gives its answer. Its question honours the deadline and a
+// descriptor that becomes readable when the answer is no longer awaited, or it does not (libxcb
+// waits without a limit): then its thread is left to wait, and ends with the program.
+struct Probe
+{
+    bool (*ask)(Clock::time_point deadline, int stop) = nullptr;
+    bool stops = false;
+};
+
+bool XcbConnects(Clock::time_point, int)
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     const bool connected = xcb_connection_has_error(connection) == 0;
@@ -41,106 +62,112 @@ bool XcbConnects()
 }
 
 // The compositor named by WAYLAND_DISPLAY (or wayland-0) in XDG_RUNTIME_DIR, found as the toolkit's
-// own connection finds it, answers a round trip, as it must before the toolkit can start.
-bool CompositorAnswers()
+// own connection finds it, answers a round trip, as it must before the toolkit can start. Asked
+// without blocking, so that the connection is closed by the deadline or the stop, answer or none.
+bool CompositorAnswers(Clock::time_point deadline, int stop)
 {
     wl_display *display = wl_display_connect(nullptr);
     if (!display)
         return false;
-    const bool answered = wl_display_roundtrip(display) >= 0;
+    bool done = false;
+    static const wl_callback_listener listener {
+        [](void *data, wl_callback *, uint32_t) { *static_cast<bool *>(data) = true; }};
+    wl_callback *sync = wl_display_sync(display);
+    wl_callback_add_listener(sync, &listener, &done);
+    bool failed = false;
+    while (!done && !failed) {
+        if (wl_display_prepare_read(display) != 0) {
+            failed = wl_display_dispatch_pending(display) < 0;
+            continue;
+        }
+        // The request is a few bytes: a socket that takes none of them is as silent as one that
+        // never answers.
+        const bool flushed = wl_display_flush(display) >= 0 || errno == EAGAIN;
+        pollfd watched[] {{wl_display_get_fd(display), POLLIN, 0}, {stop, POLLIN, 0}};
+        int ready = 0;
+        if (flushed) {
+            do
+                ready = poll(watched, 2, MillisecondsUntil(deadline));
+            while (ready < 0 && errno == EINTR);
+        }
+        if (ready <= 0 || watched[1].revents != 0) {
+            wl_display_cancel_read(display);
+            failed = true;
+        } else {
+            failed = wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0;
+        }
+    }
+    wl_callback_destroy(sync);
     wl_display_disconnect(display);
-    return answered;
+    return done;
 }
 
-long MillisecondsUntil(const timespec &deadline)
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (deadline.tv_sec - now.tv_sec) * 1000L + (deadline.tv_nsec - now.tv_nsec) / 1000000L;
-}
-
-// A probe running in a child process, which is ended when it has not answered by its deadline. The
-// child's libraries say why they fail on its standard error, which goes nowhere: the program says it
-// in its one line. Started before any thread exists.
+// A probe asking in a thread of its own, so that its answer comes while the program goes on (a
+// thread costs a fraction of a child process, whose fork copies the toolkit's mappings).
 struct PendingProbe
 {
-    pid_t child = -1;
-    int answer = -1; // the pipe's reading end; -1 once read, or when the probe ran in this process
+    Probe probe;
+    std::thread thread;
+    std::future<bool> answer;
+    int stop = -1; // an eventfd, written when the answer is no longer awaited
     bool answered = false;
+    bool finished = false;
 };
 
-PendingProbe StartProbe(bool (*probe)())
+std::unique_ptr<PendingProbe> StartProbe(Probe probe, Clock::time_point deadline)
 {
-    PendingProbe pending;
-    int answer[2];
-    if (pipe2(answer, O_CLOEXEC) != 0) {
-        pending.answered = probe();
-        return pending;
+    auto pending = std::make_unique<PendingProbe>();
+    pending->probe = probe;
+    pending->stop = eventfd(0, EFD_CLOEXEC);
+    auto task = std::make_shared<std::packaged_task<bool()>>(
+        [ask = probe.ask, deadline, stop = pending->stop] { return ask(deadline, stop); });
+    pending->answer = task->get_future();
+    try {
+        pending->thread = std::thread([task] { (*task)(); });
+    } catch (const std::system_error &) {
+        // No thread to be had: asked here, within the same limits where the probe has them.
+        (*task)();
     }
-    const pid_t child = fork();
-    if (child < 0) {
-        close(answer[0]);
-        close(answer[1]);
-        pending.answered = probe();
-        return pending;
-    }
-    if (child == 0) {
-        close(answer[0]);
-        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (nowhere >= 0)
-            dup2(nowhere, STDERR_FILENO);
-        const char answered = probe() ? 1 : 0;
-        const ssize_t written = write(answer[1], &answered, 1);
-        _exit(written == 1 ? 0 : 1);
-    }
-    close(answer[1]);
-    pending.child = child;
-    pending.answer = answer[0];
     return pending;
 }
 
-// The probe's answer, waited for until deadline at most; no time left is no answer. The child is
-// ended and reaped either way.
-bool FinishProbe(PendingProbe &pending, const timespec &deadline)
+// The probe's answer, waited for until deadline at most; no time left is no answer. A probe still
+// asking is told to stop and joined when it stops, and left to its wait when it cannot.
+bool FinishProbe(PendingProbe &pending, Clock::time_point deadline)
 {
-    if (pending.child < 0)
+    if (pending.finished)
         return pending.answered;
-    char answered = 0;
-    for (;;) {
-        const long left = MillisecondsUntil(deadline);
-        if (left <= 0)
-            break;
-        pollfd watched {pending.answer, POLLIN, 0};
-        const int ready = poll(&watched, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        // The child's one byte, or the end of the pipe when it died without one (no answer).
-        if (ready > 0 && read(pending.answer, &answered, 1) != 1)
-            answered = 0;
-        break;
+    pending.finished = true;
+    const bool ready = pending.answer.wait_until(deadline) == std::future_status::ready;
+    pending.answered = ready && pending.answer.get();
+    if (!ready && pending.stop >= 0) {
+        const uint64_t one = 1;
+        while (write(pending.stop, &one, sizeof one) < 0 && errno == EINTR) { }
     }
-    close(pending.answer);
-    // Ends a child still waiting; one that has answered is gone or going anyway.
-    kill(pending.child, SIGKILL);
-    while (waitpid(pending.child, nullptr, 0) < 0 && errno == EINTR) { }
-    pending.child = -1;
-    pending.answer = -1;
-    pending.answered = answered == 1;
+    if (pending.thread.joinable()) {
+        if (ready || pending.probe.stops)
+            pending.thread.join();
+        else
+            pending.thread.detach();
+    }
+    // A thread left waiting never reads its stop.
+    if (pending.stop >= 0)
+        close(pending.stop);
+    pending.stop = -1;
     return pending.answered;
 }
 
 // The display or compositor that stands behind a platform's name, or none for a platform that needs
 // no asking.
-using Probe = bool (*)();
 Probe ProbeFor(const QString &name)
 {
     if (name == QLatin1String("xcb"))
-        return XcbConnects;
+        return {XcbConnects, false};
     // A connection handed down by the compositor that started the program cannot be asked without
     // disturbing it: taken as it is.
     if (name.startsWith(QLatin1String("wayland")) && !qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
-        return CompositorAnswers;
-    return nullptr;
+        return {CompositorAnswers, true};
+    return {};
 }
 
 // The platforms Qt 5.15 tries, in its order, each name in lower case without its ':' options:
@@ -206,15 +233,13 @@ namespace DisplayCheck {
 
 bool CanShowWindows()
 {
-    timespec deadline {};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += BudgetSeconds;
+    const Clock::time_point deadline = Clock::now() + Budget;
 
     // The first platform's display is asked at once: its answer comes while the plugins are read.
     const QStringList names = PlatformsToTry();
-    std::map<Probe, PendingProbe> probes;
-    if (const Probe first = ProbeFor(names.value(0)))
-        probes[first] = StartProbe(first);
+    std::map<bool (*)(Clock::time_point, int), std::unique_ptr<PendingProbe>> probes;
+    if (const Probe first = ProbeFor(names.value(0)); first.ask)
+        probes[first.ask] = StartProbe(first, deadline);
 
     ReleasePlugins();
     keptLoaders = new std::vector<std::unique_ptr<QPluginLoader>>;
@@ -223,10 +248,14 @@ bool CanShowWindows()
     // Each display is asked once; a name listed twice, or the Wayland plugins' several names, share
     // its answer.
     const auto answerOf = [&](Probe probe) {
-        auto known = probes.find(probe);
-        if (known == probes.end())
-            known = probes.emplace(probe, StartProbe(probe)).first;
-        return FinishProbe(known->second, deadline);
+        auto known = probes.find(probe.ask);
+        if (known == probes.end()) {
+            // A display not asked yet when no time is left is not asked at all.
+            if (Clock::now() >= deadline)
+                return false;
+            known = probes.emplace(probe.ask, StartProbe(probe, deadline)).first;
+        }
+        return FinishProbe(*known->second, deadline);
     };
     bool canShow = false;
     for (const QString &name : names) {
@@ -236,19 +265,14 @@ bool CanShowWindows()
             continue;
         const Probe probe = ProbeFor(name);
         // Any other platform is honoured as it is, and its outcome is the user's.
-        if (!probe || answerOf(probe)) {
+        if (!probe.ask || answerOf(probe)) {
             canShow = true;
             break;
         }
     }
-    // A display asked early for a platform that is not installed has no say; its child goes.
-    for (auto &[probe, pending] : probes) {
-        if (pending.child >= 0) {
-            timespec now {};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            FinishProbe(pending, now);
-        }
-    }
+    // A display asked early for a platform that is not installed has no say; its probe stops.
+    for (auto &entry : probes)
+        FinishProbe(*entry.second, Clock::now());
     if (!canShow)
         ReleasePlugins();
     return canShow;

@@ -65,42 +65,53 @@ KyrTessra::KyrTessra(
 
     showDialog = true;
     m_facts = prepared.facts;
-    m_text->setFont(LetterFont());
+    SetLetterFont(*m_text);
     m_fill.start(prepared.letter);
 }
 
 KyrTessra::~KyrTessra() = default;
 
-QFont KyrTessra::LetterFont()
+void KyrTessra::SetLetterFont(QWidget &text)
 {
-    const auto letterFont = [](const QString &family) {
+    const auto setFont = [&text](const QString &family) {
         QFont font(family, 10, QFont::Normal, false);
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
-        return font;
+        text.setFont(font);
+    };
+    // Each family is asked once, on the text box itself: its font info then loads the face that the
+    // letter's layout uses, where a QFontInfo of the bare font would match and load another.
+    QStringList asked;
+    const auto drawsFixed = [&](const QString &family) {
+        if (asked.contains(family))
+            return false;
+        asked << family;
+        setFont(family);
+        return text.fontInfo().fixedPitch();
     };
     // The first family of the platform's choice that the system has and draws at a fixed pitch, so
-    // the letter's columns line up.
+    // the letter's columns line up. An only choice needs no looking up: the first fallback below
+    // asks for it the same way.
     const QFontDatabase database;
     const QStringList families = PlatformFonts::LetterFamilies();
     for (const QString &family : families) {
-        const QFont font = letterFont(family);
-        if (database.hasFamily(family) && QFontInfo(font).fixedPitch())
-            return font;
+        if (families.size() == 1 || database.hasFamily(family)) {
+            if (drawsFixed(family))
+                return;
+        }
     }
     // None there: what the request for the first one gets, where that has a fixed pitch. The hints
     // alone do not always get one (Wine resolves them to a proportional serif face): then the
     // system's own fixed family, and last the first fixed-pitch family installed.
-    QFont font = letterFont(families.value(0));
-    if (!QFontInfo(font).fixedPitch())
-        font = letterFont(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    if (!QFontInfo(font).fixedPitch()) {
-        for (const QString &family : database.families()) {
-            if (database.isFixedPitch(family))
-                return letterFont(family);
-        }
+    const QString systemFixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    if (drawsFixed(families.value(0)) || drawsFixed(systemFixed))
+        return;
+    for (const QString &family : database.families()) {
+        if (database.isFixedPitch(family) && drawsFixed(family))
+            return;
     }
-    return font;
+    // Nothing draws at a fixed pitch: the system's fixed family, whatever it draws.
+    setFont(systemFixed);
 }
 
 QString KyrTessra::LetterText()

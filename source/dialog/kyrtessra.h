@@ -33,9 +33,9 @@ public:
     QString LetterText();
     bool LetterComplete() const { return m_fill.isComplete(); }
 
-    // The letter's font: a fixed-pitch outline face at 10 points, the platform's first choice that
-    // the system has.
-    static QFont LetterFont();
+    // Gives text the letter's font: a fixed-pitch outline face at 10 points, the platform's first
+    // choice that the system has.
+    static void SetLetterFont(QWidget &text);
 
     // Window flags the dialog always adds: title bar, system menu, minimise, maximise and close
     // buttons. The frame can be resized (on Windows too, where a fixed-size dialog cannot be
