@@ -49,20 +49,26 @@ if [ "${1:-}" = "--series" ]; then
     "$report" --output "$work/letter.txt" >/dev/null 2>&1 || "$report" >"$work/letter.txt"
     # A cold start finds nothing in the page cache.
     drop() { if [ "${cold:-0}" = 1 ]; then sync; echo 3 >/proc/sys/vm/drop_caches; fi; }
+    # One start of the program first, not counted: the empty dialog takes the size of its window.
+    read -r _ width height _ <<<"$("$stopwatch" "$title" "$timeout_seconds" "$program")"
+    start() {
+        case "$1" in
+        program) "$stopwatch" "$title" "$timeout_seconds" "$program" ;;
+        floor) "$stopwatch" "$title" "$timeout_seconds" "$floor" "$work/letter.txt" ;;
+        empty) "$stopwatch" "$title" "$timeout_seconds" "$empty" "$title" "$width" "$height" ;;
+        esac
+    }
+    # Each round takes the next of the six orders: a start runs faster after one of the same
+    # libraries than after the empty dialog (OpenGL's), and no program may always come after it.
+    orders=("program floor empty" "floor empty program" "empty program floor"
+        "program empty floor" "empty floor program" "floor program empty")
     for ((round = 1; round <= rounds; round++)); do
-        drop
-        # The program first: the empty dialog takes the size of the program's window.
-        read -r ms width height cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$program")"
-        echo "$ms" >>"$work/program.times"
-        echo "$cpu" >>"$work/program.cpu"
-        drop
-        read -r ms _ _ cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$floor" "$work/letter.txt")"
-        echo "$ms" >>"$work/floor.times"
-        echo "$cpu" >>"$work/floor.cpu"
-        drop
-        read -r ms _ _ cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$empty" "$title" "$width" "$height")"
-        echo "$ms" >>"$work/empty.times"
-        echo "$cpu" >>"$work/empty.cpu"
+        for which in ${orders[$(((round - 1) % 6))]}; do
+            drop
+            read -r ms _ _ cpu <<<"$(start "$which")"
+            echo "$ms" >>"$work/$which.times"
+            echo "$cpu" >>"$work/$which.cpu"
+        done
     done
     median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
     ratio() { awk -v p="$1" -v e="$2" 'BEGIN { print p / e }'; }

@@ -184,11 +184,10 @@ QStringList PlatformsToTry()
     return names;
 }
 
-// The names of the platform plugins that Qt would find, read from their metadata as Qt reads it,
-// without loading them: in the folder "platforms" of each plugin folder (Qt's own, those of
-// QT_PLUGIN_PATH, the program's), and with QT_QPA_PLATFORM_PLUGIN_PATH also in that folder, which
-// becomes a plugin folder too, and directly in each plugin folder.
-QSet<QString> InstalledPlatforms(std::vector<std::unique_ptr<QPluginLoader>> &loaders)
+// The folders in which Qt looks for platform plugins: the folder "platforms" of each plugin folder
+// (Qt's own, those of QT_PLUGIN_PATH, the program's), and with QT_QPA_PLATFORM_PLUGIN_PATH also that
+// folder, which becomes a plugin folder too, and each plugin folder itself.
+QStringList PlatformFolders()
 {
     QStringList pluginFolders {QLibraryInfo::location(QLibraryInfo::PluginsPath)};
     pluginFolders
@@ -202,25 +201,60 @@ QSet<QString> InstalledPlatforms(std::vector<std::unique_ptr<QPluginLoader>> &lo
     }
     for (const QString &folder : qAsConst(pluginFolders))
         searched << folder + QLatin1String("/platforms");
+    return searched;
+}
 
+// The names of the platforms that the platform plugins among files claim, read from their metadata
+// as Qt reads it, without loading them. The loaders of those that are platform plugins are kept.
+QSet<QString> PlatformNames(const QStringList &files, std::vector<std::unique_ptr<QPluginLoader>> &loaders)
+{
     QSet<QString> names;
-    for (const QString &folder : qAsConst(searched)) {
-        const QDir dir(folder);
-        for (const QString &file : dir.entryList(QDir::Files)) {
-            if (!QLibrary::isLibrary(file))
-                continue;
-            auto loader = std::make_unique<QPluginLoader>(dir.filePath(file));
-            const QJsonObject metaData = loader->metaData();
-            if (metaData.value(QLatin1String("IID")).toString() != QLatin1String(PlatformInterface))
-                continue;
-            loaders.push_back(std::move(loader));
-            const QJsonArray keys
-                = metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
-            for (const QJsonValue &key : keys)
-                names.insert(key.toString().toLower());
-        }
+    for (const QString &file : files) {
+        auto loader = std::make_unique<QPluginLoader>(file);
+        const QJsonObject metaData = loader->metaData();
+        if (metaData.value(QLatin1String("IID")).toString() != QLatin1String(PlatformInterface))
+            continue;
+        loaders.push_back(std::move(loader));
+        const QJsonArray keys
+            = metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+        for (const QJsonValue &key : keys)
+            names.insert(key.toString().toLower());
     }
     return names;
+}
+
+// Every library in the folders, as Qt finds its plugins.
+QStringList LibrariesIn(const QStringList &folders)
+{
+    QStringList files;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QString &file : dir.entryList(QDir::Files)) {
+            if (QLibrary::isLibrary(file))
+                files << dir.filePath(file);
+        }
+    }
+    return files;
+}
+
+// The file that Qt's own build gives the plugin of a platform (libqxcb.so for xcb), in each folder
+// that has it; none for a name that could not be a file's.
+QStringList OwnPluginFiles(const QStringList &folders, const QString &name)
+{
+    QStringList files;
+    const bool plain = !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
+            || c == QLatin1Char('_');
+    });
+    if (!plain)
+        return files;
+    for (const QString &folder : folders) {
+        const QString file = folder + QLatin1String("/libq") + name + QLatin1String(".so");
+        if (QFileInfo(file).isFile())
+            files << file;
+    }
+    return files;
 }
 
 // The loaders of the platform plugins read, kept while the toolkit starts: it searches the same
@@ -243,7 +277,7 @@ bool CanShowWindows()
 
     ReleasePlugins();
     keptLoaders = new std::vector<std::unique_ptr<QPluginLoader>>;
-    const QSet<QString> installed = InstalledPlatforms(*keptLoaders);
+    const QStringList folders = PlatformFolders();
 
     // Each display is asked once; a name listed twice, or the Wayland plugins' several names, share
     // its answer.
@@ -257,17 +291,25 @@ bool CanShowWindows()
         }
         return FinishProbe(*known->second, deadline);
     };
-    bool canShow = false;
-    for (const QString &name : names) {
-        // Qt goes on to the next name when a plugin is missing or does not start: an empty name
-        // loads nothing.
-        if (!installed.contains(name))
-            continue;
+    const auto canStart = [&](const QString &name) {
         const Probe probe = ProbeFor(name);
         // Any other platform is honoured as it is, and its outcome is the user's.
-        if (!probe.ask || answerOf(probe)) {
-            canShow = true;
-            break;
+        return !probe.ask || answerOf(probe);
+    };
+    // The first platform's own plugin file alone, first: when it is there and its display answers,
+    // Qt starts with it, and the other plugins are read once, by Qt.
+    bool canShow
+        = PlatformNames(OwnPluginFiles(folders, names.value(0)), *keptLoaders).contains(names.value(0))
+        && canStart(names.value(0));
+    if (!canShow) {
+        const QSet<QString> installed = PlatformNames(LibrariesIn(folders), *keptLoaders);
+        for (const QString &name : names) {
+            // Qt goes on to the next name when a plugin is missing or does not start: an empty name
+            // loads nothing.
+            if (installed.contains(name) && canStart(name)) {
+                canShow = true;
+                break;
+            }
         }
     }
     // A display asked early for a platform that is not installed has no say; its probe stops.
