@@ -1,7 +1,7 @@
 // Linux side of the identification component: everything comes from sysfs, procfs and udev's
 // files, read below a root folder ("/" unless a test points it at a fixture tree). Absent,
-// unreadable or malformed files mean "not found"; symbolic links are resolved by realpath, which
-// gives up on loops. Running out of descriptors or memory, or being refused one of the listings that
+// unreadable or malformed files mean "not found"; symbolic links are resolved as realpath resolves
+// them, giving up on loops. Running out of descriptors or memory, or being refused one of the listings that
 // every process may read, is no absence: it is noted as "could not look".
 #include "machineid_platform.h"
 #include "machineid_posix_testing.h"
@@ -120,14 +120,31 @@ bool ReadLine(const std::string &path, std::string *line)
     return true;
 }
 
+// The path with every symbolic link resolved, as realpath gives it. The kernel resolves it in one
+// open, which the descriptor's link in /proc names; realpath reads the link of every component on
+// the way (ten calls and more for a device in sysfs). realpath itself where /proc cannot say.
 std::string RealPath(const std::string &path)
 {
+    const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        NoteFailure(errno, false);
+        return std::string();
+    }
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buffer, sizeof buffer);
+    close(fd);
+    std::string result;
+    if (length > 0 && std::size_t(length) < sizeof buffer && buffer[0] == '/')
+        result.assign(buffer, std::size_t(length));
+    // Removed meanwhile, or out of this process's sight: realpath says what is there now.
+    if (!result.empty() && result.find(" (deleted)") == std::string::npos)
+        return result;
     char *resolved = realpath(path.c_str(), nullptr);
     if (!resolved) {
         NoteFailure(errno, false);
         return std::string();
     }
-    std::string result(resolved);
+    result = resolved;
     free(resolved);
     return result;
 }
