@@ -113,16 +113,22 @@ read -r _ width height _ <<<"$("$stopwatch" "$title" "$timeout_seconds" "$wine" 
 "$stopwatch" "$title" "$timeout_seconds" "$wine" emptydialog.exe "$title" "$width" "$height" >/dev/null
 
 for f in program floor empty; do : >"$work/$f.times"; : >"$work/$f.cpu"; done
+start() {
+    case "$1" in
+    program) "$stopwatch" "$title" "$timeout_seconds" "$wine" KYRTessra.exe ;;
+    floor) "$stopwatch" "$title" "$timeout_seconds" "$wine" letterfloor.exe letter.txt ;;
+    empty) "$stopwatch" "$title" "$timeout_seconds" "$wine" emptydialog.exe "$title" "$width" "$height" ;;
+    esac
+}
+# Each round takes the next of the six orders, so that no program always comes after the same one.
+orders=("program floor empty" "floor empty program" "empty program floor"
+    "program empty floor" "empty floor program" "floor program empty")
 for ((round = 1; round <= rounds; round++)); do
-    read -r ms width height cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$wine" KYRTessra.exe)"
-    echo "$ms" >>"$work/program.times"
-    echo "$cpu" >>"$work/program.cpu"
-    read -r ms _ _ cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$wine" letterfloor.exe letter.txt)"
-    echo "$ms" >>"$work/floor.times"
-    echo "$cpu" >>"$work/floor.cpu"
-    read -r ms _ _ cpu <<<"$("$stopwatch" "$title" "$timeout_seconds" "$wine" emptydialog.exe "$title" "$width" "$height")"
-    echo "$ms" >>"$work/empty.times"
-    echo "$cpu" >>"$work/empty.cpu"
+    for which in ${orders[$(((round - 1) % 6))]}; do
+        read -r ms _ _ cpu <<<"$(start "$which")"
+        echo "$ms" >>"$work/$which.times"
+        echo "$cpu" >>"$work/$which.cpu"
+    done
 done
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
