@@ -1,8 +1,8 @@
 // Mail files through GMime: the MIME structure, transfer encodings, encoded words and mbox framing
 // are GMime's; charsets are the toolkit's, format=flowed is FlowedText's, HTML is HtmlText's.
+#include "mail/mailfile_gmime.h"
 #include "mail/flowedtext.h"
 #include "mail/htmltext.h"
-#include "mail/mailfile.h"
 
 #include <QTextCodec>
 
@@ -188,12 +188,7 @@ Message messageOf(GMimeMessage *mime, int number)
 
 } // namespace
 
-bool Supported()
-{
-    return true;
-}
-
-bool Read(const QByteArray &bytes, Kind kind, QVector<Message> &messages, QString &problem)
+bool ReadWithGMime(const QByteArray &bytes, Kind kind, QVector<Message> &messages, QString &problem)
 {
     messages.clear();
     if (kind == Kind::NotMail) {

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTextCodec>
 
+#include <tuple>
+
 namespace {
 
 const QString DataDir = QStringLiteral(KYRTESSRA_TEST_DATA_DIR);
@@ -200,6 +202,7 @@ private slots:
     void compareLetters();
     void compareLettersJson();
     void programReadsStandardInput();
+    void programLoadsMailReaderForMailOnly();
 };
 
 void ReadTest::letterFiles_data()
@@ -913,6 +916,64 @@ void ReadTest::programReadsStandardInput()
     QCOMPARE(found.first()[QStringLiteral("hostName")].toString(), QStringLiteral("WS-PIPE"));
     QCOMPARE(found.first()[QStringLiteral("products")].toArray().at(1)[QStringLiteral("name")].toString(),
         QStringLiteral("Maß Prüfstand"));
+}
+
+// The program itself loads GMime and libxml2 (in its module, beside it) for a mail file only: an
+// ordinary start loads neither. glibc's loader names every library it loads under LD_DEBUG=libs.
+void ReadTest::programLoadsMailReaderForMailOnly()
+{
+    SKIP_WITHOUT_MAIL();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString letter = dir.filePath(QStringLiteral("letter.txt"));
+    writeFile(letter, fullLetter("WS-PLAIN-FILE"));
+    const auto start = [](const QString &program, const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        process.waitForFinished(120000);
+        return std::make_tuple(
+            process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError());
+    };
+    const QString program = QStringLiteral(KYRTESSRA_REPORT_PROGRAM);
+    const QStringList mail {
+        QStringLiteral("--read"), QStringLiteral("--json"), mailPath("quoted-printable.eml")};
+
+    // A letter of this machine, and a letter file read: neither library.
+    for (const QStringList &arguments : {QStringList(), QStringList {QStringLiteral("--read"), letter}}) {
+        const auto [code, out, err] = start(program, arguments);
+        QCOMPARE(code, 0);
+        QVERIFY2(!err.contains("libgmime") && !err.contains("libxml2") && !err.contains("kyrtessra-mail"),
+            qPrintable(arguments.join(QLatin1Char(' '))));
+    }
+    // A mail file: the module, and through it both libraries; the letter in it read.
+    {
+        const auto [code, out, err] = start(program, mail);
+        QCOMPARE(code, 0);
+        QVERIFY(err.contains("kyrtessra-mail.so") && err.contains("libgmime"));
+        QCOMPARE(
+            QJsonDocument::fromJson(out)[QStringLiteral("letters")][0][QStringLiteral("hostName")].toString(),
+            QStringLiteral("WS-QP"));
+    }
+    // The program alone, without its module: the mail is refused with the reason, the letter file
+    // still read.
+    const QString alone = dir.filePath(QStringLiteral("kyrtessra-report"));
+    QVERIFY(QFile::copy(program, alone));
+    {
+        const auto [code, out, err] = start(alone, mail);
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains("whose reader " + QFile::encodeName(dir.path())
+                     + "/kyrtessra-mail.so could not be loaded"),
+            err.right(400).constData());
+        QVERIFY(!out.contains("WS-QP"));
+    }
+    {
+        const auto [code, out, err] = start(alone, {QStringLiteral("--read"), letter});
+        QCOMPARE(code, 0);
+        QVERIFY(out.contains("WS-PLAIN-FILE"));
+    }
 }
 
 QTEST_GUILESS_MAIN(ReadTest)
