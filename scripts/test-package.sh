@@ -355,6 +355,12 @@ headless_alone() {
     (cd "$work" && env -i PATH=/usr/bin:/bin setpriv --reuid=nobody --regid=nogroup --clear-groups \
         kyrtessra-report) >"$work/headless.txt" || fail "kyrtessra-report's letter as nobody ended with an error"
     check_json "$work/headless.json" "$work/headless.txt"
+    # A mail file, read through the mail reader installed beside the program.
+    [ -f "$private/kyrtessra-mail.so" ] || fail "$private/kyrtessra-mail.so, the mail reader, is not installed"
+    (cd "$work" && env -i PATH=/usr/bin:/bin setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        kyrtessra-report --read -) <"$root/tests/data/mail/quoted-printable.eml" >"$work/mail.txt" 2>"$work/mail.err" \
+        || { cat "$work/mail.err" >&2; fail "kyrtessra-report --read of a mail file as nobody ended with an error"; }
+    grep -q 'WS-QP' "$work/mail.txt" || fail "kyrtessra-report --read did not read the letter in the mail: $(head -c 300 "$work/mail.txt")"
     dpkg --purge "$report_package" >/dev/null || return 1
     check_purged "$work/report-files" "$report_package"
 }
