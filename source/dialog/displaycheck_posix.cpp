@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <dlfcn.h>
 #include <future>
 #include <limits>
 #include <map>
@@ -22,6 +23,7 @@
 #include <sys/eventfd.h>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 #include <wayland-client.h>
@@ -61,29 +63,89 @@ bool XcbConnects(Clock::time_point, int)
     return connected;
 }
 
+// The Wayland client library, loaded for a compositor's question only: linked into the program it
+// would be loaded and relocated at every start (with libffi, most of a millisecond), on X too.
+struct WaylandClient
+{
+    decltype(&wl_display_connect) connect = nullptr;
+    decltype(&wl_display_disconnect) disconnect = nullptr;
+    decltype(&wl_display_get_fd) fd = nullptr;
+    decltype(&wl_display_flush) flush = nullptr;
+    decltype(&wl_display_prepare_read) prepareRead = nullptr;
+    decltype(&wl_display_cancel_read) cancelRead = nullptr;
+    decltype(&wl_display_read_events) readEvents = nullptr;
+    decltype(&wl_display_dispatch_pending) dispatchPending = nullptr;
+    decltype(&wl_proxy_marshal_flags) marshalFlags = nullptr;
+    decltype(&wl_proxy_get_version) version = nullptr;
+    decltype(&wl_proxy_add_listener) addListener = nullptr;
+    decltype(&wl_proxy_destroy) destroy = nullptr;
+    const wl_interface *callbackInterface = nullptr;
+
+    // Null when the library or one of its symbols is missing; then Qt's Wayland plugin, which
+    // needs it too, cannot start either. Kept loaded.
+    static const WaylandClient *Load()
+    {
+        static const WaylandClient loaded = [] {
+            WaylandClient client;
+            void *library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+            if (!library)
+                return client;
+            const auto find = [library](auto &function, const char *name) {
+                function
+                    = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+                return function != nullptr;
+            };
+            const bool complete = find(client.connect, "wl_display_connect")
+                && find(client.disconnect, "wl_display_disconnect") && find(client.fd, "wl_display_get_fd")
+                && find(client.flush, "wl_display_flush")
+                && find(client.prepareRead, "wl_display_prepare_read")
+                && find(client.cancelRead, "wl_display_cancel_read")
+                && find(client.readEvents, "wl_display_read_events")
+                && find(client.dispatchPending, "wl_display_dispatch_pending")
+                && find(client.marshalFlags, "wl_proxy_marshal_flags")
+                && find(client.version, "wl_proxy_get_version")
+                && find(client.addListener, "wl_proxy_add_listener")
+                && find(client.destroy, "wl_proxy_destroy")
+                && find(client.callbackInterface, "wl_callback_interface");
+            if (!complete)
+                client.connect = nullptr;
+            return client;
+        }();
+        return loaded.connect ? &loaded : nullptr;
+    }
+};
+
 // The compositor named by WAYLAND_DISPLAY (or wayland-0) in XDG_RUNTIME_DIR, found as the toolkit's
 // own connection finds it, answers a round trip, as it must before the toolkit can start. Asked
 // without blocking, so that the connection is closed by the deadline or the stop, answer or none.
 bool CompositorAnswers(Clock::time_point deadline, int stop)
 {
-    wl_display *display = wl_display_connect(nullptr);
+    const WaylandClient *client = WaylandClient::Load();
+    if (!client)
+        return false;
+    wl_display *display = client->connect(nullptr);
     if (!display)
         return false;
     bool done = false;
     static const wl_callback_listener listener {
         [](void *data, wl_callback *, uint32_t) { *static_cast<bool *>(data) = true; }};
-    wl_callback *sync = wl_display_sync(display);
-    wl_callback_add_listener(sync, &listener, &done);
-    bool failed = false;
+    // wl_display.sync, marshalled as the protocol header's inline wl_display_sync does.
+    auto *asDisplay = reinterpret_cast<wl_proxy *>(display);
+    wl_proxy *sync = client->marshalFlags(
+        asDisplay, WL_DISPLAY_SYNC, client->callbackInterface, client->version(asDisplay), 0, nullptr);
+    bool failed = !sync
+        || client->addListener(
+               sync, reinterpret_cast<void (**)()>(const_cast<wl_callback_listener *>(&listener)), &done)
+            != 0;
     while (!done && !failed) {
-        if (wl_display_prepare_read(display) != 0) {
-            failed = wl_display_dispatch_pending(display) < 0;
+        if (client->prepareRead(display) != 0) {
+            failed = client->dispatchPending(display) < 0;
             continue;
         }
         // The request is a few bytes: a socket that takes none of them is as silent as one that
         // never answers.
-        const bool flushed = wl_display_flush(display) >= 0 || errno == EAGAIN;
-        pollfd watched[] {{wl_display_get_fd(display), POLLIN, 0}, {stop, POLLIN, 0}};
+        const bool flushed = client->flush(display) >= 0 || errno == EAGAIN;
+        pollfd watched[] {{client->fd(display), POLLIN, 0}, {stop, POLLIN, 0}};
         int ready = 0;
         if (flushed) {
             do
@@ -91,14 +153,15 @@ bool CompositorAnswers(Clock::time_point deadline, int stop)
             while (ready < 0 && errno == EINTR);
         }
         if (ready <= 0 || watched[1].revents != 0) {
-            wl_display_cancel_read(display);
+            client->cancelRead(display);
             failed = true;
         } else {
-            failed = wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0;
+            failed = client->readEvents(display) < 0 || client->dispatchPending(display) < 0;
         }
     }
-    wl_callback_destroy(sync);
-    wl_display_disconnect(display);
+    if (sync)
+        client->destroy(sync);
+    client->disconnect(display);
     return done;
 }
 
@@ -184,10 +247,11 @@ QStringList PlatformsToTry()
     return names;
 }
 
-// The folders in which Qt looks for platform plugins: the folder "platforms" of each plugin folder
-// (Qt's own, those of QT_PLUGIN_PATH, the program's), and with QT_QPA_PLATFORM_PLUGIN_PATH also that
-// folder, which becomes a plugin folder too, and each plugin folder itself.
-QStringList PlatformFolders()
+// The names of the platform plugins that Qt would find, read from their metadata as Qt reads it,
+// without loading them: in the folder "platforms" of each plugin folder (Qt's own, those of
+// QT_PLUGIN_PATH, the program's), and with QT_QPA_PLATFORM_PLUGIN_PATH also in that folder, which
+// becomes a plugin folder too, and directly in each plugin folder.
+QSet<QString> InstalledPlatforms(std::vector<std::unique_ptr<QPluginLoader>> &loaders)
 {
     QStringList pluginFolders {QLibraryInfo::location(QLibraryInfo::PluginsPath)};
     pluginFolders
@@ -201,60 +265,25 @@ QStringList PlatformFolders()
     }
     for (const QString &folder : qAsConst(pluginFolders))
         searched << folder + QLatin1String("/platforms");
-    return searched;
-}
 
-// The names of the platforms that the platform plugins among files claim, read from their metadata
-// as Qt reads it, without loading them. The loaders of those that are platform plugins are kept.
-QSet<QString> PlatformNames(const QStringList &files, std::vector<std::unique_ptr<QPluginLoader>> &loaders)
-{
     QSet<QString> names;
-    for (const QString &file : files) {
-        auto loader = std::make_unique<QPluginLoader>(file);
-        const QJsonObject metaData = loader->metaData();
-        if (metaData.value(QLatin1String("IID")).toString() != QLatin1String(PlatformInterface))
-            continue;
-        loaders.push_back(std::move(loader));
-        const QJsonArray keys
-            = metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
-        for (const QJsonValue &key : keys)
-            names.insert(key.toString().toLower());
-    }
-    return names;
-}
-
-// Every library in the folders, as Qt finds its plugins.
-QStringList LibrariesIn(const QStringList &folders)
-{
-    QStringList files;
-    for (const QString &folder : folders) {
+    for (const QString &folder : qAsConst(searched)) {
         const QDir dir(folder);
         for (const QString &file : dir.entryList(QDir::Files)) {
-            if (QLibrary::isLibrary(file))
-                files << dir.filePath(file);
+            if (!QLibrary::isLibrary(file))
+                continue;
+            auto loader = std::make_unique<QPluginLoader>(dir.filePath(file));
+            const QJsonObject metaData = loader->metaData();
+            if (metaData.value(QLatin1String("IID")).toString() != QLatin1String(PlatformInterface))
+                continue;
+            loaders.push_back(std::move(loader));
+            const QJsonArray keys
+                = metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+            for (const QJsonValue &key : keys)
+                names.insert(key.toString().toLower());
         }
     }
-    return files;
-}
-
-// The file that Qt's own build gives the plugin of a platform (libqxcb.so for xcb), in each folder
-// that has it; none for a name that could not be a file's.
-QStringList OwnPluginFiles(const QStringList &folders, const QString &name)
-{
-    QStringList files;
-    const bool plain = !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) {
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
-            || c == QLatin1Char('_');
-    });
-    if (!plain)
-        return files;
-    for (const QString &folder : folders) {
-        const QString file = folder + QLatin1String("/libq") + name + QLatin1String(".so");
-        if (QFileInfo(file).isFile())
-            files << file;
-    }
-    return files;
+    return names;
 }
 
 // The loaders of the platform plugins read, kept while the toolkit starts: it searches the same
@@ -277,7 +306,7 @@ bool CanShowWindows()
 
     ReleasePlugins();
     keptLoaders = new std::vector<std::unique_ptr<QPluginLoader>>;
-    const QStringList folders = PlatformFolders();
+    const QSet<QString> installed = InstalledPlatforms(*keptLoaders);
 
     // Each display is asked once; a name listed twice, or the Wayland plugins' several names, share
     // its answer.
@@ -291,25 +320,17 @@ bool CanShowWindows()
         }
         return FinishProbe(*known->second, deadline);
     };
-    const auto canStart = [&](const QString &name) {
+    bool canShow = false;
+    for (const QString &name : names) {
+        // Qt goes on to the next name when a plugin is missing or does not start: an empty name
+        // loads nothing.
+        if (!installed.contains(name))
+            continue;
         const Probe probe = ProbeFor(name);
         // Any other platform is honoured as it is, and its outcome is the user's.
-        return !probe.ask || answerOf(probe);
-    };
-    // The first platform's own plugin file alone, first: when it is there and its display answers,
-    // Qt starts with it, and the other plugins are read once, by Qt.
-    bool canShow
-        = PlatformNames(OwnPluginFiles(folders, names.value(0)), *keptLoaders).contains(names.value(0))
-        && canStart(names.value(0));
-    if (!canShow) {
-        const QSet<QString> installed = PlatformNames(LibrariesIn(folders), *keptLoaders);
-        for (const QString &name : names) {
-            // Qt goes on to the next name when a plugin is missing or does not start: an empty name
-            // loads nothing.
-            if (installed.contains(name) && canStart(name)) {
-                canShow = true;
-                break;
-            }
+        if (!probe.ask || answerOf(probe)) {
+            canShow = true;
+            break;
         }
     }
     // A display asked early for a platform that is not installed has no say; its probe stops.
