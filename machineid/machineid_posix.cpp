@@ -608,7 +608,9 @@ bool DiskIdentifier(DiskFacts *facts)
     if (StartsWith(mount.source, "/dev/")) {
         sourcePath = RealPath(Path(mount.source));
         struct stat info;
-        if (stat(Path(mount.source).c_str(), &info) == 0 && S_ISBLK(info.st_mode))
+        // Mostly the number mountinfo gave: its udev record is read once.
+        if (stat(Path(mount.source).c_str(), &info) == 0 && S_ISBLK(info.st_mode)
+            && std::find(devices.begin(), devices.end(), info.st_rdev) == devices.end())
             devices.push_back(info.st_rdev);
     }
     if (sourcePath.empty() && devices.empty()) {
