@@ -241,13 +241,15 @@ bool ReadNumber(const std::string &path, uint32_t *value)
 // ancestor or a PCI ancestor marked removable makes it removable (a USB adapter's device is its
 // interface, so the USB device is further up). The firmware's on-board index is read from the
 // nearest PCI function (a virtio adapter's device sits below it), unless another bus lies between.
-void ReadDeviceFacts(const std::string &device, machineid::AdapterCandidate *candidate)
+// deviceSubsystem: the device's own subsystem, which the caller has read already.
+void ReadDeviceFacts(
+    const std::string &device, const std::string &deviceSubsystem, machineid::AdapterCandidate *candidate)
 {
     bool otherBus = false;
     bool pciSeen = false;
     for (std::string path = device; StartsWith(path, "/sys/devices/");
          path = path.substr(0, path.rfind('/'))) {
-        const std::string subsystem = Subsystem(Path(path));
+        const std::string subsystem = path == device ? deviceSubsystem : Subsystem(Path(path));
         if (subsystem == "usb" || subsystem == "pcmcia" || subsystem == "sdio") {
             candidate->removable = true;
             if (candidate->removableBus.empty())
@@ -384,7 +386,7 @@ machineid::NetworkInterface ReadInterface(const std::string &name)
     candidate->currentIsRandom = assignRead && assignType == "1";
     candidate->wireless = wireless;
     candidate->busLocation = device;
-    ReadDeviceFacts(device, candidate);
+    ReadDeviceFacts(device, entry.bus, candidate);
     return entry;
 }
 
