@@ -19,6 +19,20 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace {
+
+// The real program's environment on the X display, with a runtime folder of the test's own.
+QProcessEnvironment displayEnvironment(const QString &display, const QString &runtimeFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+    return environment;
+}
+
+} // namespace
+
 class ProgramTest : public QObject
 {
     Q_OBJECT
@@ -135,10 +149,7 @@ void ProgramTest::escapeClosesWithZero()
 {
     QTemporaryDir workingFolder;
     QVERIFY(workingFolder.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), workingFolder.path());
+    QProcessEnvironment environment = displayEnvironment(m_display, workingFolder.path());
 
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -262,10 +273,7 @@ void ProgramTest::specialFilesShowWindow()
         file.write("<r><p displayName=\"Alpha\" version=\"1\"/></r>");
     }
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    QProcessEnvironment environment = displayEnvironment(m_display, folder.path());
     environment.insert(QStringLiteral("XDG_DATA_DIRS"), folder.filePath(QStringLiteral("share")));
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -324,10 +332,7 @@ void ProgramTest::windowWithinWorkArea()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    QProcessEnvironment environment = displayEnvironment(display, folder.path());
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
     // What a desktop's panel leaves free, as its window manager announces it on the root window.
     if (panel > 0) {
@@ -383,10 +388,7 @@ void ProgramTest::changedLetterAsksBeforeClosing()
     QVERIFY(home.isValid());
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".config")));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    QProcessEnvironment environment = displayEnvironment(m_display, home.path());
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     // Qt's own file dialog, whatever desktop the tests run on.
@@ -489,10 +491,7 @@ void ProgramTest::userLanguageMnemonic()
 
     QTemporaryDir workingFolder;
     QVERIFY(workingFolder.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), workingFolder.path());
+    QProcessEnvironment environment = displayEnvironment(m_display, workingFolder.path());
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.insert(QStringLiteral("LANGUAGE"), language);
     QProcess program;
